@@ -1,0 +1,194 @@
+#include "schoolmodel.h"
+
+namespace kelvora {
+
+namespace {
+
+constexpr std::array<const char16_t*, kGrades> kGradeLong = {
+    u"学前班", u"一年级", u"二年级", u"三年级", u"四年级", u"五年级", u"六年级",
+    u"初一",   u"初二",   u"初三",   u"高一",   u"高二",   u"高三"};
+
+constexpr std::array<const char16_t*, kGrades> kGradeShort = {
+    u"学前", u"一", u"二", u"三", u"四", u"五", u"六",
+    u"初一", u"初二", u"初三", u"高一", u"高二", u"高三"};
+
+constexpr std::array<const char16_t*, kRuleKinds> kRuleKindNames = {
+    u"只能排于上午",   u"只能排于下午",     u"不得排于下午最后一节", u"只能排于下午最后一节",
+    u"每日尽可能不重复", u"每半日不能重复", u"不得排于上午第一节",   u"连排"};
+
+constexpr std::array<const char16_t*, kRuleSchemes> kRuleSchemeNames = {
+    u"标准", u"文科", u"理科", u"艺体", u"其它1", u"其它2"};
+
+constexpr std::array<std::array<const char16_t*, kSubjectNameVariants>, kSubjects> kSubjectTable = {{
+    {u"", u"[无]", u"", u""},
+    {u"语文", u"语言", u"文学", u""},
+    {u"数学", u"代数", u"", u""},
+    {u"英语", u"外语", u"法语", u"日语"},
+    {u"音乐", u"声乐", u"视唱", u""},
+    {u"体育", u"体育与健康", u"", u""},
+    {u"美术", u"画画", u"", u""},
+    {u"政治", u"省情", u"品德与社会", u""},
+    {u"品德", u"思想品德", u"", u""},
+    {u"历史", u"", u"", u""},
+    {u"班会", u"", u"", u""},
+    {u"科学", u"自然", u"", u""},
+    {u"物理", u"", u"", u""},
+    {u"化学", u"", u"", u""},
+    {u"地理", u"", u"", u""},
+    {u"生物", u"", u"", u""},
+    {u"社会", u"人文", u"", u""},
+    {u"活动", u"", u"", u""},
+    {u"自习", u"", u"", u""},
+    {u"艺术", u"", u"", u""},
+    {u"信息", u"信息技术", u"电脑", u"计算机"},
+    {u"几何", u"", u"", u""},
+    {u"卫生", u"大扫除", u"", u""},
+    {u"劳技", u"值日", u"", u""},
+    {u"书法", u"写字", u"", u""},
+    {u"综合", u"其它", u"", u""},
+    {u"法制", u"法律", u"", u""},
+    {u"NA(不排)", u"[空]", u"", u""},
+    {u"", u"", u"", u""},
+    {u"", u"", u"", u""},
+    {u"", u"", u"", u""},
+    {u"", u"", u"", u""},
+}};
+
+QString fromTable(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Periods of the week before half-day h of Friday..Sunday starts.
+int slotsBeforeHalfDay(int h, int m, int a) {
+  switch (h) {
+    case 0: return 0;
+    case 1: return m;
+    case 2: return m + a;
+    case 3: return 2 * m + a;
+    case 4: return 2 * m + 2 * a;
+    case 5: return 3 * m + 2 * a;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const std::array<std::array<const char16_t*, kSubjectNameVariants>, kSubjects>& subjectTable() {
+  return kSubjectTable;
+}
+
+QString gradeLongName(int grade) {
+  return grade >= 0 && grade < kGrades ? fromTable(kGradeLong[grade]) : QString();
+}
+
+QString gradeShortNameOf(int grade) {
+  return grade >= 0 && grade < kGrades ? fromTable(kGradeShort[grade]) : QString();
+}
+
+QString ruleKindName(int kind) {
+  return kind >= 0 && kind < kRuleKinds ? fromTable(kRuleKindNames[kind]) : QString();
+}
+
+QString ruleSchemeName(int scheme) {
+  return scheme >= 0 && scheme < kRuleSchemes ? fromTable(kRuleSchemeNames[scheme]) : QString();
+}
+
+QString divisionName(int division) {
+  switch (division) {
+    case 0: return QStringLiteral("小学");
+    case 1: return QStringLiteral("初中");
+    case 2: return QStringLiteral("高中");
+    default: return {};
+  }
+}
+
+void fillSubjectNames(SchoolModel& model) {
+  for (int s = 0; s < kSubjects; ++s)
+    for (int n = 0; n < kSubjectNameVariants; ++n)
+      model.subjectNames[s][n] = fromTable(kSubjectTable[s][n]);
+}
+
+void fillGradeShortNames(SchoolModel& model) {
+  for (int g = 0; g < kGrades; ++g) model.gradeShortNames[g] = fromTable(kGradeShort[g]);
+}
+
+int divisionOfGrade(int grade) {
+  if (grade >= 7 && grade <= 9) return 1;
+  if (grade >= 10 && grade <= 12) return 2;
+  return 0;
+}
+
+int weeklyPeriodCountFor(int m, int a, int code) {
+  const int h = code / 16;
+  const int n = code % 16;
+  int last = n;
+  if (h == 0 || h == 2 || h == 4) last = std::min(n, m);
+  else if (h == 1 || h == 3 || h == 5) last = std::min(n, a);
+  return 4 * (m + a) + slotsBeforeHalfDay(h, m, a) + last;
+}
+
+int weeklyPeriodCount(const SchoolModel& model, int division) {
+  if (division < 0 || division >= kDivisions) return 0;
+  const auto& d = model.divisionSettings[division];
+  return weeklyPeriodCountFor(d[1], d[2], d[3]);
+}
+
+bool isTeachingSlotFor(int m, int a, int code, int slot) {
+  const int p = slot % 7;
+  if (m == 3 && p == 3) return false;
+  if (a == 2 && p == 6) return false;
+  static constexpr int kT[7] = {0, 4, 7, 11, 14, 18, 21};
+  const int h = code / 16;
+  const int n = code % 16;
+  const int t = (h >= 0 && h <= 6) ? kT[h] : 0;
+  return slot <= 27 + t + n;
+}
+
+int gradeOfClass(const SchoolModel& model, int classIndex) {
+  if (classIndex < 0 || classIndex >= kClassRecords) return 0;
+  const int code = model.classInfo[0][classIndex];
+  const int grade = code / 32;
+  return grade >= 0 && grade < kGrades ? grade : 0;
+}
+
+int divisionOfClass(const SchoolModel& model, int classIndex) {
+  return divisionOfGrade(gradeOfClass(model, classIndex));
+}
+
+bool isTeachingSlot(const SchoolModel& model, int classIndex, int slot) {
+  const auto& d = model.divisionSettings[divisionOfClass(model, classIndex)];
+  return isTeachingSlotFor(d[1], d[2], d[3], slot);
+}
+
+QString chineseNumeral(int digit) {
+  static constexpr std::array<const char16_t*, 10> kDigits = {
+      u"零", u"一", u"二", u"三", u"四", u"五", u"六", u"日", u"八", u"九"};
+  return digit >= 0 && digit <= 9 ? fromTable(kDigits[digit]) : QString();
+}
+
+QString yesNoText(int value) { return value != 0 ? QStringLiteral("是") : QStringLiteral("否"); }
+
+QString lastSlotLabel(int code) {
+  static constexpr std::array<const char16_t*, 6> kPrefixes = {
+      u"周五上午 ", u"周五下午 ", u"周六上午 ", u"周六下午 ", u"周日上午 ", u"周日下午 "};
+  const int h = code / 16;
+  const QString prefix = (h >= 0 && h < 6) ? fromTable(kPrefixes[h]) : QString();
+  return prefix + QStringLiteral("第") + chineseNumeral(code % 16) + QStringLiteral("节");
+}
+
+QString classLabel(const SchoolModel& model, int classIndex) {
+  if (classIndex < 0 || classIndex >= kClassRecords) return {};
+  const int code = model.classInfo[0][classIndex];
+  const int grade = code / 32;
+  const QString shortName =
+      grade >= 0 && grade < kGrades ? model.gradeShortNames[grade] : QString();
+  return shortName + u'<' + QString::number(code % 32 + 1) + u'>';
+}
+
+QString subjectDisplayName(const SchoolModel& model, int subject) {
+  return subject >= 0 && subject < kSubjects ? model.subjectNames[subject][0] : QString();
+}
+
+QString subjectInitial(const SchoolModel& model, int subject) {
+  return subjectDisplayName(model, subject).left(1);
+}
+
+}  // namespace kelvora

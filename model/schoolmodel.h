@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace kelvora {
+
+// Capacities of the school model. Every array below has exactly these bounds.
+inline constexpr int kDivisions = 3;
+inline constexpr int kGrades = 13;
+inline constexpr int kMaxClassesPerGrade = 31;
+inline constexpr int kClassRows = 416;     // 13 grades x 32 class codes
+inline constexpr int kClassRecords = 501;  // entries of classInfo
+inline constexpr int kMaxClasses = kGrades * kMaxClassesPerGrade;  // 403
+inline constexpr int kSubjects = 32;
+inline constexpr int kListedSubjects = 27;  // 0..26 appear in the pages' lists
+inline constexpr int kSubjectNA = 27;       // "NA(不排)": slot kept free
+inline constexpr int kPresetNotTaught = 31; // slot outside the division's week
+inline constexpr int kSubjectNameVariants = 4;
+inline constexpr int kRuleKinds = 8;
+inline constexpr int kRuleSchemes = 6;
+inline constexpr int kCurriculumSchemes = 10;
+inline constexpr int kTeacherRecords = 256;
+inline constexpr int kMaxTeachers = 255;
+inline constexpr int kWeekSlots = 49;
+inline constexpr int kSlotArray = 50;  // the 50th slot is never read or written
+inline constexpr int kDays = 7;
+inline constexpr int kPeriodsPerDay = 7;
+inline constexpr int kTerms = 2;
+
+// Rule kinds, in the order of ruleFlags' middle index.
+enum RuleKind : int {
+  RuleMorningOnly = 0,
+  RuleAfternoonOnly = 1,
+  RuleNotLastAfternoon = 2,
+  RuleOnlyLastAfternoon = 3,
+  RuleOncePerDay = 4,
+  RuleOncePerHalfDay = 5,
+  RuleNotFirstMorning = 6,
+  RuleDoublePeriod = 7,
+};
+
+struct CurriculumScheme {
+  QString name;
+  // periods[g][s]: weekly periods of subject s in grade g.
+  std::array<std::array<std::uint8_t, kSubjects>, kGrades> periods{};
+};
+
+struct Teacher {
+  QString name;
+  int subject = 0;  // specialty, 0 = none
+};
+
+// The one in-memory description of the school. Arrays are [outer][inner] in
+// the documented order, e.g. slotSubject[slot][classIndex].
+struct SchoolModel {
+  // Persistent half (mirrored in the data files).
+  std::array<std::array<std::uint8_t, 4>, kDivisions> divisionSettings{};
+  std::array<std::array<std::array<std::uint8_t, kSubjects>, kRuleKinds>, kRuleSchemes> ruleFlags{};
+  std::array<CurriculumScheme, kCurriculumSchemes> curriculumSchemes{};
+  std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotSubject{};
+  std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotPreset{};
+  // periodTimes[0..1][p]: spring/autumn start times; [2..3][p]: end times.
+  std::array<std::array<QString, kPeriodsPerDay>, 4> periodTimes{};
+
+  // Memory-only half.
+  std::array<int, 14> classCounts{};
+  int classCount = 0;
+  // classInfo[k][i]: 0 class code, 1 rule scheme, 2 curriculum scheme, 3 head teacher.
+  std::array<std::array<int, kClassRecords>, 4> classInfo{};
+  std::array<QString, 21> gradeShortNames{};
+  std::array<std::array<QString, kSubjectNameVariants>, kSubjects> subjectNames{};
+  std::array<Teacher, kTeacherRecords> teachers{};
+  int teacherCount = 0;
+  // assignment[s][i]: teacher number teaching subject s in class i, 0 = nobody.
+  std::array<std::array<std::uint8_t, kClassRows>, kSubjects> assignment{};
+  std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotTeacher{};
+
+  // Editing state of the window.
+  int masterZoom = 1;
+  int editRow = 0;  // wider than a byte so every class row (up to 403) is reachable
+  int editCol = 0;
+  bool presetComboArmed = false;
+  int assignmentListOrder = 0;
+  std::array<int, 4> teacherSortDirection{};
+  bool overviewClassesDirty = false;
+  bool overviewPeriodsDirty = false;
+  bool classPlanDirty = false;
+  bool curriculumDirty = false;
+  bool exportSettingsDirty = false;
+  bool schoolNameDirty = false;
+};
+
+// Constant tables.
+const std::array<std::array<const char16_t*, kSubjectNameVariants>, kSubjects>& subjectTable();
+QString gradeLongName(int grade);       // "学前班", "一年级", ... "高三"; empty outside 0..12
+QString gradeShortNameOf(int grade);    // "学前", "一", ... "高三"; empty outside 0..12
+QString ruleKindName(int kind);         // "只能排于上午", ...; empty outside 0..7
+QString ruleSchemeName(int scheme);     // "标准", "文科", ...; empty outside 0..5
+QString divisionName(int division);     // "小学", "初中", "高中"
+
+// Fill the constant tables of the model (start-up steps 21 and 22).
+void fillSubjectNames(SchoolModel& model);
+void fillGradeShortNames(SchoolModel& model);
+
+// Derived values.
+int divisionOfGrade(int grade);
+int weeklyPeriodCount(const SchoolModel& model, int division);
+bool isTeachingSlot(const SchoolModel& model, int classIndex, int slot);
+// The same test on explicit division settings (m, a, last-slot code).
+bool isTeachingSlotFor(int morning, int afternoon, int lastSlotCode, int slot);
+int weeklyPeriodCountFor(int morning, int afternoon, int lastSlotCode);
+QString chineseNumeral(int digit);
+QString yesNoText(int value);
+QString lastSlotLabel(int code);
+int gradeOfClass(const SchoolModel& model, int classIndex);
+int divisionOfClass(const SchoolModel& model, int classIndex);
+QString classLabel(const SchoolModel& model, int classIndex);
+// The first character of subject s's display name ("" for subject 0 or an unknown subject).
+QString subjectInitial(const SchoolModel& model, int subject);
+// Display name of subject s, empty for values outside 0..31.
+QString subjectDisplayName(const SchoolModel& model, int subject);
+
+}  // namespace kelvora

@@ -1,0 +1,1 @@
+namespace kelvora { void placeholder() {} }
