@@ -1,7 +1,9 @@
 # Shared compile settings and the one helper that registers a test.
 
 function(kelvora_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # g++ 12 reports false "maybe uninitialized" warnings on std::optional<QString>
+  # at -O2 and above; every other warning stays an error.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-maybe-uninitialized)
   if(KELVORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -25,4 +27,47 @@ function(kelvora_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()
+
+# kelvora_library(<name> <dirs...> LIBS <libs...>)
+# A static library of every .cpp in the given folders of this directory, so a
+# new unit is picked up without touching the build files.
+function(kelvora_library name)
+  cmake_parse_arguments(L "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS L_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    # Nothing built here yet: an interface library keeps the links valid.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  kelvora_target_defaults(${name})
+endfunction()
+
+# kelvora_test_folder(LIBS <libs...> [WIDGET])
+# One test program per tests/<subsystem>/test_*.cpp, named after the file.
+function(kelvora_test_folder)
+  cmake_parse_arguments(F "WIDGET" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    if(F_WIDGET)
+      kelvora_add_test(${name} SOURCES ${src} LIBS ${F_LIBS} WIDGET)
+    else()
+      kelvora_add_test(${name} SOURCES ${src} LIBS ${F_LIBS})
+    endif()
+  endforeach()
 endfunction()

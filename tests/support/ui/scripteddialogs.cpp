@@ -1,0 +1,48 @@
+#include "scripteddialogs.h"
+
+namespace kelvora::test {
+
+namespace {
+template <typename T>
+T takeOr(std::deque<T>& queue, T fallback) {
+  if (queue.empty()) return fallback;
+  T value = queue.front();
+  queue.pop_front();
+  return value;
+}
+}  // namespace
+
+MessageAnswer ScriptedDialogs::message(const QString& text, MessageButtons buttons,
+                                       MessageIcon icon, const QString& title) {
+  messages.push_back({text, buttons, icon, title});
+  const MessageAnswer fallback =
+      buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  return takeOr(answers, fallback);
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString&,
+                                              const QString&) {
+  inputPrompts << prompt;
+  return takeOr(inputs, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString& filter) {
+  fileDialogTitles << title;
+  fileDialogFilters << filter;
+  return takeOr(openPaths, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filter,
+                                                 const QString&) {
+  fileDialogTitles << title;
+  fileDialogFilters << filter;
+  return takeOr(savePaths, std::optional<QString>());
+}
+
+QStringList ScriptedDialogs::messageTexts() const {
+  QStringList out;
+  for (const auto& m : messages) out << m.text;
+  return out;
+}
+
+}  // namespace kelvora::test

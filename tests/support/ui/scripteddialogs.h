@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kelvora::test {
+
+// Dialogs for tests: records every message and answers from queues. With an
+// empty queue a message is answered with its first button (Ok or Yes), an
+// input box and a file chooser are cancelled.
+class ScriptedDialogs : public Dialogs {
+ public:
+  struct Message {
+    QString text;
+    MessageButtons buttons;
+    MessageIcon icon;
+    QString title;
+  };
+
+  MessageAnswer message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                        const QString& title) override;
+  std::optional<QString> input(const QString& prompt, const QString& defaultText,
+                               const QString& title) override;
+  std::optional<QString> openFile(const QString& title, const QString& filter) override;
+  std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                  const QString& suggestedName) override;
+  void beep() override { ++beeps; }
+  void showFolder(const QString& path) override { shownFolders << path; }
+
+  // Texts of the messages shown so far, in order.
+  QStringList messageTexts() const;
+
+  std::vector<Message> messages;
+  QStringList inputPrompts;
+  QStringList fileDialogTitles;
+  QStringList fileDialogFilters;
+  QStringList shownFolders;
+  int beeps = 0;
+
+  std::deque<MessageAnswer> answers;
+  std::deque<std::optional<QString>> inputs;
+  std::deque<std::optional<QString>> openPaths;
+  std::deque<std::optional<QString>> savePaths;
+};
+
+}  // namespace kelvora::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kelvora {
+
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Critical, Question };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// Every modal exchange with the user goes through this interface, so pages can
+// be driven without a screen and tests can assert each message exactly.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A message box titled `title` (normally "提示").
+  virtual MessageAnswer message(const QString& text, MessageButtons buttons = MessageButtons::Ok,
+                                MessageIcon icon = MessageIcon::None,
+                                const QString& title = QStringLiteral("提示")) = 0;
+  // An input box; nullopt when cancelled.
+  virtual std::optional<QString> input(const QString& prompt, const QString& defaultText,
+                                       const QString& title = QStringLiteral("提示")) = 0;
+  // File choosers; nullopt when cancelled. `filter` uses Qt's "Name (*.ext)" form.
+  virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
+  virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                          const QString& suggestedName = QString()) = 0;
+  virtual void beep() = 0;
+  // Shows a folder in the desktop's file manager.
+  virtual void showFolder(const QString& path) = 0;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace kelvora {
+
+// A table of text cells with fixed rows at the top and fixed columns at the
+// left that stay in view while the rest scrolls. Every page of the window shows
+// its data in one. Sizes are in twips (1440 per inch; 15 per pixel at 96 dpi).
+// The grid keeps its own cell texts and draws itself, so it stays fast with
+// several hundred rows by fifty columns.
+class FlexGrid : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit FlexGrid(QWidget* parent = nullptr);
+
+  // Shape. Growing keeps every existing text and adds empty cells; shrinking
+  // keeps the text of the rows/columns that remain.
+  int rows() const;
+  void setRows(int rows);
+  int cols() const;
+  void setCols(int cols);
+  int fixedRows() const;
+  void setFixedRows(int n);
+  int fixedCols() const;
+  void setFixedCols(int n);
+
+  // Cell text, fixed cells included. Out-of-range reads give "", writes are ignored.
+  QString text(int row, int col) const;
+  void setText(int row, int col, const QString& text);
+
+  // Current cell and the other corner of the selected rectangle.
+  int row() const;
+  int col() const;
+  void setRow(int row);  // also collapses the selection onto the new current cell
+  void setCol(int col);
+  int rowSel() const;
+  int colSel() const;
+  void setRowSel(int row);
+  void setColSel(int col);
+
+  // Sizes in twips. A column of width 0 is hidden.
+  int colWidth(int col) const;
+  void setColWidth(int col, int twips);
+  int rowHeight(int row) const;
+  void setRowHeight(int row, int twips);
+  // Applies one height to every row.
+  void setAllRowHeights(int twips);
+  double fontSize() const;
+  void setFontSize(double points);
+  // Text alignment of a column's cells (Qt::Alignment flags).
+  void setColAlignment(int col, int alignment);
+
+  // Sorts rows firstRow..lastRow by the text of column `col`, as strings.
+  void sortRows(int col, bool ascending, int firstRow, int lastRow);
+
+  // Rectangle of a cell in this widget's coordinates at the current scroll
+  // position, for placing an in-cell editor; an empty rect when the cell is
+  // scrolled out of view.
+  QRect cellRect(int row, int col) const;
+  // Scrolls so the cell is in view.
+  void ensureVisible(int row, int col);
+  // Cell under a point of this widget's coordinates; {-1,-1} outside cells.
+  std::pair<int, int> cellAt(QPoint pos) const;
+
+  static int twipsToPixels(int twips);
+  static int pixelsToTwips(int pixels);
+
+ signals:
+  // A press of a mouse button, raised once per press, after the current cell
+  // has been set to the cell under the pointer. x and y in twips from the
+  // grid's top-left corner; button 1 left, 2 right, 4 middle; shift bits
+  // 1 Shift, 2 Ctrl, 4 Alt.
+  void mousePressed(int button, int shift, int x, int y);
+  // A click (press and release over the grid), after mousePressed.
+  void clicked();
+  // The visible part moved (scrolling or resizing): in-cell editors follow.
+  void scrolled();
+  // The current cell changed by keyboard or program.
+  void currentCellChanged(int row, int col);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  // Implementation detail owned by flexgrid.cpp.
+  struct Impl;
+  Impl* d = nullptr;
+ public:
+  ~FlexGrid() override;
+};
+
+}  // namespace kelvora

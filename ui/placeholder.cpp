@@ -1,1 +1,0 @@
-namespace kelvora { void placeholder() {} }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dialogs.h"
+
+class QWidget;
+
+namespace kelvora {
+
+// The real dialogs: Qt's message, input and file dialogs over the main window.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+  MessageAnswer message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                        const QString& title) override;
+  std::optional<QString> input(const QString& prompt, const QString& defaultText,
+                               const QString& title) override;
+  std::optional<QString> openFile(const QString& title, const QString& filter) override;
+  std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                  const QString& suggestedName) override;
+  void beep() override;
+  void showFolder(const QString& path) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace kelvora
