@@ -1,3 +1,12 @@
+#include "form1.h"
+
 #include <QApplication>
-#include <QWidget>
-int main(int argc, char** argv) { QApplication app(argc, argv); QWidget w; w.show(); return app.exec(); }
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kelvora"));
+  kelvora::Form1 window(QCoreApplication::applicationDirPath());
+  window.start();
+  window.showMaximized();
+  return QApplication::exec();
+}

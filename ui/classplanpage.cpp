@@ -1,0 +1,88 @@
+#include "classplanpage.h"
+
+#include "flexgrid.h"
+#include "form1.h"
+#include "masterpage.h"
+#include "schoolmodel.h"
+
+#include <QComboBox>
+
+namespace kelvora {
+
+ClassPlanPage::ClassPlanPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSFBJ = new FlexGrid(this);
+  MSFBJ->setObjectName(QStringLiteral("MSFBJ"));
+  MSFBJ->setCols(5);
+  MSFBJ->setRows(1);
+  MSFBJ->setFixedRows(1);
+  MSFBJ->setFixedCols(1);
+  Combo3 = new QComboBox(this);
+  Combo3->setObjectName(QStringLiteral("Combo3"));
+  Combo5 = new QComboBox(this);
+  Combo5->setObjectName(QStringLiteral("Combo5"));
+  Combo10 = new QComboBox(this);
+  Combo10->setObjectName(QStringLiteral("Combo10"));
+  placeControls();
+  for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
+}
+
+void ClassPlanPage::placeControls() {
+  // Design size 1097 x 585.
+  resize(1097, 585);
+  MSFBJ->setGeometry(8, 8, 1081, 569);
+}
+
+void ClassPlanPage::writeFixedTexts() {
+  const QString heads[5] = {QStringLiteral("班级"), QStringLiteral("排课规则"),
+                            QStringLiteral("课标方案"), QStringLiteral("周课时数"),
+                            QStringLiteral("班主任*")};
+  for (int c = 0; c < 5; ++c) MSFBJ->setText(0, c, heads[c]);
+  MSFBJ->setColWidth(0, 1500);
+  MSFBJ->setColWidth(1, 1500);
+  MSFBJ->setColWidth(2, 2000);
+}
+
+void ClassPlanPage::fillRuleSchemeList() {
+  for (int r = 0; r < kRuleSchemes; ++r) Combo3->addItem(ruleSchemeName(r));
+}
+
+int ClassPlanPage::weeklyTotal(int classIndex, int scheme) const {
+  const auto& m = model();
+  if (scheme < 0 || scheme >= kCurriculumSchemes) return 0;
+  const int grade = gradeOfClass(m, classIndex);
+  int total = 0;
+  for (int s = 0; s < kListedSubjects; ++s) total += m.curriculumSchemes[scheme].periods[grade][s];
+  return total;
+}
+
+void ClassPlanPage::rebuildClassList() {
+  auto& m = model();
+  FlexGrid* master = form.Picture7->MSKCB;
+  m.classCount = 0;
+  int total = 0;
+  for (int g = 0; g < kGrades; ++g) total += std::clamp(m.classCounts[g], 0, kMaxClassesPerGrade);
+  // Size both grids once; rows are filled below in grade, then number order.
+  MSFBJ->setRows(total + 1);
+  master->setRows(total + 3);
+  for (int g = 0; g < kGrades; ++g) {
+    const int count = std::clamp(m.classCounts[g], 0, kMaxClassesPerGrade);
+    for (int n = 1; n <= count; ++n) {
+      const int c = m.classCount;
+      m.classInfo[0][c] = g * 32 + n - 1;
+      m.classInfo[1][c] = 0;
+      m.classInfo[2][c] = 0;
+      m.classInfo[3][c] = 0;
+      const QString label = classLabel(m, c);
+      MSFBJ->setText(c + 1, 0, label);
+      master->setText(c + 3, 0, label);
+      MSFBJ->setText(c + 1, 1, Combo3->itemText(0));
+      MSFBJ->setText(c + 1, 2, m.curriculumSchemes[0].name);
+      MSFBJ->setText(c + 1, 4, QString());
+      MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, 0)));
+      ++m.classCount;
+    }
+  }
+  form.refreshAssignmentList();
+}
+
+}  // namespace kelvora

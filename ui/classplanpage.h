@@ -1,0 +1,34 @@
+#pragma once
+
+#include "page.h"
+
+class QComboBox;
+
+namespace kelvora {
+
+class FlexGrid;
+
+// The class plan: every class with its rule scheme, curriculum scheme, weekly
+// total and head teacher.
+class ClassPlanPage : public Page {
+  Q_OBJECT
+ public:
+  ClassPlanPage(Form1& form, QWidget* parent);
+
+  FlexGrid* MSFBJ;
+  QComboBox* Combo3;   // rule scheme chooser (column 1)
+  QComboBox* Combo5;   // curriculum scheme chooser (column 2)
+  QComboBox* Combo10;  // head teacher chooser (column 4)
+
+  void writeFixedTexts();
+  void fillRuleSchemeList();
+  // Recreates the class records and rows from classCounts; also gives the
+  // master grid its class rows.
+  void rebuildClassList();
+  int weeklyTotal(int classIndex, int scheme) const;
+
+ private:
+  void placeControls();
+};
+
+}  // namespace kelvora

@@ -1,0 +1,172 @@
+#include "curriculumpage.h"
+
+#include "datafiles.h"
+#include "dialogs.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "gbk.h"
+#include "schoolmodel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+// Longest scheme name that fits its kb.dat record.
+constexpr int kMaxSchemeNameBytes = 94;
+}  // namespace
+
+std::optional<int> roundedLeadingValue(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t')) ++i;
+  QString number;
+  if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) number += text.at(i++);
+  bool digits = false;
+  while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+    number += text.at(i++);
+    digits = true;
+  }
+  if (i < text.size() && text.at(i) == u'.') {
+    number += text.at(i++);
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+      number += text.at(i++);
+      digits = true;
+    }
+  }
+  if (!digits) return 0;
+  bool ok = false;
+  const double value = number.toDouble(&ok);
+  if (!ok || std::abs(value) > 1e6) return std::nullopt;
+  return int(std::nearbyint(value));  // default rounding mode: halves to even
+}
+
+CurriculumPage::CurriculumPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSKB = new FlexGrid(this);
+  MSKB->setObjectName(QStringLiteral("MSKB"));
+  MSKB->setRows(28);
+  MSKB->setCols(14);
+  MSKB->setFixedRows(2);
+  MSKB->setFixedCols(1);
+  Combo4 = new QComboBox(this);
+  Combo4->setObjectName(QStringLiteral("Combo4"));
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Command3 = new QPushButton(QStringLiteral("修改名称"), this);
+  Command3->setObjectName(QStringLiteral("Command3"));
+  Command4 = new QPushButton(QStringLiteral("修改选定值"), this);
+  Command4->setObjectName(QStringLiteral("Command4"));
+  Command5 = new QPushButton(QStringLiteral("从电子表格导入"), this);
+  Command5->setObjectName(QStringLiteral("Command5"));
+  Command5->hide();
+  placeControls();
+  connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
+  connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
+  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+}
+
+void CurriculumPage::placeControls() {
+  // Design size 865 x 481.
+  resize(865, 481);
+  Combo4->setGeometry(8, 8, 260, 26);
+  Command3->setGeometry(276, 8, 100, 26);
+  Text1->setGeometry(420, 8, 80, 26);
+  Command4->setGeometry(508, 8, 110, 26);
+  MSKB->setGeometry(8, 40, 849, 433);
+  MSKB->setColWidth(0, 1000);
+  for (int c = 1; c < 14; ++c) MSKB->setColWidth(c, 820);
+  for (int c = 1; c < 14; ++c) MSKB->setColAlignment(c, Qt::AlignCenter);
+}
+
+int CurriculumPage::shownScheme() const { return Combo4->currentIndex(); }
+
+void CurriculumPage::addSchemeName(const QString& name) {
+  const QSignalBlocker block(Combo4);
+  Combo4->addItem(name);
+  Combo4->setCurrentIndex(-1);
+}
+
+void CurriculumPage::writeSubjectLabels() {
+  for (int s = 0; s < kListedSubjects; ++s) MSKB->setText(s + 1, 0, subjectDisplayName(model(), s));
+}
+
+void CurriculumPage::writeFixedTexts() {
+  for (int g = 0; g < kGrades; ++g) MSKB->setText(0, g + 1, model().gradeShortNames[g]);
+  MSKB->setText(1, 0, QStringLiteral("[周课时]"));
+}
+
+void CurriculumPage::showCurriculumScheme() {
+  auto& m = model();
+  const int i = shownScheme();
+  if (i < 0 || i >= kCurriculumSchemes) return;
+  const auto& periods = m.curriculumSchemes[i].periods;
+  for (int g = 0; g < kGrades; ++g) {
+    int total = 0;
+    for (int s = 0; s < kListedSubjects; ++s) {
+      MSKB->setText(s + 1, g + 1, QString::number(periods[g][s]));
+      total += periods[g][s];
+    }
+    // The division's teaching slots, as the overview shows them.
+    const int slots = weeklyPeriodCount(m, divisionOfGrade(g));
+    MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(slots));
+  }
+  m.curriculumDirty = true;
+}
+
+void CurriculumPage::MSKB_MouseDown() { Text1->setText(MSKB->text(MSKB->row(), MSKB->col())); }
+
+void CurriculumPage::Command4_Click() {
+  auto& m = model();
+  const std::optional<int> value = roundedLeadingValue(Text1->text());
+  if (!value || *value < 0 || *value > 20) {
+    dialogs().message(QStringLiteral("超出范围"));
+    return;
+  }
+  const int i = shownScheme();
+  if (i < 0 || i >= kCurriculumSchemes) return;
+  int r1 = MSKB->row(), r2 = MSKB->rowSel(), c1 = MSKB->col(), c2 = MSKB->colSel();
+  if (r1 > r2) std::swap(r1, r2);
+  if (c1 > c2) std::swap(c1, c2);
+  r1 = std::max(r1, 1);
+  c1 = std::max(c1, 1);
+  r2 = std::min(r2, kListedSubjects);
+  c2 = std::min(c2, kGrades);
+  auto& scheme = m.curriculumSchemes[i];
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      MSKB->setText(r, c, QString::number(*value));
+      scheme.periods[c - 1][r - 1] = std::uint8_t(*value);
+    }
+  dataFiles().writeSchemeRecord(i, scheme);
+  for (int c = c1; c <= c2; ++c) {
+    int total = 0;
+    for (int s = 0; s < kListedSubjects; ++s) total += scheme.periods[c - 1][s];
+    const QString cell = MSKB->text(1, c);
+    const qsizetype slash = cell.indexOf(u'/');
+    MSKB->setText(1, c, QString::number(total) + (slash >= 0 ? cell.mid(slash) : QString()));
+  }
+  m.curriculumDirty = true;
+}
+
+void CurriculumPage::Command3_Click() {
+  const int i = shownScheme();
+  if (i < 0 || i >= kCurriculumSchemes) return;
+  auto& scheme = model().curriculumSchemes[i];
+  const std::optional<QString> entered = dialogs().input(QStringLiteral("请输入课标名称"), scheme.name);
+  if (!entered) return;
+  // A name must fit its record; a longer one is cut at a character boundary.
+  const QString name = truncateToGbkBytes(*entered, kMaxSchemeNameBytes);
+  {
+    const QSignalBlocker block(Combo4);
+    Combo4->setItemText(i, name);
+  }
+  scheme.name = name;
+  dataFiles().writeSchemeRecord(i, scheme);
+  form.curriculumSchemeRenamed(i);
+}
+
+}  // namespace kelvora

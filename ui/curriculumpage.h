@@ -1,0 +1,48 @@
+#pragma once
+
+#include "page.h"
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace kelvora {
+
+class FlexGrid;
+
+// The curriculum standards: weekly periods per subject and grade for one of
+// the ten schemes, with each grade's weekly total against its teaching slots.
+class CurriculumPage : public Page {
+  Q_OBJECT
+ public:
+  CurriculumPage(Form1& form, QWidget* parent);
+
+  FlexGrid* MSKB;
+  QComboBox* Combo4;
+  QLineEdit* Text1;
+  QPushButton* Command3;  // "修改名称"
+  QPushButton* Command4;  // "修改选定值"
+  QPushButton* Command5;  // hidden, no behaviour
+
+  void addSchemeName(const QString& name);
+  void writeSubjectLabels();
+  void writeFixedTexts();
+  void showCurriculumScheme();
+
+  void MSKB_MouseDown();
+  void Command4_Click();
+  void Command3_Click();
+
+ private:
+  void placeControls();
+  int shownScheme() const;
+};
+
+// The value of the number a text starts with (sign, digits, decimal point),
+// rounded half to even; nullopt when it is too large to be a period count.
+// A text without a leading number gives 0.
+std::optional<int> roundedLeadingValue(const QString& text);
+
+}  // namespace kelvora

@@ -1,0 +1,245 @@
+#include "exportpage.h"
+
+#include "datafiles.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "schoolmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kelvora {
+
+namespace {
+const QString kBlankTime = QStringLiteral("     ");
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+}  // namespace
+
+int leadingNumber(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text.at(i) == u' ') ++i;
+  qint64 value = 0;
+  bool any = false;
+  while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9') {
+    any = true;
+    value = value * 10 + (text.at(i).unicode() - u'0');
+    if (value > 1000000) break;  // far past any sensible number of minutes
+    ++i;
+  }
+  return any ? int(value) : 0;
+}
+
+QString endTimeOf(const QString& start, int minutesPerPeriod) {
+  const QString time = start.trimmed();
+  bool hoursOk = false;
+  bool minutesOk = false;
+  int hours = time.left(2).toInt(&hoursOk);
+  int minutes = time.right(2).toInt(&minutesOk);
+  if (time.size() < 2 || !hoursOk || !minutesOk) return kBlankTime;
+  minutes += minutesPerPeriod;
+  hours += minutes / 60;
+  minutes %= 60;
+  return twoDigits(hours) + u':' + twoDigits(minutes);
+}
+
+ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSFSJ = new FlexGrid(this);
+  MSFSJ->setObjectName(QStringLiteral("MSFSJ"));
+  MSFSJ->setRows(3);
+  MSFSJ->setCols(8);
+  MSFSJ->setFixedRows(1);
+  MSFSJ->setFixedCols(1);
+
+  Combo8 = new QComboBox(this);
+  Combo8->setObjectName(QStringLiteral("Combo8"));
+  Combo8->setEditable(true);
+  Combo8->setInsertPolicy(QComboBox::NoInsert);
+
+  Combo9 = new QComboBox(this);
+  Combo9->setObjectName(QStringLiteral("Combo9"));
+  Combo9->setMaxVisibleItems(16);
+
+  Label2 = new QLabel(QStringLiteral("每节课时间"), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+
+  Text3 = new QLineEdit(QStringLiteral("输入学校名称"), this);
+  Text3->setObjectName(QStringLiteral("Text3"));
+
+  const QString termNames[2] = {QStringLiteral("春季"), QStringLiteral("秋季")};
+  for (int i = 0; i < 2; ++i) {
+    Option1[i] = new QRadioButton(termNames[i], this);
+    Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+    Option1[i]->setEnabled(false);
+  }
+  Option1[0]->setChecked(true);
+
+  const QString checkNames[7] = {QStringLiteral("加上时间"), QStringLiteral("总课表"),
+                                 QStringLiteral("班级课表"), QStringLiteral("教师课表"),
+                                 QStringLiteral("小学"),     QStringLiteral("初中"),
+                                 QStringLiteral("教师课表中显示科目")};
+  const bool checkedAtStart[7] = {false, true, true, true, false, false, true};
+  for (int i = 0; i < 7; ++i) {
+    Check2[i] = new QCheckBox(checkNames[i], this);
+    Check2[i]->setObjectName(QStringLiteral("Check2_%1").arg(i));
+    Check2[i]->setChecked(checkedAtStart[i]);
+  }
+  // The two participation mirrors are never shown.
+  Check2[4]->hide();
+  Check2[5]->hide();
+
+  Command2 = new QPushButton(QStringLiteral("导出课表"), this);
+  Command2->setObjectName(QStringLiteral("Command2"));
+
+  placeControls();
+  hideEditor(Combo9);
+
+  // Program-set values raise the same notifications as user edits.
+  connect(Combo8, &QComboBox::currentTextChanged, this, [this] { Combo8_Change(); });
+  connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
+  for (int i = 0; i < 7; ++i)
+    connect(Check2[i], &QCheckBox::stateChanged, this, [this, i] { Check2_Click(i); });
+  connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
+  connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
+  connect(MSFSJ, &FlexGrid::scrolled, this, [this] { hideEditor(Combo9); });
+}
+
+void ExportPage::placeControls() {
+  // Design size 697 x 289.
+  resize(697, 289);
+  Text3->setGeometry(16, 16, 320, 26);
+  Label2->setGeometry(360, 0, 160, 16);
+  Combo8->setGeometry(360, 16, 120, 26);
+  MSFSJ->setGeometry(16, 56, 665, 84);
+  MSFSJ->setColWidth(0, 1200);
+  for (int c = 1; c < 8; ++c) MSFSJ->setColWidth(c, 1200);
+  Check2[0]->setGeometry(16, 152, 120, 24);
+  Option1[0]->setGeometry(140, 152, 80, 24);
+  Option1[1]->setGeometry(220, 152, 80, 24);
+  Check2[1]->setGeometry(16, 184, 100, 24);
+  Check2[2]->setGeometry(120, 184, 100, 24);
+  Check2[3]->setGeometry(224, 184, 100, 24);
+  Check2[6]->setGeometry(328, 184, 180, 24);
+  Check2[4]->setGeometry(16, 216, 80, 24);
+  Check2[5]->setGeometry(100, 216, 80, 24);
+  Command2->setGeometry(16, 240, 140, 32);
+}
+
+void ExportPage::showVersion() {
+  Label2->setText(QStringLiteral("Ver ") + QString::number(102 / 100.0, 'f', 2));
+}
+
+void ExportPage::loadSchoolName(const QString& name) { Text3->setText(name); }
+
+void ExportPage::loadSettings(int minutes, int check1, int check2, int check3) {
+  Combo8->setEditText(QString::number(minutes) + QStringLiteral("分钟"));
+  // Recompute even when the text did not change: start-up always marks the
+  // settings as loaded from the file.
+  Combo8_Change();
+  Check2[1]->setChecked(check1 != 0);
+  Check2[2]->setChecked(check2 != 0);
+  Check2[3]->setChecked(check3 != 0);
+}
+
+void ExportPage::loadPeriodTimes() {
+  auto& m = model();
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p) {
+      MSFSJ->setText(r + 1, p + 1, m.periodTimes[r][p]);
+      computeEndTime(r, p);
+    }
+}
+
+void ExportPage::writeFixedTexts() {
+  MSFSJ->setText(0, 0, QStringLiteral("上课时间"));
+  const QString heads[7] = {QStringLiteral("上午 一"), QStringLiteral("上午 二"),
+                            QStringLiteral("上午 三"), QStringLiteral("上午 四"),
+                            QStringLiteral("下午 一"), QStringLiteral("下午 二"),
+                            QStringLiteral("下午 三")};
+  for (int p = 0; p < 7; ++p) MSFSJ->setText(0, p + 1, heads[p]);
+  MSFSJ->setText(1, 0, QStringLiteral("春季"));
+  MSFSJ->setText(2, 0, QStringLiteral("秋季"));
+}
+
+void ExportPage::fillMinutesList() {
+  const QString text = Combo8->currentText();
+  const QSignalBlocker block(Combo8);
+  for (int m = 30; m <= 60; m += 5) Combo8->addItem(QString::number(m) + QStringLiteral("分钟"));
+  // Adding items must not replace what the box shows.
+  Combo8->setCurrentIndex(-1);
+  Combo8->setEditText(text);
+}
+
+void ExportPage::fillTimeList() {
+  const QSignalBlocker block(Combo9);
+  Combo9->addItem(kBlankTime);
+  for (int h = 6; h <= 18; ++h)
+    for (int m = 0; m < 60; m += 5) Combo9->addItem(twoDigits(h) + u':' + twoDigits(m));
+  Combo9->setCurrentIndex(-1);
+}
+
+int ExportPage::minutesPerPeriod() const { return leadingNumber(Combo8->currentText()); }
+
+void ExportPage::computeEndTime(int term, int period) {
+  auto& m = model();
+  m.periodTimes[term + 2][period] = endTimeOf(m.periodTimes[term][period], minutesPerPeriod());
+}
+
+int ExportPage::selectedTerm() const { return Option1[0]->isChecked() ? 0 : 1; }
+
+void ExportPage::Combo8_Change() {
+  model().exportSettingsDirty = true;
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p) computeEndTime(r, p);
+}
+
+void ExportPage::MSFSJ_Click() {
+  const int row = MSFSJ->row();
+  const int col = MSFSJ->col();
+  if (row < 1 || row > 2 || col < 1 || col > 7) return;
+  model().editRow = row;
+  model().editCol = col;
+  const QRect cell = MSFSJ->cellRect(row, col);
+  if (cell.isEmpty()) return;
+  Combo9->setGeometry(QRect(MSFSJ->mapTo(this, cell.topLeft()), QSize(cell.width(), Combo9->sizeHint().height())));
+  Combo9->show();
+  Combo9->raise();
+  // Selecting the cell's own time counts as a choice when it changes the
+  // picker's selection, so the unchanged time is written once more.
+  const int index = Combo9->findText(MSFSJ->text(row, col), Qt::MatchExactly);
+  if (index >= 0 && index != Combo9->currentIndex()) {
+    Combo9->setCurrentIndex(index);
+    Combo9_Click();
+  }
+  Combo9->setFocus();
+}
+
+void ExportPage::Combo9_Click() {
+  const int index = Combo9->currentIndex();
+  if (index < 0) return;
+  const int row = model().editRow;
+  const int col = model().editCol;
+  if (row < 1 || row > 2 || col < 1 || col > 7) return;
+  const QString time = Combo9->itemText(index);
+  MSFSJ->setText(row, col, time);
+  model().periodTimes[row - 1][col - 1] = time;
+  computeEndTime(row - 1, col - 1);
+  dataFiles().writeTime(row - 1, col - 1, time);
+}
+
+void ExportPage::Text3_Change() { model().schoolNameDirty = true; }
+
+void ExportPage::Check2_Click(int index) {
+  if (index >= 0 && index <= 3) model().exportSettingsDirty = true;
+  if (index == 0) {
+    const bool on = Check2[0]->isChecked();
+    Option1[0]->setEnabled(on);
+    Option1[1]->setEnabled(on);
+  }
+}
+
+}  // namespace kelvora

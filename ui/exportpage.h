@@ -1,0 +1,66 @@
+#pragma once
+
+#include "page.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kelvora {
+
+class FlexGrid;
+
+// The export page: school name, minutes per period, the period start times of
+// both terms with their end times, the term choice and the export options.
+class ExportPage : public Page {
+  Q_OBJECT
+ public:
+  ExportPage(Form1& form, QWidget* parent);
+
+  FlexGrid* MSFSJ;
+  QComboBox* Combo8;   // minutes per period, editable
+  QComboBox* Combo9;   // time picker over an MSFSJ cell
+  QLabel* Label2;      // version text
+  QLineEdit* Text3;    // school name
+  std::array<QRadioButton*, 2> Option1{};
+  std::array<QCheckBox*, 7> Check2{};
+  QPushButton* Command2;  // "导出课表"
+
+  // Start-up pieces, in the order the window calls them.
+  void showVersion();
+  void loadSchoolName(const QString& name);
+  void loadSettings(int minutes, int check1, int check2, int check3);
+  void loadPeriodTimes();
+  void writeFixedTexts();
+  void fillMinutesList();
+  void fillTimeList();
+
+  // The number at the start of Combo8's text, 0 when it does not start with one.
+  int minutesPerPeriod() const;
+  // Recomputes periodTimes(term + 2, period) from the start time and the minutes.
+  void computeEndTime(int term, int period);
+  // Index of the selected term: 0 spring, 1 autumn.
+  int selectedTerm() const;
+
+  // Handlers.
+  void Combo8_Change();
+  void MSFSJ_Click();
+  void Combo9_Click();
+  void Text3_Change();
+  void Check2_Click(int index);
+
+ private:
+  void placeControls();
+};
+
+// "HH:MM" plus minutes, or five blanks when the start is not a time.
+QString endTimeOf(const QString& start, int minutes);
+// The number a text starts with (leading blanks skipped), 0 when none.
+int leadingNumber(const QString& text);
+
+}  // namespace kelvora

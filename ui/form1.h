@@ -1,0 +1,110 @@
+#pragma once
+
+#include "schoolmodel.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kelvora {
+
+class ClassPlanPage;
+class CurriculumPage;
+class DataFiles;
+class Dialogs;
+class ExportPage;
+class MasterPage;
+class OverviewPage;
+class RulesPage;
+class TeacherPage;
+
+// The main window: ten page buttons with their hint label on the left, the page
+// area on the right. It owns the school model, the data files and the dialogs,
+// runs start-up and shutdown, and commits a page's changes when the user
+// leaves it.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `programFolder` holds the data files; `dialogs` defaults to the real ones.
+  explicit Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs = nullptr,
+                 QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Start-up: loads the school and fills every page. Runs once, before the
+  // window is first shown.
+  void start();
+
+  SchoolModel& model() { return model_; }
+  const SchoolModel& model() const { return model_; }
+  DataFiles& dataFiles() { return *dataFiles_; }
+  Dialogs& dialogs() { return *dialogs_; }
+  const QString& programFolder() const { return programFolder_; }
+
+  // The Click of Command1(index).
+  void pageButtonClick(int index);
+
+  // Operations the commits of pageButtonClick call, in the documented order.
+  // Virtual so the order can be observed.
+  virtual void rebuildClassList();
+  virtual void clearAssignments();
+  virtual void resetMasterTimetable();
+  virtual void writeMasterHeaders();
+  virtual void showCurriculumScheme();
+  virtual void refreshAssignmentList();
+  // The checks before a run; false when a check stopped it.
+  virtual bool runPreRunChecks();
+  virtual void startSchedulerRun();
+  virtual void stopSchedulerRun();
+
+  // Notifications between pages.
+  void curriculumSchemeRenamed(int scheme);
+  void teachersRenamed();
+
+  // True once Exit or a close has ended the program.
+  bool hasEnded() const { return ended_; }
+
+  std::array<QPushButton*, 10> Command1{};
+  QLabel* Label1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  OverviewPage* Picture1 = nullptr;
+  ClassPlanPage* Picture2 = nullptr;
+  RulesPage* Picture3 = nullptr;
+  CurriculumPage* Picture4 = nullptr;
+  TeacherPage* Picture5 = nullptr;
+  MasterPage* Picture7 = nullptr;
+  ExportPage* Picture8 = nullptr;
+
+  // The hint shown while the pointer is over Command1(index).
+  static QString buttonHint(int index);
+  static QString buttonCaption(int index);
+
+ signals:
+  void programEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildButtons();
+  void layoutPages();
+  void exitProgram();
+  void stopScheduling();
+  void setButtonsForRun(bool running);
+  std::array<QWidget*, 7> pagePanels() const;
+
+  QString programFolder_;
+  SchoolModel model_;
+  std::unique_ptr<DataFiles> dataFiles_;
+  std::unique_ptr<Dialogs> dialogs_;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace kelvora

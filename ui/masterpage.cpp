@@ -1,0 +1,108 @@
+#include "masterpage.h"
+
+#include "datafiles.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "schoolmodel.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace kelvora {
+
+MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSKCB = new FlexGrid(this);
+  MSKCB->setObjectName(QStringLiteral("MSKCB"));
+  MSKCB->setCols(50);
+  MSKCB->setRows(3);
+  MSKCB->setFixedRows(3);
+  MSKCB->setFixedCols(1);
+  for (int c = 1; c < 50; ++c) MSKCB->setColAlignment(c, Qt::AlignCenter);
+  Combo7 = new QComboBox(this);
+  Combo7->setObjectName(QStringLiteral("Combo7"));
+  runStatus = new QLabel(this);
+  runStatus->setObjectName(QStringLiteral("runStatus"));
+  runStatus->hide();
+  hideEditor(Combo7);
+}
+
+void MasterPage::fitToPanel() {
+  const int margin = 8;
+  const int status = runStatus->isVisible() ? 24 : 0;
+  MSKCB->setGeometry(margin, margin + status, std::max(0, width() - 2 * margin),
+                     std::max(0, height() - 2 * margin - status));
+  runStatus->setGeometry(margin, 4, std::max(0, width() - 2 * margin), 20);
+}
+
+void MasterPage::resizeEvent(QResizeEvent* event) {
+  Page::resizeEvent(event);
+  fitToPanel();
+}
+
+void MasterPage::writeFixedTexts() {
+  MSKCB->setText(0, 0, QStringLiteral("星期"));
+  MSKCB->setText(1, 0, QStringLiteral("午别"));
+  MSKCB->setText(2, 0, QStringLiteral("节别"));
+}
+
+void MasterPage::fillPresetList() {
+  const QSignalBlocker block(Combo7);
+  for (int s = 0; s < kListedSubjects; ++s) Combo7->addItem(subjectDisplayName(model(), s));
+  Combo7->addItem(QStringLiteral("NA(不排)"));
+  Combo7->setCurrentIndex(-1);
+}
+
+void MasterPage::applyMasterZoom() {
+  const int z = model().masterZoom;
+  MSKCB->setColWidth(0, 900 * z);
+  for (int c = 1; c < 50; ++c) MSKCB->setColWidth(c, 275 * z);
+  MSKCB->setAllRowHeights(225 * z);
+  MSKCB->setFontSize(9 * z);
+}
+
+void MasterPage::writeMasterHeaders() {
+  static const char16_t* const kHalf[7] = {u"上", u"午", u"", u"", u"下", u"午", u""};
+  static const char16_t* const kPeriod[7] = {u"一", u"二", u"三", u"四", u"一", u"二", u"三"};
+  for (int d = 0; d < kDays; ++d) {
+    for (int k = 0; k < kPeriodsPerDay; ++k) {
+      const int col = 7 * d + k + 1;
+      MSKCB->setText(0, col, k == 0 ? chineseNumeral(d == 6 ? 7 : d + 1) : QString());
+      MSKCB->setText(1, col, QString::fromUtf16(kHalf[k]));
+      MSKCB->setText(2, col, QString::fromUtf16(kPeriod[k]));
+    }
+  }
+}
+
+QString MasterPage::cellText(int slot, int classIndex) const {
+  const auto& m = model();
+  if (m.slotPreset[slot][classIndex] == kPresetNotTaught) return QStringLiteral("×");
+  return subjectInitial(m, m.slotSubject[slot][classIndex]);
+}
+
+void MasterPage::showTimetable() {
+  const int count = std::min(model().classCount, MSKCB->rows() - 3);
+  for (int i = 0; i < count; ++i)
+    for (int w = 0; w < kWeekSlots; ++w) MSKCB->setText(i + 3, w + 1, cellText(w, i));
+}
+
+void MasterPage::resetMasterTimetable() {
+  auto& m = model();
+  const int rows = std::clamp(MSKCB->rows() - 3, 0, kClassRows);
+  for (int t = 0; t < kWeekSlots; ++t) {
+    for (int c = 0; c < rows; ++c) {
+      m.slotTeacher[t][c] = 0;
+      m.slotSubject[t][c] = 0;
+      const bool taught = isTeachingSlot(m, c, t);
+      m.slotPreset[t][c] = taught ? 0 : kPresetNotTaught;
+      MSKCB->setText(c + 3, t + 1, taught ? QString() : QStringLiteral("×"));
+    }
+    for (int c = rows; c < kClassRows; ++c) {
+      m.slotPreset[t][c] = 0;
+      m.slotSubject[t][c] = 0;
+    }
+  }
+  // Every slot of all 416 class rows reaches both files.
+  dataFiles().writeMaster(m);
+}
+
+}  // namespace kelvora

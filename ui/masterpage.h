@@ -1,0 +1,39 @@
+#pragma once
+
+#include "page.h"
+
+class QComboBox;
+class QLabel;
+
+namespace kelvora {
+
+class FlexGrid;
+
+// The master timetable: one row per class, one column per slot of the week;
+// shows the timetable, takes presets and marks slots that are not taught.
+class MasterPage : public Page {
+  Q_OBJECT
+ public:
+  MasterPage(Form1& form, QWidget* parent);
+
+  FlexGrid* MSKCB;
+  QComboBox* Combo7;   // preset chooser
+  QLabel* runStatus;   // progress of a scheduling run
+
+  void writeFixedTexts();
+  void fillPresetList();
+  void applyMasterZoom();
+  void writeMasterHeaders();
+  // Every class row and slot column from the model, by the cell text rule.
+  void showTimetable();
+  void resetMasterTimetable();
+  QString cellText(int slot, int classIndex) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fitToPanel();
+};
+
+}  // namespace kelvora

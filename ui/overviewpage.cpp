@@ -1,0 +1,134 @@
+#include "overviewpage.h"
+
+#include "datafiles.h"
+#include "exportpage.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "schoolmodel.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+
+namespace kelvora {
+
+OverviewPage::OverviewPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSKS = new FlexGrid(this);
+  MSKS->setObjectName(QStringLiteral("MSKS"));
+  MSKS->setRows(4);
+  MSKS->setCols(5);
+  MSKS->setFixedRows(1);
+  MSKS->setFixedCols(1);
+
+  MSBJS = new FlexGrid(this);
+  MSBJS->setObjectName(QStringLiteral("MSBJS"));
+  MSBJS->setRows(14);
+  MSBJS->setCols(2);
+  MSBJS->setFixedRows(1);
+  MSBJS->setFixedCols(1);
+
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+
+  for (int g = 0; g < kGrades; ++g) {
+    HScroll1[g] = new QScrollBar(Qt::Horizontal, this);
+    HScroll1[g]->setObjectName(QStringLiteral("HScroll1_%1").arg(g));
+    HScroll1[g]->setRange(0, kMaxClassesPerGrade);
+    // Bars start at the default count, so switching off a division at
+    // start-up really changes them and zeroes its grades' class counts.
+    HScroll1[g]->setValue(2);
+    connect(HScroll1[g], &QScrollBar::valueChanged, this, [this, g] { HScroll1_Change(g); });
+  }
+  HST = new QScrollBar(Qt::Horizontal, this);
+  HST->setObjectName(QStringLiteral("HST"));
+  HST->setRange(0, kMaxClassesPerGrade);
+  HST->setValue(2);
+  connect(HST, &QScrollBar::valueChanged, this, [this] { HST_Change(); });
+
+  placeControls();
+  hideEditor(Combo1);
+}
+
+void OverviewPage::placeControls() {
+  // Design size 489 x 409.
+  resize(489, 409);
+  MSKS->setGeometry(8, 8, 473, 76);
+  MSBJS->setGeometry(8, 96, 200, 14 * 20 + 4);
+  for (int g = 0; g < kGrades; ++g) HScroll1[g]->setGeometry(216, 96 + 20 * (g + 1) + 2, 200, 16);
+  HST->setGeometry(216, 96 + 2, 200, 16);
+  MSBJS->setAllRowHeights(300);
+  MSBJS->setColWidth(0, 1500);
+  MSBJS->setColWidth(1, 1200);
+  MSKS->setColWidth(0, 1500);
+  for (int c = 1; c < 4; ++c) MSKS->setColWidth(c, 1100);
+}
+
+void OverviewPage::writeFixedTexts() {
+  const QString heads[4] = {QStringLiteral("参与排课"), QStringLiteral("上午节数"),
+                            QStringLiteral("下午节数"), QStringLiteral("排课至...")};
+  for (int c = 0; c < 4; ++c) MSKS->setText(0, c + 1, heads[c]);
+  for (int d = 0; d < kDivisions; ++d) MSKS->setText(d + 1, 0, divisionName(d));
+  MSBJS->setText(0, 0, QStringLiteral("年级"));
+  MSBJS->setText(0, 1, QStringLiteral("班数"));
+}
+
+void OverviewPage::showDefaultClassCounts() {
+  for (int g = 0; g < kGrades; ++g) {
+    model().classCounts[g] = 2;
+    MSBJS->setText(g + 1, 1, QStringLiteral("2"));
+  }
+}
+
+QString OverviewPage::divisionRowText(int d) const {
+  return divisionName(d) + u'(' + QString::number(weeklyPeriodCount(model(), d)) + u')';
+}
+
+void OverviewPage::loadOverview() {
+  auto& m = model();
+  auto* exportPage = form.Picture8;
+  for (int d = 0; d < kDivisions; ++d) {
+    const auto& s = m.divisionSettings[d];
+    MSKS->setText(d + 1, 1, yesNoText(s[0]));
+    // The senior division has no mirror box: index 6 is an export option of
+    // its own, so it keeps its own state.
+    if (d + 4 <= 5) exportPage->Check2[d + 4]->setChecked(s[0] != 0);
+    MSKS->setText(d + 1, 2, QString::number(s[1]));
+    MSKS->setText(d + 1, 3, QString::number(s[2]));
+    MSKS->setText(d + 1, 4, lastSlotLabel(s[3]));
+  }
+  for (int d = 0; d < kDivisions; ++d) MSKS->setText(d + 1, 0, divisionRowText(d));
+}
+
+void OverviewPage::buildGradeList() {
+  auto& m = model();
+  for (int d = 0; d < kDivisions; ++d) {
+    const int first = d == 0 ? 0 : (d == 1 ? 7 : 10);
+    const int last = d == 0 ? 6 : (d == 1 ? 9 : 12);
+    if (m.divisionSettings[d][0] == 1) {
+      for (int g = first; g <= last; ++g) MSBJS->setText(g + 1, 0, gradeLongName(g));
+      for (int g = first; g <= last; ++g) {
+        HScroll1[g]->setEnabled(true);
+        HScroll1[g]->setValue(2);
+      }
+    } else {
+      for (int g = first; g <= last; ++g) {
+        HScroll1[g]->setValue(0);
+        MSBJS->setText(g + 1, 0, QString());
+        MSBJS->setText(g + 1, 1, QString());
+        HScroll1[g]->setEnabled(false);
+      }
+    }
+  }
+}
+
+void OverviewPage::HScroll1_Change(int g) {
+  model().classCounts[g] = HScroll1[g]->value();
+  MSBJS->setText(g + 1, 1, QString::number(HScroll1[g]->value()));
+  model().overviewClassesDirty = true;
+}
+
+void OverviewPage::HST_Change() {
+  for (int g = 0; g < kGrades; ++g)
+    if (HScroll1[g]->isEnabled()) HScroll1[g]->setValue(HST->value());
+}
+
+}  // namespace kelvora

@@ -1,0 +1,76 @@
+#include "rulespage.h"
+
+#include "datafiles.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "schoolmodel.h"
+
+#include <QComboBox>
+
+namespace kelvora {
+
+namespace {
+const QString kMark = QStringLiteral("●");
+}
+
+RulesPage::RulesPage(Form1& f, QWidget* parent) : Page(f, parent) {
+  MSFKM = new FlexGrid(this);
+  MSFKM->setObjectName(QStringLiteral("MSFKM"));
+  MSFKM->setRows(28);
+  MSFKM->setCols(9);
+  MSFKM->setFixedRows(1);
+  MSFKM->setFixedCols(1);
+  for (int c = 1; c < 9; ++c) MSFKM->setColAlignment(c, Qt::AlignCenter);
+  Combo2 = new QComboBox(this);
+  Combo2->setObjectName(QStringLiteral("Combo2"));
+  placeControls();
+  // Selecting a scheme from the program shows it too.
+  connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
+  connect(MSFKM, &FlexGrid::mousePressed, this, [this] { MSFKM_MouseDown(); });
+}
+
+void RulesPage::placeControls() {
+  // Design size 1009 x 497.
+  resize(1009, 497);
+  Combo2->setGeometry(8, 8, 160, 26);
+  MSFKM->setGeometry(8, 40, 993, 449);
+}
+
+void RulesPage::fillRuleSchemeList() {
+  const QSignalBlocker block(Combo2);
+  for (int r = 0; r < kRuleSchemes; ++r) Combo2->addItem(ruleSchemeName(r));
+  Combo2->setCurrentIndex(-1);
+}
+
+void RulesPage::writeSubjectLabels() {
+  for (int s = 0; s < kListedSubjects; ++s) MSFKM->setText(s + 1, 0, subjectDisplayName(model(), s));
+}
+
+void RulesPage::writeFixedTexts() {
+  for (int k = 0; k < kRuleKinds; ++k) MSFKM->setText(0, k + 1, ruleKindName(k));
+  MSFKM->setColWidth(0, 480);
+  for (int c = 1; c <= 4; ++c) MSFKM->setColWidth(c, 2000);
+  for (int c = 5; c <= 7; ++c) MSFKM->setColWidth(c, 1720);
+}
+
+void RulesPage::showRuleScheme(int r) {
+  if (r < 0 || r >= kRuleSchemes) return;
+  const auto& flags = model().ruleFlags[r];
+  for (int s = 0; s < kListedSubjects; ++s)
+    for (int k = 0; k < kRuleKinds; ++k) MSFKM->setText(s + 1, k + 1, flags[k][s] ? kMark : QString());
+}
+
+void RulesPage::Combo2_Click() { showRuleScheme(Combo2->currentIndex()); }
+
+void RulesPage::MSFKM_MouseDown() {
+  const int r = Combo2->currentIndex();
+  const int s = MSFKM->row() - 1;
+  const int k = MSFKM->col() - 1;
+  if (r < 0 || r >= kRuleSchemes || s < 0 || s >= kListedSubjects || k < 0 || k >= kRuleKinds) return;
+  auto& flag = model().ruleFlags[r][k][s];
+  flag = flag == 0 ? 1 : 0;
+  dataFiles().writeRuleFlag(r, k, s, flag);
+  MSFKM->setText(s + 1, k + 1, flag ? kMark : QString());
+}
+
+}  // namespace kelvora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "page.h"
+
+class QComboBox;
+
+namespace kelvora {
+
+class FlexGrid;
+
+// The placement rules: subjects against the eight rule kinds for one of the six
+// rule schemes; every press toggles one flag and writes it through.
+class RulesPage : public Page {
+  Q_OBJECT
+ public:
+  RulesPage(Form1& form, QWidget* parent);
+
+  FlexGrid* MSFKM;
+  QComboBox* Combo2;
+
+  void fillRuleSchemeList();
+  void writeSubjectLabels();
+  void writeFixedTexts();
+  void showRuleScheme(int scheme);
+
+  void Combo2_Click();
+  void MSFKM_MouseDown();
+
+ private:
+  void placeControls();
+};
+
+}  // namespace kelvora
