@@ -1,0 +1,328 @@
+#include "datafiles.h"
+
+#include "gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace kelvora {
+
+namespace {
+
+constexpr std::array<const char*, DataFiles::kFileCount> kFileNames = {
+    "set.ini", "ks.dat", "kmgh.dat", "kb.dat", "prec.dat", "pyrec.dat", "sjj.dat"};
+
+const QString kSchoolNameFile = QStringLiteral("mm.dat");
+const QByteArray kBlankTime(5, ' ');
+
+// A school name is one short line; a foreign mm.dat may be anything, so only
+// its beginning is looked at.
+constexpr qint64 kSchoolNameReadLimit = 64 * 1024;
+
+constexpr int kSchemePeriodBytes = kGrades * kSubjects;  // 416
+
+std::uint8_t checkedSlotSubject(std::uint8_t b) { return b <= kSubjectNA ? b : 0; }
+
+std::uint8_t checkedSlotPreset(std::uint8_t b) {
+  return (b <= kSubjectNA || b == kPresetNotTaught) ? b : 0;
+}
+
+// Only 1 switches a rule or a division on; the scheduler reads the flags the
+// same way, so the pages show exactly what takes effect.
+std::uint8_t checkedFlag(std::uint8_t b) { return b == 1 ? 1 : 0; }
+
+std::uint8_t checkedWeeklyPeriods(std::uint8_t b) { return b <= 20 ? b : 0; }
+
+std::uint8_t checkedMorningPeriods(std::uint8_t b) { return (b == 3 || b == 4) ? b : 0; }
+
+std::uint8_t checkedAfternoonPeriods(std::uint8_t b) { return (b == 2 || b == 3) ? b : 0; }
+
+// 16h + n with h = 0..5 and n at most the periods a half-day can have (4 in a
+// morning, 3 in an afternoon), so the taught slots never run on into the
+// next half-day.
+std::uint8_t checkedLastSlotCode(std::uint8_t b) {
+  const int h = b / 16;
+  const int n = b % 16;
+  const int most = (h % 2 == 0) ? 4 : 3;
+  return (h <= 5 && n >= 1 && n <= most) ? b : 0;
+}
+
+bool isTime(const QByteArray& t) {
+  if (t.size() != 5 || t[2] != ':') return false;
+  for (int i : {0, 1, 3, 4})
+    if (t[i] < '0' || t[i] > '9') return false;
+  const int hours = (t[0] - '0') * 10 + (t[1] - '0');
+  const int minutes = (t[3] - '0') * 10 + (t[4] - '0');
+  return hours < 24 && minutes < 60;
+}
+
+QString checkedTime(const QByteArray& fiveBytes) {
+  return QString::fromLatin1(isTime(fiveBytes) ? fiveBytes : kBlankTime);
+}
+
+bool validIndex(int value, int count) { return value >= 0 && value < count; }
+
+// Where the first line ends: at the first CR or LF, or at the end.
+template <typename Text, typename Char>
+qsizetype firstLineEnd(const Text& text, Char cr, Char lf) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == cr || text[i] == lf) return i;
+  return text.size();
+}
+
+}  // namespace
+
+DataFiles::DataFiles(const QString& folder) : folder_(folder) {}
+
+DataFiles::~DataFiles() { closeAll(); }
+
+QString DataFiles::fileName(File file) {
+  return QString::fromLatin1(kFileNames[static_cast<std::size_t>(file)]);
+}
+
+QString DataFiles::filePath(const QString& name) const { return QDir(folder_).filePath(name); }
+
+DataFiles::OpenReport DataFiles::openAll() {
+  closeAll();
+  OpenReport report;
+  for (int i = 0; i < kFileCount; ++i) {
+    const File which = static_cast<File>(i);
+    auto file = std::make_unique<QFile>(filePath(fileName(which)));
+    // Unbuffered: a write goes to the operating system before the call returns.
+    if (file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+      writable_[i] = true;
+    } else {
+      report.notWritable << fileName(which);
+      if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        report.notReadable << fileName(which);
+        continue;
+      }
+    }
+    files_[i] = std::move(file);
+  }
+  // mm.dat is replaced through a temporary file in the folder, or written in
+  // place when only the file itself is writable.
+  const QFileInfo folderInfo(folder_);
+  const QFileInfo nameInfo(filePath(kSchoolNameFile));
+  if (!folderInfo.isWritable() && !(nameInfo.exists() && nameInfo.isWritable()))
+    report.notWritable << kSchoolNameFile;
+  return report;
+}
+
+void DataFiles::closeAll() {
+  for (auto& file : files_) file.reset();
+  writable_.fill(false);
+}
+
+bool DataFiles::isReadable(File file) const { return openFile(file) != nullptr; }
+
+bool DataFiles::isWritable(File file) const { return writableFile(file) != nullptr; }
+
+QFile* DataFiles::openFile(File file) const {
+  const int i = static_cast<int>(file);
+  return validIndex(i, kFileCount) ? files_[i].get() : nullptr;
+}
+
+QFile* DataFiles::writableFile(File file) const {
+  const int i = static_cast<int>(file);
+  return validIndex(i, kFileCount) && writable_[i] ? files_[i].get() : nullptr;
+}
+
+QByteArray DataFiles::readBytes(File which, qint64 offset, qint64 length) const {
+  if (length <= 0) return {};
+  QByteArray out(length, '\0');
+  QFile* file = openFile(which);
+  if (!file || offset < 0) return out;
+  const qint64 available = std::min(length, file->size() - offset);
+  if (available <= 0 || !file->seek(offset)) return out;
+  // A short read leaves the rest zero, like a read past the end.
+  file->read(out.data(), available);
+  return out;
+}
+
+bool DataFiles::writeBytes(File which, qint64 offset, const QByteArray& bytes) {
+  QFile* file = writableFile(which);
+  if (!file || offset < 0) return false;
+  // Make the gap before a write past the end zeros on every platform.
+  if (offset > file->size() && !file->resize(offset)) return false;
+  if (!file->seek(offset)) return false;
+  if (file->write(bytes) != bytes.size()) return false;
+  return file->flush();
+}
+
+std::uint8_t DataFiles::readByte(File file, qint64 offset) const {
+  return static_cast<std::uint8_t>(readBytes(file, offset, 1)[0]);
+}
+
+bool DataFiles::writeByte(File file, qint64 offset, std::uint8_t value) {
+  return writeBytes(file, offset, QByteArray(1, static_cast<char>(value)));
+}
+
+CurriculumScheme DataFiles::readSchemeRecord(int scheme) const {
+  CurriculumScheme out;
+  if (!validIndex(scheme, kCurriculumSchemes)) return out;
+  const QByteArray record = readBytes(Kb, qint64(scheme) * kSchemeRecordSize, kSchemeRecordSize);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.constData());
+  const int length = bytes[0] | (bytes[1] << 8);
+  // A longer name cannot come from us and leaves no room for the periods:
+  // the record is not a scheme record, so it reads as an empty scheme.
+  if (length > kMaxSchemeNameBytes) return out;
+  out.name = fromGbk(record.mid(2, length));
+  const std::uint8_t* periods = bytes + 2 + length;
+  for (int g = 0; g < kGrades; ++g)
+    for (int s = 0; s < kSubjects; ++s)
+      out.periods[g][s] = checkedWeeklyPeriods(periods[kSubjects * g + s]);
+  return out;
+}
+
+bool DataFiles::writeSchemeRecord(int scheme, const CurriculumScheme& record) {
+  if (!validIndex(scheme, kCurriculumSchemes)) return false;
+  const QByteArray name = toGbk(truncateToGbkBytes(record.name, kMaxSchemeNameBytes));
+  QByteArray bytes(kSchemeRecordSize, '\0');
+  bytes[0] = static_cast<char>(name.size() & 0xff);
+  bytes[1] = static_cast<char>(name.size() >> 8);
+  std::copy(name.begin(), name.end(), bytes.begin() + 2);
+  char* periods = bytes.data() + 2 + name.size();
+  for (int g = 0; g < kGrades; ++g)
+    for (int s = 0; s < kSubjects; ++s)
+      periods[kSubjects * g + s] = static_cast<char>(record.periods[g][s]);
+  return writeBytes(Kb, qint64(scheme) * kSchemeRecordSize, bytes);
+}
+
+QString DataFiles::readTime(int term, int period) const {
+  if (!validIndex(term, kTerms) || !validIndex(period, kPeriodsPerDay))
+    return QString::fromLatin1(kBlankTime);
+  return checkedTime(readBytes(Sjj, qint64(7 * term + period) * kTimeRecordSize, 5));
+}
+
+bool DataFiles::writeTime(int term, int period, const QString& time) {
+  if (!validIndex(term, kTerms) || !validIndex(period, kPeriodsPerDay)) return false;
+  const QByteArray text = time.toLatin1();
+  return writeBytes(Sjj, qint64(7 * term + period) * kTimeRecordSize,
+                    isTime(text) ? text : kBlankTime);
+}
+
+bool DataFiles::writeDivisionSetting(int division, int field, std::uint8_t value) {
+  if (!validIndex(division, kDivisions) || !validIndex(field, 4)) return false;
+  return writeByte(Ks, 4 * division + field, value);
+}
+
+bool DataFiles::writeRuleFlag(int scheme, int kind, int subject, std::uint8_t value) {
+  if (!validIndex(scheme, kRuleSchemes) || !validIndex(kind, kRuleKinds) ||
+      !validIndex(subject, kSubjects))
+    return false;
+  return writeByte(Kmgh, 256 * scheme + 32 * kind + subject, value);
+}
+
+bool DataFiles::writeMasterCell(int classIndex, int slot, std::uint8_t subject,
+                                std::uint8_t preset) {
+  if (!validIndex(classIndex, kClassRows) || !validIndex(slot, kWeekSlots)) return false;
+  const qint64 offset = qint64(kWeekSlots) * classIndex + slot;
+  const bool subjectWritten = writeByte(Prec, offset, subject);
+  const bool presetWritten = writeByte(Pyrec, offset, preset);
+  return subjectWritten && presetWritten;
+}
+
+bool DataFiles::writeMaster(const SchoolModel& model) {
+  QByteArray subjects(kMasterFileSize, '\0');
+  QByteArray presets(kMasterFileSize, '\0');
+  for (int c = 0; c < kClassRows; ++c)
+    for (int w = 0; w < kWeekSlots; ++w) {
+      subjects[kWeekSlots * c + w] = static_cast<char>(model.slotSubject[w][c]);
+      presets[kWeekSlots * c + w] = static_cast<char>(model.slotPreset[w][c]);
+    }
+  const bool subjectsWritten = writeBytes(Prec, 0, subjects);
+  const bool presetsWritten = writeBytes(Pyrec, 0, presets);
+  return subjectsWritten && presetsWritten;
+}
+
+ExportSettings DataFiles::readSettings() const {
+  const QByteArray bytes = readBytes(SetIni, 0, 4);
+  ExportSettings out;
+  out.minutesPerPeriod = static_cast<std::uint8_t>(bytes[0]);
+  for (int i = 0; i < 3; ++i)
+    out.exportChecks[i] = checkedFlag(static_cast<std::uint8_t>(bytes[i + 1]));
+  return out;
+}
+
+bool DataFiles::writeSettings(const ExportSettings& settings) {
+  QByteArray bytes(4, '\0');
+  bytes[0] = static_cast<char>(settings.minutesPerPeriod);
+  for (int i = 0; i < 3; ++i) bytes[i + 1] = static_cast<char>(settings.exportChecks[i]);
+  return writeBytes(SetIni, 0, bytes);
+}
+
+std::optional<QString> DataFiles::readSchoolName() const {
+  QFile file(filePath(kSchoolNameFile));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.read(kSchoolNameReadLimit);
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  bytes.truncate(firstLineEnd(bytes, '\r', '\n'));
+  return fromGbk(bytes);
+}
+
+bool DataFiles::writeSchoolName(const QString& name) {
+  // One line: a line break inside the text would cut the name on reading.
+  const QString line = name.left(firstLineEnd(name, QChar(u'\r'), QChar(u'\n')));
+  QSaveFile file(filePath(kSchoolNameFile));
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray bytes = toGbk(line);
+  bytes.append("\r\n");
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void DataFiles::loadPeriodTimes(SchoolModel& model) const {
+  const QByteArray bytes = readBytes(Sjj, 0, qint64(kTerms) * kPeriodsPerDay * kTimeRecordSize);
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p)
+      model.periodTimes[r][p] = checkedTime(bytes.mid((7 * r + p) * kTimeRecordSize, 5));
+}
+
+void DataFiles::loadMaster(SchoolModel& model) const {
+  const QByteArray subjects = readBytes(Prec, 0, kMasterFileSize);
+  const QByteArray presets = readBytes(Pyrec, 0, kMasterFileSize);
+  for (int c = 0; c < kClassRows; ++c)
+    for (int w = 0; w < kWeekSlots; ++w) {
+      const int at = kWeekSlots * c + w;
+      model.slotSubject[w][c] = checkedSlotSubject(static_cast<std::uint8_t>(subjects[at]));
+      model.slotPreset[w][c] = checkedSlotPreset(static_cast<std::uint8_t>(presets[at]));
+    }
+}
+
+void DataFiles::loadCurriculumSchemes(SchoolModel& model) const {
+  for (int i = 0; i < kCurriculumSchemes; ++i) model.curriculumSchemes[i] = readSchemeRecord(i);
+}
+
+void DataFiles::loadDivisions(SchoolModel& model) const {
+  const QByteArray bytes = readBytes(Ks, 0, 4 * kDivisions);
+  const auto byte = [&bytes](int at) { return static_cast<std::uint8_t>(bytes[at]); };
+  for (int d = 0; d < kDivisions; ++d) {
+    auto& row = model.divisionSettings[d];
+    row[0] = checkedFlag(byte(4 * d));
+    row[1] = checkedMorningPeriods(byte(4 * d + 1));
+    row[2] = checkedAfternoonPeriods(byte(4 * d + 2));
+    row[3] = checkedLastSlotCode(byte(4 * d + 3));
+  }
+}
+
+void DataFiles::loadRules(SchoolModel& model) const {
+  const QByteArray bytes = readBytes(Kmgh, 0, 256 * kRuleSchemes);
+  for (int r = 0; r < kRuleSchemes; ++r)
+    for (int k = 0; k < kRuleKinds; ++k)
+      for (int s = 0; s < kSubjects; ++s) {
+        // Subjects 27..31 have no rules; their bytes are never read.
+        const auto b = static_cast<std::uint8_t>(bytes[256 * r + 32 * k + s]);
+        model.ruleFlags[r][k][s] = s < kListedSubjects ? checkedFlag(b) : 0;
+      }
+}
+
+}  // namespace kelvora
