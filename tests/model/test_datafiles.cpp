@@ -494,4 +494,73 @@ TEST_F(DataFilesTest, ClosedFilesReadZerosAndRefuseWrites) {
   EXPECT_EQ(fileBytes(path(DataFiles::Ks)), QByteArray(1, '\x01'));
 }
 
+// The files shipped in data/ make a school that is ready to schedule.
+TEST_F(DataFilesTest, ShippedSchoolIsReady) {
+  const QDir shipped(QStringLiteral(KELVORA_SOURCE_DIR "/data"));
+  const QStringList names = {QStringLiteral("set.ini"), QStringLiteral("ks.dat"),
+                             QStringLiteral("kmgh.dat"), QStringLiteral("kb.dat"),
+                             QStringLiteral("prec.dat"), QStringLiteral("pyrec.dat"),
+                             QStringLiteral("sjj.dat"), QStringLiteral("mm.dat")};
+  for (const QString& name : names) {
+    ASSERT_TRUE(QFile::copy(shipped.filePath(name), path(name))) << name.toStdString();
+    QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  for (int i = 0; i < DataFiles::kFileCount; ++i)
+    EXPECT_EQ(QFileInfo(path(static_cast<DataFiles::File>(i))).size(), kSizes[i]) << i;
+
+  DataFiles files(dir.path());
+  ASSERT_TRUE(files.openAll().allWritable());
+  SchoolModel model;
+  loadAll(files, model);
+  expectSane(model);
+  EXPECT_EQ(files.readSchoolName(), QStringLiteral("示范学校"));
+  EXPECT_EQ(fileBytes(path(QStringLiteral("mm.dat"))), toGbk(QStringLiteral("示范学校")) + "\r\n");
+  const ExportSettings settings = files.readSettings();
+  EXPECT_EQ(settings.minutesPerPeriod, 45);
+  EXPECT_EQ(settings.exportChecks, (std::array<std::uint8_t, 3>{1, 1, 1}));
+
+  using Row = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(model.divisionSettings[0], (Row{1, 4, 3, 19}));
+  EXPECT_EQ(model.divisionSettings[1], (Row{1, 4, 3, 19}));
+  EXPECT_EQ(model.divisionSettings[2], (Row{0, 4, 3, 19}));
+
+  // Scheme 0 plans every grade within its week; the main subjects kept to the
+  // morning fit the mornings, and 班会 fits the week's last afternoon periods.
+  const int expectedTotals[kGrades] = {26, 26, 26, 30, 30, 30, 30, 34, 34, 34, 35, 35, 35};
+  for (int g = 0; g < kGrades; ++g) {
+    SCOPED_TRACE(g);
+    const auto& periods = model.curriculumSchemes[0].periods[g];
+    int total = 0, morningOnly = 0, lastOnly = 0;
+    for (int s = 0; s < kListedSubjects; ++s) {
+      total += periods[s];
+      if (model.ruleFlags[0][RuleMorningOnly][s] == 1) morningOnly += periods[s];
+      if (model.ruleFlags[0][RuleOnlyLastAfternoon][s] == 1) lastOnly += periods[s];
+    }
+    EXPECT_EQ(total, expectedTotals[g]);
+    EXPECT_LE(total, weeklyPeriodCount(model, divisionOfGrade(g)));
+    EXPECT_LE(morningOnly, 5 * 4);
+    EXPECT_LE(lastOnly, 5);
+    EXPECT_EQ(periods[0], 0);
+  }
+  for (const auto& scheme : model.curriculumSchemes) EXPECT_FALSE(scheme.name.isEmpty());
+
+  // The master timetable as the reset leaves it for the start-up class list:
+  // 2 classes in each of grades 0..9, in grade order.
+  for (int c = 0; c < kClassRows; ++c)
+    for (int w = 0; w < kWeekSlots; ++w) {
+      const bool taught = c < 20 && isTeachingSlotFor(4, 3, 19, w);
+      ASSERT_EQ(model.slotPreset[w][c], c < 20 && !taught ? 31 : 0) << c << ' ' << w;
+      ASSERT_EQ(model.slotSubject[w][c], 0);
+    }
+
+  for (int r = 0; r < kTerms; ++r)
+    for (const QString& t : model.periodTimes[r]) {
+      // Every time is one the period-time picker offers.
+      const int minutes = t.left(2).toInt() * 60 + t.mid(3).toInt();
+      EXPECT_TRUE(minutes >= 6 * 60 && minutes <= 18 * 60 + 55 && minutes % 5 == 0)
+          << t.toStdString();
+    }
+  EXPECT_EQ(model.periodTimes[0][0], QStringLiteral("08:00"));
+}
+
 }  // namespace
