@@ -111,8 +111,8 @@ void CurriculumPage::showCurriculumScheme() {
       total += periods[g][s];
     }
     // The division's teaching slots, as the overview shows them.
-    const int slots = weeklyPeriodCount(m, divisionOfGrade(g));
-    MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(slots));
+    const int teachingSlots = weeklyPeriodCount(m, divisionOfGrade(g));
+    MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(teachingSlots));
   }
   m.curriculumDirty = true;
 }

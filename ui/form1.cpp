@@ -275,21 +275,21 @@ void Form1::setButtonsForRun(bool running) {
 void Form1::pageButtonClick(int index) {
   SchoolModel& m = model_;
   // Commit the page being left.
-  if (Picture2->isVisible() && m.classPlanDirty) {
+  if (!Picture2->isHidden() && m.classPlanDirty) {
     refreshAssignmentList();
     clearAssignments();
   }
-  if (Picture1->isVisible() && m.overviewClassesDirty) {
+  if (!Picture1->isHidden() && m.overviewClassesDirty) {
     rebuildClassList();
     clearAssignments();
     resetMasterTimetable();
   }
-  if (Picture1->isVisible() && m.overviewPeriodsDirty) {
+  if (!Picture1->isHidden() && m.overviewPeriodsDirty) {
     writeMasterHeaders();
     showCurriculumScheme();
     resetMasterTimetable();
   }
-  if (Picture4->isVisible() && m.curriculumDirty) {
+  if (!Picture4->isHidden() && m.curriculumDirty) {
     refreshAssignmentList();
     clearAssignments();
   }

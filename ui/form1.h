@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs.h"
 #include "schoolmodel.h"
 
 #include <QMainWindow>

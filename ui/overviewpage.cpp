@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "schoolmodel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScrollBar>
 

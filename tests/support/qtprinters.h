@@ -1,0 +1,15 @@
+#pragma once
+// Readable GoogleTest output for Qt strings; included in every test program.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{';
+  for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+  *os << '}';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << "bytes[" << bytes.toHex(' ').toStdString() << ']'; }

@@ -1,0 +1,261 @@
+// Start-up, shutdown and page navigation of the main window.
+#include "curriculumpage.h"
+#include "datafiles.h"
+#include "exportpage.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "masterpage.h"
+#include "overviewpage.h"
+#include "scripteddialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using kelvora::test::ScriptedDialogs;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A window whose commit operations only record their names, so the order of a
+// commit can be checked.
+class SpyForm : public Form1 {
+ public:
+  using Form1::Form1;
+  QStringList calls;
+  bool recording = false;
+  bool checksPass = true;
+  void rebuildClassList() override { note(QStringLiteral("rebuildClassList"), [this] { Form1::rebuildClassList(); }); }
+  void clearAssignments() override { note(QStringLiteral("clearAssignments"), [this] { Form1::clearAssignments(); }); }
+  void resetMasterTimetable() override { note(QStringLiteral("resetMasterTimetable"), [this] { Form1::resetMasterTimetable(); }); }
+  void writeMasterHeaders() override { note(QStringLiteral("writeMasterHeaders"), [this] { Form1::writeMasterHeaders(); }); }
+  void showCurriculumScheme() override { note(QStringLiteral("showCurriculumScheme"), [this] { Form1::showCurriculumScheme(); }); }
+  void refreshAssignmentList() override { note(QStringLiteral("refreshAssignmentList"), [this] { Form1::refreshAssignmentList(); }); }
+  bool runPreRunChecks() override {
+    if (recording) calls << QStringLiteral("runPreRunChecks");
+    return checksPass;
+  }
+  void startSchedulerRun() override {
+    if (recording) calls << QStringLiteral("startSchedulerRun");
+  }
+
+ private:
+  template <typename F>
+  void note(const QString& name, F&& real) {
+    if (recording) calls << name;
+    else real();
+  }
+};
+
+struct Window {
+  QTemporaryDir dir;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<SpyForm> form;
+
+  void open() {
+    auto d = std::make_unique<ScriptedDialogs>();
+    dialogs = d.get();
+    form = std::make_unique<SpyForm>(dir.path(), std::move(d));
+    form->start();
+  }
+  QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+TEST(Form1StartUp, AllFilesMissingGivesAnEmptySchool) {
+  Window w;
+  w.open();
+  auto& f = *w.form;
+  // Every model file exists afterwards, created empty.
+  for (const char* name : {"set.ini", "ks.dat", "kmgh.dat", "kb.dat", "prec.dat", "pyrec.dat", "sjj.dat"})
+    EXPECT_TRUE(QFile::exists(w.path(name))) << name;
+  EXPECT_FALSE(QFile::exists(w.path("mm.dat")));
+  EXPECT_EQ(f.Picture8->Text3->text(), QStringLiteral("输入学校名称"));
+  EXPECT_FALSE(f.model().schoolNameDirty);
+  FlexGrid* msks = f.Picture1->MSKS;
+  const QString heads[3] = {QStringLiteral("小学(0)"), QStringLiteral("初中(0)"), QStringLiteral("高中(0)")};
+  for (int d = 0; d < 3; ++d) {
+    EXPECT_EQ(msks->text(d + 1, 0), heads[d]);
+    EXPECT_EQ(msks->text(d + 1, 1), QStringLiteral("否"));
+    EXPECT_EQ(msks->text(d + 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(msks->text(d + 1, 3), QStringLiteral("0"));
+    EXPECT_EQ(msks->text(d + 1, 4), QStringLiteral("周五上午 第零节"));
+  }
+  EXPECT_EQ(f.model().classCount, 0);
+  for (int g = 0; g < kGrades; ++g) {
+    EXPECT_EQ(f.model().classCounts[g], 0);
+    EXPECT_EQ(f.Picture1->MSBJS->text(g + 1, 0), QString());
+  }
+  EXPECT_EQ(f.Picture7->MSKCB->rows(), 3);
+  EXPECT_EQ(f.Picture8->Label2->text(), QStringLiteral("Ver 1.02"));
+  // The time list: the blank entry, then 06:00 through 18:55.
+  EXPECT_EQ(f.Picture8->Combo9->count(), 157);
+  EXPECT_EQ(f.Picture8->Combo9->itemText(0), QStringLiteral("     "));
+  EXPECT_EQ(f.Picture8->Combo9->itemText(1), QStringLiteral("06:00"));
+  EXPECT_EQ(f.Picture8->Combo9->itemText(156), QStringLiteral("18:55"));
+  EXPECT_EQ(f.Picture8->Combo8->count(), 7);
+  EXPECT_EQ(f.Picture8->Combo8->itemText(0), QStringLiteral("30分钟"));
+  EXPECT_EQ(f.Picture8->Combo8->currentText(), QStringLiteral("0分钟"));
+  // No page is visible; buttons 0..7 and 9 enabled, 8 disabled.
+  for (QWidget* page : {static_cast<QWidget*>(f.Picture1), static_cast<QWidget*>(f.Picture7),
+                        static_cast<QWidget*>(f.Picture8)})
+    EXPECT_FALSE(page->isVisibleTo(&f));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i != 8) << i;
+  EXPECT_TRUE(w.dialogs->messages.empty());
+}
+
+TEST(Form1StartUp, StoredSettingsAndTheDirtyFlag) {
+  struct Case { QByteArray setIni; bool dirtyFromChecks; };
+  // Loading the minutes always marks the settings; the check boxes only mark
+  // them when the stored value differs from the box's initial state.
+  const Case cases[] = {{QByteArray("\x2d\x01\x01\x01", 4), false},
+                        {QByteArray("\x2d\x01\x00\x01", 4), true}};
+  for (const auto& c : cases) {
+    Window w;
+    writeFile(w.path("set.ini"), c.setIni);
+    w.open();
+    auto& f = *w.form;
+    EXPECT_EQ(f.Picture8->Combo8->currentText(), QStringLiteral("45分钟"));
+    EXPECT_EQ(f.Picture8->Check2[2]->isChecked(), c.setIni[2] != 0);
+    EXPECT_TRUE(f.model().exportSettingsDirty);
+    // The check boxes alone: clear the flag the minutes set, replay the load.
+    f.model().exportSettingsDirty = false;
+    f.Picture8->Check2[1]->setChecked(true);
+    f.Picture8->Check2[2]->setChecked(true);
+    f.Picture8->Check2[3]->setChecked(true);
+    EXPECT_EQ(f.model().exportSettingsDirty, c.dirtyFromChecks);
+  }
+}
+
+TEST(Form1Shutdown, ExitWritesSettingsAndNameButTheCloseBoxDoesNot) {
+  for (const bool viaExit : {true, false}) {
+    Window w;
+    writeFile(w.path("set.ini"), QByteArray("\x2d\x01\x01\x01", 4));
+    w.open();
+    auto& f = *w.form;
+    f.Picture8->Text3->setText(QStringLiteral("实验小学"));
+    f.Picture8->Combo8->setEditText(QStringLiteral("40分钟"));
+    f.Picture8->Check2[3]->setChecked(false);
+    if (viaExit) f.pageButtonClick(7);
+    else f.close();
+    EXPECT_TRUE(f.hasEnded());
+    if (viaExit) {
+      EXPECT_EQ(readFile(w.path("set.ini")), QByteArray("\x28\x01\x01\x00", 4));
+      EXPECT_EQ(readFile(w.path("mm.dat")), QByteArray("\xca\xb5\xd1\xe9\xd0\xa1\xd1\xa7\r\n"));
+    } else {
+      EXPECT_EQ(readFile(w.path("set.ini")), QByteArray("\x2d\x01\x01\x01", 4));
+      EXPECT_FALSE(QFile::exists(w.path("mm.dat")));
+    }
+  }
+}
+
+TEST(Form1Shutdown, ExitClampsMinutesAndKeepsUnchangedFiles) {
+  Window w;
+  writeFile(w.path("mm.dat"), QByteArray("\xca\xb5\xd1\xe9\r\n"));
+  w.open();
+  auto& f = *w.form;
+  // A loaded name differs from the initial text, so Exit writes it back unchanged.
+  EXPECT_TRUE(f.model().schoolNameDirty);
+  f.Picture8->Combo8->setEditText(QStringLiteral("300分钟"));
+  f.pageButtonClick(7);
+  EXPECT_EQ(readFile(w.path("mm.dat")), QByteArray("\xca\xb5\xd1\xe9\r\n"));
+  EXPECT_EQ(static_cast<unsigned char>(readFile(w.path("set.ini")).at(0)), 255);
+}
+
+TEST(Form1Navigation, CommitOrderWhenLeavingTheOverviewWithBothFlags) {
+  Window w;
+  w.open();
+  auto& f = *w.form;
+  f.pageButtonClick(0);
+  f.model().overviewClassesDirty = true;
+  f.model().overviewPeriodsDirty = true;
+  f.recording = true;
+  f.pageButtonClick(5);
+  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("rebuildClassList"), QStringLiteral("clearAssignments"),
+                                  QStringLiteral("resetMasterTimetable"), QStringLiteral("writeMasterHeaders"),
+                                  QStringLiteral("showCurriculumScheme"), QStringLiteral("resetMasterTimetable")}));
+  EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
+  EXPECT_FALSE(f.Picture1->isVisibleTo(&f));
+  // Flags stay set until their page is entered again.
+  EXPECT_TRUE(f.model().overviewClassesDirty);
+  f.calls.clear();
+  f.pageButtonClick(0);
+  EXPECT_TRUE(f.calls.isEmpty());
+  EXPECT_FALSE(f.model().overviewClassesDirty);
+  EXPECT_FALSE(f.model().overviewPeriodsDirty);
+}
+
+TEST(Form1Navigation, SamePageAgainCommitsAndClearsItsFlag) {
+  Window w;
+  w.open();
+  auto& f = *w.form;
+  f.pageButtonClick(4);
+  f.model().curriculumDirty = true;
+  f.recording = true;
+  f.pageButtonClick(4);
+  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("refreshAssignmentList"), QStringLiteral("clearAssignments")}));
+  EXPECT_TRUE(f.Picture4->isVisibleTo(&f));
+  EXPECT_FALSE(f.model().curriculumDirty);
+}
+
+TEST(Form1Navigation, RunButtonCommitsFirstThenRunsAndStopGivesButtonsBack) {
+  Window w;
+  w.open();
+  auto& f = *w.form;
+  f.pageButtonClick(1);
+  f.model().classPlanDirty = true;
+  f.recording = true;
+  f.pageButtonClick(6);
+  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("refreshAssignmentList"), QStringLiteral("clearAssignments"),
+                                  QStringLiteral("runPreRunChecks"), QStringLiteral("startSchedulerRun")}));
+  EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i == 8) << i;
+
+  f.pageButtonClick(8);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i != 8) << i;
+  EXPECT_FALSE(f.Picture7->isVisibleTo(&f));
+  EXPECT_FALSE(f.Timer1->isActive());
+
+  // A check that stops the run leaves the buttons as they were.
+  f.checksPass = false;
+  f.pageButtonClick(6);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i != 8) << i;
+}
+
+TEST(Form1Navigation, HintLabel) {
+  Window w;
+  w.open();
+  auto& f = *w.form;
+  EXPECT_EQ(f.Label1->text(), QStringLiteral("==="));
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(f.Command1[3], &enter);
+  EXPECT_EQ(f.Label1->text(), QStringLiteral("定义排课的规则"));
+  QApplication::sendEvent(f.Command1[2], &enter);
+  EXPECT_EQ(f.Label1->text(), QString());
+  QApplication::sendEvent(f.Command1[7], &enter);
+  EXPECT_EQ(f.Label1->text(), QStringLiteral("退出本软件"));
+  // Button order down the left edge: 0, 3, 4, 1, 2, 5, 6, 8, 9, then 7.
+  const int order[10] = {0, 3, 4, 1, 2, 5, 6, 8, 9, 7};
+  for (int k = 1; k < 10; ++k) EXPECT_LT(f.Command1[order[k - 1]]->y(), f.Command1[order[k]]->y());
+}
