@@ -24,6 +24,14 @@ ClassPlanPage::ClassPlanPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Combo10->setObjectName(QStringLiteral("Combo10"));
   placeControls();
   for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
+  connect(MSFBJ, &FlexGrid::mousePressed, this, [this] { MSFBJ_MouseDown(); });
+  // Only a pick by the user is a choice; the preselection on a press is not.
+  connect(Combo3, &QComboBox::activated, this, [this](int p) { Combo3_Click(p); });
+  connect(Combo5, &QComboBox::activated, this, [this](int p) { Combo5_Click(p); });
+  connect(Combo10, &QComboBox::activated, this, [this](int p) { Combo10_Click(p); });
+  connect(MSFBJ, &FlexGrid::scrolled, this, [this] {
+    for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
+  });
 }
 
 void ClassPlanPage::placeControls() {
@@ -83,6 +91,80 @@ void ClassPlanPage::rebuildClassList() {
     }
   }
   form.refreshAssignmentList();
+}
+
+void ClassPlanPage::refreshNames() {
+  auto& m = model();
+  for (int i = 0; i < kCurriculumSchemes && i < Combo5->count(); ++i)
+    Combo5->setItemText(i, m.curriculumSchemes[i].name);
+  const int teachers = std::clamp(m.teacherCount, 0, kMaxTeachers);
+  if (Combo10->count() != teachers) {
+    Combo10->clear();
+    for (int n = 1; n <= teachers; ++n) Combo10->addItem(m.teachers[n].name);
+  } else {
+    for (int n = 1; n <= teachers; ++n) Combo10->setItemText(n - 1, m.teachers[n].name);
+  }
+  for (int c = 0; c < m.classCount && c + 1 < MSFBJ->rows(); ++c) {
+    const int scheme = m.classInfo[2][c];
+    if (scheme >= 0 && scheme < kCurriculumSchemes) MSFBJ->setText(c + 1, 2, m.curriculumSchemes[scheme].name);
+    const int head = m.classInfo[3][c];
+    MSFBJ->setText(c + 1, 4, head > 0 && head <= teachers ? m.teachers[head].name : QString());
+  }
+}
+
+void ClassPlanPage::showEvent(QShowEvent* event) {
+  Page::showEvent(event);
+  refreshNames();
+}
+
+void ClassPlanPage::MSFBJ_MouseDown() {
+  auto& m = model();
+  const int r = MSFBJ->row();
+  const int k = MSFBJ->col();
+  QComboBox* choosers[5] = {nullptr, Combo3, Combo5, nullptr, Combo10};
+  for (int col = 0; col < 5; ++col)
+    if (choosers[col] && col != k) hideEditor(choosers[col]);
+  m.editRow = r;
+  m.editCol = k;
+  if (k < 0 || k >= 5 || !choosers[k]) return;
+  QComboBox* chooser = choosers[k];
+  const QRect cell = MSFBJ->cellRect(r, k);
+  if (cell.isEmpty()) return;
+  const QPoint at = MSFBJ->mapTo(this, cell.topLeft());
+  chooser->setGeometry(at.x(), at.y(), cell.width(), std::max(cell.height(), chooser->sizeHint().height()));
+  // Preselect the cell's entry without applying it; keep the old selection
+  // when no entry matches.
+  const int match = chooser->findText(MSFBJ->text(r, k), Qt::MatchExactly);
+  if (match >= 0) chooser->setCurrentIndex(match);
+  chooser->show();
+  chooser->raise();
+  chooser->setFocus();
+}
+
+void ClassPlanPage::Combo3_Click(int p) {
+  auto& m = model();
+  const int c = m.editRow - 1;
+  if (c < 0 || c >= m.classCount || p < 0 || p >= kRuleSchemes) return;
+  MSFBJ->setText(m.editRow, 1, Combo3->itemText(p));
+  m.classInfo[1][c] = p;
+}
+
+void ClassPlanPage::Combo5_Click(int p) {
+  auto& m = model();
+  const int c = m.editRow - 1;
+  if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
+  MSFBJ->setText(m.editRow, 2, Combo5->itemText(p));
+  m.classInfo[2][c] = p;
+  MSFBJ->setText(m.editRow, 3, QString::number(weeklyTotal(c, p)));
+  m.classPlanDirty = true;
+}
+
+void ClassPlanPage::Combo10_Click(int p) {
+  auto& m = model();
+  const int c = m.editRow - 1;
+  if (c < 0 || c >= m.classCount || p < 0 || p >= kMaxTeachers) return;
+  MSFBJ->setText(m.editRow, 4, Combo10->itemText(p));
+  m.classInfo[3][c] = p + 1;
 }
 
 }  // namespace kelvora

@@ -26,6 +26,17 @@ class ClassPlanPage : public Page {
   // master grid its class rows.
   void rebuildClassList();
   int weeklyTotal(int classIndex, int scheme) const;
+  // The choosers and the grid follow renamed schemes and teachers.
+  void refreshNames();
+
+  // Handlers.
+  void MSFBJ_MouseDown();
+  void Combo3_Click(int position);
+  void Combo5_Click(int position);
+  void Combo10_Click(int position);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void placeControls();

@@ -265,8 +265,8 @@ bool Form1::runPreRunChecks() { return true; }
 void Form1::startSchedulerRun() {}
 void Form1::stopSchedulerRun() {}
 
-void Form1::curriculumSchemeRenamed(int) {}
-void Form1::teachersRenamed() {}
+void Form1::curriculumSchemeRenamed(int) { Picture2->refreshNames(); }
+void Form1::teachersRenamed() { Picture2->refreshNames(); }
 
 void Form1::setButtonsForRun(bool running) {
   for (int i = 0; i < 10; ++i) Command1[i]->setEnabled(running ? i == 8 : i != 8);

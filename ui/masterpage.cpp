@@ -24,6 +24,12 @@ MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
   runStatus->setObjectName(QStringLiteral("runStatus"));
   runStatus->hide();
   hideEditor(Combo7);
+  connect(MSKCB, &FlexGrid::mousePressed, this,
+          [this](int button, int shift, int x, int y) { MSKCB_MouseDown(button, shift, x, y); });
+  // Only a pick by the user is a choice; the preselection on a press is not.
+  connect(Combo7, &QComboBox::activated, this, [this](int p) { Combo7_Click(p); });
+  // The chooser belongs to the cell it was opened on; scrolling leaves it behind.
+  connect(MSKCB, &FlexGrid::scrolled, this, [this] { hideEditor(Combo7); });
 }
 
 void MasterPage::fitToPanel() {
@@ -103,6 +109,64 @@ void MasterPage::resetMasterTimetable() {
   }
   // Every slot of all 416 class rows reaches both files.
   dataFiles().writeMaster(m);
+}
+
+void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
+  auto& m = model();
+  if (x < 400 && y < 225) {
+    m.masterZoom = 3 - m.masterZoom;
+    applyMasterZoom();
+    hideEditor(Combo7);
+    return;
+  }
+  const int r = MSKCB->row();
+  const int col = MSKCB->col();
+  const int c = r - 3;
+  const int t = col - 1;
+  if (c < 0 || c >= kClassRows || t < 0 || t >= kWeekSlots) return;
+  const QRect cell = MSKCB->cellRect(r, col);
+  if (cell.isEmpty()) return;
+  // Cover the cell whatever the zoom: never smaller than the cell, and wide
+  // enough to read the entry.
+  const QPoint at = MSKCB->mapTo(this, cell.topLeft());
+  const int width = std::max(cell.width(), 72);
+  const int height = std::max(cell.height(), Combo7->sizeHint().height());
+  Combo7->setGeometry(at.x(), at.y(), width, height);
+  m.presetComboArmed = false;
+  Combo7->setCurrentIndex(std::min<int>(m.slotSubject[t][c], Combo7->count() - 1));
+  m.presetComboArmed = true;
+  Combo7->show();
+  Combo7->raise();
+  Combo7->setFocus();
+}
+
+void MasterPage::Combo7_Click(int p) {
+  auto& m = model();
+  if (!m.presetComboArmed) return;
+  if (p < 0 || p > kSubjectNA) return;
+  int r1 = MSKCB->row(), r2 = MSKCB->rowSel(), c1 = MSKCB->col(), c2 = MSKCB->colSel();
+  if (r1 < 3 || r2 < 3 || c1 < 1 || c2 < 1) return;
+  if (r1 > r2) std::swap(r1, r2);
+  if (c1 > c2) std::swap(c1, c2);
+  r2 = std::min(r2, std::min(MSKCB->rows() - 1, kClassRows + 2));
+  c2 = std::min(c2, kWeekSlots);
+  const QString text = Combo7->itemText(p).left(1);
+  for (int r = r1; r <= r2; ++r) {
+    const int c = r - 3;
+    for (int col = c1; col <= c2; ++col) {
+      const int t = col - 1;
+      if (m.slotPreset[t][c] > 30) {
+        // Not a teaching slot: the cell, its preset and the files stay.
+        m.slotSubject[t][c] = 0;
+        continue;
+      }
+      m.slotPreset[t][c] = std::uint8_t(p);
+      m.slotSubject[t][c] = std::uint8_t(p);
+      dataFiles().writeMasterCell(c, t, std::uint8_t(p), std::uint8_t(p));
+      MSKCB->setText(r, col, text);
+    }
+  }
+  hideEditor(Combo7);
 }
 
 }  // namespace kelvora

@@ -29,6 +29,10 @@ class MasterPage : public Page {
   void resetMasterTimetable();
   QString cellText(int slot, int classIndex) const;
 
+  // Handlers.
+  void MSKCB_MouseDown(int button, int shift, int x, int y);
+  void Combo7_Click(int position);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

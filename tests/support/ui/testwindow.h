@@ -1,0 +1,42 @@
+#pragma once
+
+#include "form1.h"
+#include "scripteddialogs.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QComboBox;
+
+namespace kelvora {
+class FlexGrid;
+}
+
+namespace kelvora::test {
+
+// A main window on a temporary program folder, with scripted dialogs.
+class TestWindow {
+ public:
+  // With `shipped`, the folder starts with the shipped data files.
+  explicit TestWindow(bool shipped = true);
+  void writeFile(const QString& name, const QByteArray& bytes);
+  QByteArray fileBytes(const QString& name) const;
+  QString path(const QString& name) const { return dir.filePath(name); }
+  // Creates the window and runs start-up.
+  Form1& open();
+
+  QTemporaryDir dir;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<Form1> form;
+};
+
+// A left-button press on a cell, as the user makes it.
+void pressCell(FlexGrid* grid, int row, int col);
+// A press on one cell, a drag to another and the release.
+void dragCells(FlexGrid* grid, int row1, int col1, int row2, int col2);
+// The user picks an entry of a drop-down list.
+void pick(QComboBox* box, int position);
+
+}  // namespace kelvora::test

@@ -1,0 +1,110 @@
+// The class list and the class plan's choosers.
+#include "classplanpage.h"
+#include "flexgrid.h"
+#include "masterpage.h"
+#include "overviewpage.h"
+#include "testwindow.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+TEST(ClassPlan, ListFollowsClassCountsInGradeOrder) {
+  TestWindow w;
+  Form1& f = w.open();
+  for (int g = 0; g < kGrades; ++g) f.model().classCounts[g] = 0;
+  f.model().classCounts[1] = 2;
+  f.model().classCounts[7] = 3;
+  f.rebuildClassList();
+  const QStringList labels = {QStringLiteral("一<1>"), QStringLiteral("一<2>"), QStringLiteral("初一<1>"),
+                              QStringLiteral("初一<2>"), QStringLiteral("初一<3>")};
+  FlexGrid* plan = f.Picture2->MSFBJ;
+  FlexGrid* master = f.Picture7->MSKCB;
+  ASSERT_EQ(f.model().classCount, 5);
+  EXPECT_EQ(plan->rows(), 6);
+  EXPECT_EQ(master->rows(), 8);
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(plan->text(c + 1, 0), labels[c]);
+    EXPECT_EQ(master->text(c + 3, 0), labels[c]);
+    EXPECT_EQ(plan->text(c + 1, 1), QStringLiteral("标准"));
+    EXPECT_EQ(f.model().classInfo[2][c], 0);
+  }
+  EXPECT_EQ(f.model().classInfo[0][2], 7 * 32);
+  EXPECT_EQ(plan->text(1, 3), QStringLiteral("26"));
+  EXPECT_EQ(plan->text(3, 3), QStringLiteral("34"));
+}
+
+TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(1);
+  ClassPlanPage* page = f.Picture2;
+  FlexGrid* grid = page->MSFBJ;
+
+  // Rule scheme: applied at once, nothing marked.
+  pressCell(grid, 2, 1);
+  EXPECT_TRUE(page->Combo3->isVisible());
+  pick(page->Combo3, 1);
+  EXPECT_EQ(grid->text(2, 1), QStringLiteral("文科"));
+  EXPECT_EQ(f.model().classInfo[1][1], 1);
+  EXPECT_FALSE(f.model().classPlanDirty);
+
+  // A press without a pick changes nothing.
+  pressCell(grid, 3, 2);
+  EXPECT_TRUE(page->Combo5->isVisible());
+  EXPECT_FALSE(page->Combo3->isVisible());
+  EXPECT_FALSE(f.model().classPlanDirty);
+  EXPECT_EQ(f.model().classInfo[2][2], 0);
+
+  // Curriculum scheme 1 (the senior plan) has nothing for a primary grade.
+  pick(page->Combo5, 1);
+  EXPECT_EQ(f.model().classInfo[2][2], 1);
+  EXPECT_EQ(grid->text(3, 3), QStringLiteral("0"));
+  EXPECT_TRUE(f.model().classPlanDirty);
+
+  // Head teacher: list position 0 is teacher 1.
+  pressCell(grid, 2, 4);
+  pick(page->Combo10, 0);
+  EXPECT_EQ(f.model().classInfo[3][1], 1);
+  EXPECT_EQ(grid->text(2, 4), QStringLiteral("教师1"));
+  EXPECT_EQ(f.model().classInfo[3][0], 0);
+}
+
+TEST(ClassPlan, ChoosersListCurrentNames) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(1);
+  ClassPlanPage* page = f.Picture2;
+  pressCell(page->MSFBJ, 1, 4);
+  pick(page->Combo10, 2);
+  // A renamed teacher and scheme show under their new names.
+  f.model().teachers[3].name = QStringLiteral("王老师");
+  f.model().curriculumSchemes[0].name = QStringLiteral("新方案");
+  f.teachersRenamed();
+  f.pageButtonClick(1);
+  EXPECT_EQ(page->Combo10->itemText(2), QStringLiteral("王老师"));
+  EXPECT_EQ(page->Combo5->itemText(0), QStringLiteral("新方案"));
+  EXPECT_EQ(page->MSFBJ->text(1, 4), QStringLiteral("王老师"));
+  EXPECT_EQ(page->MSFBJ->text(1, 2), QStringLiteral("新方案"));
+}
+
+TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  for (int g = 0; g < kGrades; ++g) f.model().classCounts[g] = kMaxClassesPerGrade;
+  f.rebuildClassList();
+  ASSERT_EQ(f.model().classCount, kMaxClasses);
+  f.pageButtonClick(1);
+  ClassPlanPage* page = f.Picture2;
+  pressCell(page->MSFBJ, kMaxClasses, 1);
+  pick(page->Combo3, 5);
+  EXPECT_EQ(f.model().classInfo[1][kMaxClasses - 1], 5);
+  EXPECT_EQ(page->MSFBJ->text(kMaxClasses, 0), QStringLiteral("高三<31>"));
+}
