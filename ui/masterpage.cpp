@@ -131,7 +131,11 @@ void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
   const QPoint at = MSKCB->mapTo(this, cell.topLeft());
   const int width = std::max(cell.width(), 72);
   const int height = std::max(cell.height(), Combo7->sizeHint().height());
-  Combo7->setGeometry(at.x(), at.y(), width, height);
+  // Near the right or bottom edge the chooser grows towards the inside, still
+  // covering the cell.
+  const int left = at.x() + width > this->width() ? at.x() + cell.width() - width : at.x();
+  const int top = at.y() + height > this->height() ? at.y() + cell.height() - height : at.y();
+  Combo7->setGeometry(left, top, width, height);
   m.presetComboArmed = false;
   Combo7->setCurrentIndex(std::min<int>(m.slotSubject[t][c], Combo7->count() - 1));
   m.presetComboArmed = true;

@@ -2,7 +2,10 @@
 // KELVORA_SCREENSHOT_DIR names a folder; skipped otherwise. Used to look at the
 // program as a user sees it.
 #include "form1.h"
+#include "flexgrid.h"
+#include "masterpage.h"
 #include "scripteddialogs.h"
+#include "testwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +30,14 @@ TEST(Screenshots, EveryPage) {
     form.start();
     form.resize(wh.value(0).toInt(), wh.value(1).toInt());
     form.show();
+    // Optionally a bigger school: KELVORA_SCREENSHOT_CLASSES per grade.
+    const int perGrade = qEnvironmentVariableIntValue("KELVORA_SCREENSHOT_CLASSES");
+    if (perGrade > 0) {
+      for (int g = 0; g < kGrades; ++g)
+        form.model().classCounts[g] = divisionOfGrade(g) == 2 ? 0 : std::min(perGrade, kMaxClassesPerGrade);
+      form.rebuildClassList();
+      form.resetMasterTimetable();
+    }
     QApplication::processEvents();
     for (int page : {-1, 0, 1, 2, 3, 4, 5, 9}) {
       if (page >= 0) form.pageButtonClick(page);
@@ -34,6 +45,17 @@ TEST(Screenshots, EveryPage) {
       const QString file = QStringLiteral("%1/page%2_%3.png").arg(out).arg(page).arg(size);
       EXPECT_TRUE(form.grab().save(file)) << file.toStdString();
     }
+    // The master grid at double size, scrolled, with the preset chooser open.
+    form.pageButtonClick(5);
+    FlexGrid* grid = form.Picture7->MSKCB;
+    emit grid->mousePressed(1, 0, 10, 10);
+    grid->ensureVisible(grid->rows() - 1, 40);
+    QApplication::processEvents();
+    const int row = grid->rows() - 1;
+    const QRect cell = grid->cellRect(row, 40);
+    if (!cell.isEmpty()) test::pressCell(grid, row, 40);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QStringLiteral("%1/master_zoom2_%2.png").arg(out, size)));
     form.close();
   }
 }
