@@ -47,6 +47,10 @@ OverviewPage::OverviewPage(Form1& f, QWidget* parent) : Page(f, parent) {
 
   placeControls();
   hideEditor(Combo1);
+  connect(MSKS, &FlexGrid::mousePressed, this, [this] { MSKS_MouseDown(); });
+  // Only a pick by the user is a choice; the preselection is not.
+  connect(Combo1, &QComboBox::activated, this, [this](int p) { Combo1_Click(p); });
+  connect(MSKS, &FlexGrid::scrolled, this, [this] { hideEditor(Combo1); });
 }
 
 void OverviewPage::placeControls() {
@@ -119,6 +123,91 @@ void OverviewPage::buildGradeList() {
       }
     }
   }
+}
+
+void OverviewPage::MSKS_MouseDown() {
+  auto& m = model();
+  m.editRow = MSKS->row();
+  m.editCol = MSKS->col();
+  const int d = m.editRow - 1;
+  if (m.editRow <= 0 || m.editCol <= 0 || d >= kDivisions || m.editCol > 4) {
+    hideEditor(Combo1);
+    return;
+  }
+  const QRect cell = MSKS->cellRect(m.editRow, m.editCol);
+  if (cell.isEmpty()) return;
+  const QPoint at = MSKS->mapTo(this, cell.topLeft());
+  Combo1->setGeometry(at.x(), at.y(), cell.width(), std::max(cell.height(), Combo1->sizeHint().height()));
+  Combo1->clear();
+  switch (m.editCol) {
+    case 1: Combo1->addItems({QStringLiteral("否"), QStringLiteral("是")}); break;
+    case 2: Combo1->addItems({QStringLiteral("3"), QStringLiteral("4")}); break;
+    case 3: Combo1->addItems({QStringLiteral("2"), QStringLiteral("3")}); break;
+    case 4: {
+      const int morning = m.divisionSettings[d][1];
+      const int afternoon = m.divisionSettings[d][2];
+      for (int h = 0; h < 6; ++h) {
+        const int periods = h % 2 == 0 ? morning : afternoon;
+        for (int n = 1; n <= periods; ++n) {
+          const int code = 16 * h + n;
+          Combo1->addItem(lastSlotLabel(code) + QString(17, u' ') +
+                          QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')));
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  // Preselect the entry that matches the cell; no choice is made here.
+  Combo1->setCurrentIndex(-1);
+  const QString shown = MSKS->text(m.editRow, m.editCol);
+  for (int i = 0; i < Combo1->count(); ++i)
+    if (Combo1->itemText(i).left(12).trimmed() == shown) {
+      Combo1->setCurrentIndex(i);
+      break;
+    }
+  Combo1->show();
+  Combo1->raise();
+  Combo1->setFocus();
+}
+
+void OverviewPage::Combo1_Click(int position) {
+  auto& m = model();
+  const int d = m.editRow - 1;
+  const int col = m.editCol;
+  if (d < 0 || d >= kDivisions || col < 1 || col > 4 || position < 0 || position >= Combo1->count()) return;
+  const QString chosen = Combo1->itemText(position);
+  switch (col) {
+    case 1: {
+      m.divisionSettings[d][0] = chosen == QStringLiteral("是") ? 1 : 0;
+      if (d + 4 <= 5) form.Picture8->Check2[d + 4]->setChecked(m.divisionSettings[d][0] != 0);
+      bool any = false;
+      for (int k = 0; k < kDivisions; ++k) any = any || m.divisionSettings[k][0] != 0;
+      if (!any) {
+        dialogs().message(QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。"));
+        m.divisionSettings[d][0] = 1;
+        Combo1->setCurrentIndex(1);
+        Combo1_Click(1);
+        return;
+      }
+      buildGradeList();
+      m.overviewClassesDirty = true;
+      break;
+    }
+    case 2:
+    case 3:
+      m.divisionSettings[d][col - 1] = std::uint8_t(chosen.left(1).toInt());
+      m.overviewPeriodsDirty = true;
+      break;
+    case 4:
+      m.divisionSettings[d][3] = std::uint8_t(chosen.right(3).toInt());
+      m.overviewPeriodsDirty = true;
+      break;
+    default: break;
+  }
+  MSKS->setText(d + 1, 0, divisionRowText(d));
+  MSKS->setText(m.editRow, col, chosen.left(12).trimmed());
+  dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d][col - 1]);
 }
 
 void OverviewPage::HScroll1_Change(int g) {

@@ -30,6 +30,8 @@ class OverviewPage : public Page {
   void buildGradeList();
   QString divisionRowText(int division) const;
 
+  void MSKS_MouseDown();
+  void Combo1_Click(int position);
   void HScroll1_Change(int grade);
   void HST_Change();
 

@@ -1,0 +1,91 @@
+// Weekly periods per subject and grade, totals, and scheme names.
+#include "curriculumpage.h"
+#include "datafiles.h"
+#include "flexgrid.h"
+#include "testwindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+TEST(CurriculumValue, LeadingNumberRounding) {
+  struct Case { const char16_t* text; std::optional<int> value; };
+  const Case cases[] = {{u"20", 20}, {u"21", 21}, {u"-1", -1}, {u"abc", 0}, {u"", 0},
+                        {u"3.5", 4}, {u"2.5", 2}, {u" 7节", 7}, {u"99999999999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(roundedLeadingValue(QString::fromUtf16(c.text)), c.value);
+}
+
+namespace {
+struct CurriculumFixture : ::testing::Test {
+  TestWindow w;
+  Form1* f = nullptr;
+  CurriculumPage* page = nullptr;
+  void SetUp() override {
+    f = &w.open();
+    f->show();
+    f->pageButtonClick(4);
+    page = f->Picture4;
+  }
+  QByteArray record(int scheme) const {
+    return w.fileBytes(QStringLiteral("kb.dat")).mid(512 * scheme, 512);
+  }
+};
+}  // namespace
+
+TEST_F(CurriculumFixture, OutOfRangeValuesAreRefused) {
+  const QByteArray before = w.fileBytes(QStringLiteral("kb.dat"));
+  for (const char* text : {"21", "-1"}) {
+    pressCell(page->MSKB, 2, 1);
+    page->Text1->setText(QString::fromLatin1(text));
+    page->Command4_Click();
+  }
+  EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{QStringLiteral("超出范围"), QStringLiteral("超出范围")}));
+  EXPECT_EQ(w.fileBytes(QStringLiteral("kb.dat")), before);
+}
+
+TEST_F(CurriculumFixture, RectangleEditWritesTheRecordAndTotals) {
+  // Subjects 3..5 (rows 4..6) in grades 1..2 (columns 2..3).
+  dragCells(page->MSKB, 4, 2, 6, 3);
+  page->Text1->setText(QStringLiteral("3"));
+  f->model().curriculumDirty = false;
+  page->Command4_Click();
+  for (int s = 3; s <= 5; ++s)
+    for (int g = 1; g <= 2; ++g) {
+      EXPECT_EQ(f->model().curriculumSchemes[0].periods[g][s], 3);
+      EXPECT_EQ(page->MSKB->text(s + 1, g + 1), QStringLiteral("3"));
+      EXPECT_EQ(std::uint8_t(record(0).at(2 + record(0).at(0) + 32 * g + s)), 3);
+    }
+  int total = 0;
+  for (int s = 0; s < kListedSubjects; ++s) total += f->model().curriculumSchemes[0].periods[1][s];
+  EXPECT_EQ(page->MSKB->text(1, 2), QString::number(total) + QStringLiteral("/35"));
+  EXPECT_TRUE(f->model().curriculumDirty);
+  // Leaving the page clears every assignment.
+  f->model().assignment[1][0] = 3;
+  f->pageButtonClick(2);
+  EXPECT_EQ(f->model().assignment[1][0], 0);
+}
+
+TEST_F(CurriculumFixture, Rename) {
+  page->Combo4->setCurrentIndex(3);
+  w.dialogs->inputs.push_back(std::nullopt);
+  const QByteArray before = w.fileBytes(QStringLiteral("kb.dat"));
+  page->Command3_Click();
+  EXPECT_EQ(w.fileBytes(QStringLiteral("kb.dat")), before);
+  EXPECT_EQ(w.dialogs->inputPrompts, QStringList{QStringLiteral("请输入课标名称")});
+
+  w.dialogs->inputs.push_back(QStringLiteral("文科"));
+  page->Command3_Click();
+  const QByteArray rec = record(3);
+  EXPECT_EQ(rec.left(6), QByteArray("\x04\x00\xce\xc4\xbf\xc6", 6));
+  EXPECT_EQ(page->Combo4->itemText(3), QStringLiteral("文科"));
+
+  // A name too long for its record is cut at a character boundary.
+  w.dialogs->inputs.push_back(QString(60, QChar(0x8BFE)));
+  page->Command3_Click();
+  EXPECT_EQ(f->model().curriculumSchemes[3].name.size(), 47);
+  EXPECT_EQ(std::uint8_t(record(3).at(0)), 94);
+}

@@ -1,0 +1,121 @@
+// Divisions, the shape of their week and the class counts.
+#include "exportpage.h"
+#include "flexgrid.h"
+#include "overviewpage.h"
+#include "testwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+struct OverviewFixture : ::testing::Test {
+  TestWindow w;
+  Form1* f = nullptr;
+  OverviewPage* page = nullptr;
+  void open(const QByteArray& ks) {
+    w.writeFile(QStringLiteral("ks.dat"), ks);
+    f = &w.open();
+    f->show();
+    f->pageButtonClick(0);
+    page = f->Picture1;
+  }
+  QByteArray ks() const { return w.fileBytes(QStringLiteral("ks.dat")); }
+};
+const QByteArray kPrimaryOnly("\x01\x04\x03\x12\x00\x03\x02\x52\x00\x04\x03\x13", 12);
+}  // namespace
+
+TEST_F(OverviewFixture, RowTextsAndTheLastSlotList) {
+  open(kPrimaryOnly);
+  EXPECT_EQ(page->MSKS->text(1, 0), QStringLiteral("小学(34)"));
+  EXPECT_EQ(page->MSKS->text(1, 4), QStringLiteral("周五下午 第二节"));
+  // Junior: 3 morning and 2 afternoon periods, code 16 x 5 + 2.
+  pressCell(page->MSKS, 2, 4);
+  ASSERT_EQ(page->Combo1->count(), 15);
+  EXPECT_EQ(page->Combo1->itemText(0).left(12).trimmed(), QStringLiteral("周五上午 第一节"));
+  EXPECT_TRUE(page->Combo1->itemText(0).endsWith(QStringLiteral("001")));
+  EXPECT_TRUE(page->Combo1->itemText(14).endsWith(QStringLiteral("082")));
+  // The cell's own entry is preselected, and that is not a choice.
+  EXPECT_EQ(page->Combo1->currentIndex(), 14);
+  EXPECT_EQ(ks(), kPrimaryOnly);
+  EXPECT_FALSE(f->model().overviewPeriodsDirty);
+
+  pick(page->Combo1, 2);  // 周五上午 第三节
+  EXPECT_EQ(f->model().divisionSettings[1][3], 3);
+  EXPECT_EQ(std::uint8_t(ks().at(7)), 3);
+  EXPECT_EQ(page->MSKS->text(2, 4), QStringLiteral("周五上午 第三节"));
+  EXPECT_EQ(page->MSKS->text(2, 0), QStringLiteral("初中(23)"));
+  EXPECT_TRUE(f->model().overviewPeriodsDirty);
+}
+
+TEST_F(OverviewFixture, TheLastDivisionCannotBeSwitchedOff) {
+  open(kPrimaryOnly);
+  pressCell(page->MSKS, 1, 1);
+  pick(page->Combo1, 0);  // 否
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。")});
+  EXPECT_EQ(w.dialogs->messages[0].title, QStringLiteral("提示"));
+  EXPECT_EQ(f->model().divisionSettings[0][0], 1);
+  EXPECT_EQ(page->MSKS->text(1, 1), QStringLiteral("是"));
+  EXPECT_EQ(ks().at(0), 1);
+}
+
+TEST_F(OverviewFixture, SwitchingDivisionsSetsTheirGrades) {
+  open(kPrimaryOnly);
+  pressCell(page->MSKS, 2, 1);
+  pick(page->Combo1, 1);  // junior on
+  for (int g = 7; g <= 9; ++g) {
+    EXPECT_TRUE(page->HScroll1[g]->isEnabled());
+    EXPECT_EQ(f->model().classCounts[g], 2);
+  }
+  EXPECT_EQ(page->MSBJS->text(8, 0), QStringLiteral("初一"));
+  EXPECT_TRUE(f->model().overviewClassesDirty);
+  EXPECT_TRUE(f->Picture8->Check2[5]->isChecked());
+
+  page->HST->setValue(5);
+  for (int g = 0; g <= 9; ++g) EXPECT_EQ(f->model().classCounts[g], 5) << g;
+  for (int g = 10; g <= 12; ++g) EXPECT_EQ(f->model().classCounts[g], 0) << g;
+
+  pressCell(page->MSKS, 1, 1);
+  pick(page->Combo1, 0);  // primary off
+  for (int g = 0; g <= 6; ++g) {
+    EXPECT_FALSE(page->HScroll1[g]->isEnabled());
+    EXPECT_EQ(f->model().classCounts[g], 0);
+    EXPECT_EQ(page->MSBJS->text(g + 1, 0), QString());
+    EXPECT_EQ(page->MSBJS->text(g + 1, 1), QString());
+  }
+  // Rebuilding the grade list puts every taking-part grade back to 2 classes;
+  // leaving the page rebuilds the class list from that.
+  f->pageButtonClick(1);
+  EXPECT_EQ(f->model().classCount, 6);
+}
+
+TEST_F(OverviewFixture, PeriodChangeResetsTimetableButKeepsClassesAndAssignment) {
+  open(kPrimaryOnly);
+  const int classes = f->model().classCount;
+  f->model().assignment[1][0] = 7;
+  f->model().slotPreset[0][0] = 2;
+  pressCell(page->MSKS, 1, 3);
+  pick(page->Combo1, 0);  // 2 afternoon periods
+  EXPECT_EQ(std::uint8_t(ks().at(2)), 2);
+  f->pageButtonClick(5);
+  EXPECT_EQ(f->model().classCount, classes);
+  EXPECT_EQ(f->model().assignment[1][0], 7);
+  EXPECT_EQ(f->model().slotPreset[0][0], 0);
+  EXPECT_EQ(f->model().slotPreset[6][0], kPresetNotTaught);
+}
+
+TEST_F(OverviewFixture, HeaderClickOrNoChoiceChangesNothing) {
+  open(kPrimaryOnly);
+  pressCell(page->MSKS, 1, 2);
+  pressCell(page->MSKS, 0, 2);  // a header press lands on (1, 2) in the grid; still no pick
+  EXPECT_EQ(ks(), kPrimaryOnly);
+  EXPECT_FALSE(f->model().overviewPeriodsDirty);
+  const int before = f->model().classCount;
+  f->pageButtonClick(1);
+  EXPECT_EQ(f->model().classCount, before);
+}

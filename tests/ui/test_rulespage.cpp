@@ -1,0 +1,53 @@
+// Rule flags: one press toggles one flag and one byte of kmgh.dat.
+#include "flexgrid.h"
+#include "rulespage.h"
+#include "testwindow.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+TEST(RulesPage, PressTogglesOneFlagAndOneByte) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(3);
+  RulesPage* page = f.Picture3;
+  page->Combo2->setCurrentIndex(2);  // 理科
+  const QByteArray before = w.fileBytes(QStringLiteral("kmgh.dat"));
+  struct Press { int row, col, scheme, kind, subject; };
+  // A subject's name toggles rule 0 for it; a rule's name toggles it for subject 0.
+  const Press presses[] = {{5, 3, 2, 2, 4}, {6, 0, 2, 0, 5}, {0, 8, 2, 7, 0}, {1, 1, 2, 0, 0}};
+  for (const auto& p : presses) {
+    const std::uint8_t was = f.model().ruleFlags[p.scheme][p.kind][p.subject];
+    pressCell(page->MSFKM, p.row, p.col);
+    const std::uint8_t now = f.model().ruleFlags[p.scheme][p.kind][p.subject];
+    EXPECT_EQ(now, was ? 0 : 1) << p.row << ',' << p.col;
+    const QByteArray after = w.fileBytes(QStringLiteral("kmgh.dat"));
+    EXPECT_EQ(std::uint8_t(after.at(256 * p.scheme + 32 * p.kind + p.subject)), now);
+    EXPECT_EQ(page->MSFKM->text(p.subject + 1, p.kind + 1), now ? QStringLiteral("●") : QString());
+    // Pressing the same cell again restores flag, cell and byte.
+    pressCell(page->MSFKM, p.row, p.col);
+    EXPECT_EQ(f.model().ruleFlags[p.scheme][p.kind][p.subject], was);
+  }
+  EXPECT_EQ(w.fileBytes(QStringLiteral("kmgh.dat")), before);
+}
+
+TEST(RulesPage, SwitchingSchemesShowsEachOnesMarks) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(3);
+  RulesPage* page = f.Picture3;
+  pressCell(page->MSFKM, 3, 2);  // scheme 0, rule 1, subject 2
+  page->Combo2->setCurrentIndex(4);
+  EXPECT_EQ(page->MSFKM->text(3, 2), QString());
+  page->Combo2->setCurrentIndex(0);
+  EXPECT_EQ(page->MSFKM->text(3, 2), QStringLiteral("●"));
+  EXPECT_EQ(page->MSFKM->text(0, 8), QStringLiteral("连排"));
+  EXPECT_EQ(page->MSFKM->colWidth(0), 480);
+  EXPECT_EQ(page->MSFKM->colWidth(5), 1720);
+}
