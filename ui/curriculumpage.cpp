@@ -70,13 +70,13 @@ CurriculumPage::CurriculumPage(Form1& f, QWidget* parent) : Page(f, parent) {
 }
 
 void CurriculumPage::placeControls() {
-  // Design size 865 x 481.
-  resize(865, 481);
+  // Design size 865 x 481, a little taller so all 28 rows show without scrolling.
+  resize(865, 500);
   Combo4->setGeometry(8, 8, 260, 26);
   Command3->setGeometry(276, 8, 100, 26);
   Text1->setGeometry(420, 8, 80, 26);
   Command4->setGeometry(508, 8, 110, 26);
-  MSKB->setGeometry(8, 40, 849, 433);
+  MSKB->setGeometry(8, 40, 849, 452);
   MSKB->setColWidth(0, 1000);
   for (int c = 1; c < 14; ++c) MSKB->setColWidth(c, 820);
   for (int c = 1; c < 14; ++c) MSKB->setColAlignment(c, Qt::AlignCenter);

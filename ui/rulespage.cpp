@@ -33,7 +33,7 @@ void RulesPage::placeControls() {
   // Design size 1009 x 497.
   resize(1009, 497);
   Combo2->setGeometry(8, 8, 160, 26);
-  MSFKM->setGeometry(8, 40, 993, 449);
+  MSFKM->setGeometry(8, 38, 993, 452);
 }
 
 void RulesPage::fillRuleSchemeList() {

@@ -83,6 +83,12 @@ TEST_F(CurriculumFixture, Rename) {
   EXPECT_EQ(rec.left(6), QByteArray("\x04\x00\xce\xc4\xbf\xc6", 6));
   EXPECT_EQ(page->Combo4->itemText(3), QStringLiteral("文科"));
 
+  // An empty text gives the scheme an empty name.
+  w.dialogs->inputs.push_back(QString());
+  page->Command3_Click();
+  EXPECT_EQ(f->model().curriculumSchemes[3].name, QString());
+  EXPECT_EQ(record(3).left(2), QByteArray("\x00\x00", 2));
+
   // A name too long for its record is cut at a character boundary.
   w.dialogs->inputs.push_back(QString(60, QChar(0x8BFE)));
   page->Command3_Click();
