@@ -5,6 +5,7 @@
 #include "schoolmodel.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHash>
 #include <QItemSelection>
 #include <QLineEdit>
@@ -89,7 +90,9 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Command14 = new QPushButton(QStringLiteral("截入分配方式"), this);
   Command14->setObjectName(QStringLiteral("Command14"));
 
-  Picture6 = new QWidget(this);
+  auto* popup = new QFrame(this);
+  popup->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Picture6 = popup;
   Picture6->setObjectName(QStringLiteral("Picture6"));
   Picture6->setAutoFillBackground(true);
   Picture6->setGeometry(376, 8, 265, 521);
@@ -165,7 +168,7 @@ void TeacherPage::initTeachers() {
   auto& m = model();
   m.teacherCount = kMaxTeachers;
   MSFLS->setRows(kMaxTeachers + 1);
-  rowPeriods_.assign(std::size_t(MSFLS->rows()), 0);
+  summaries_.assign(std::size_t(MSFLS->rows()), {});
   for (int n = 1; n <= kMaxTeachers; ++n) {
     m.teachers[n].name = QStringLiteral("教师") + QString::number(n);
     MSFLS->setText(n, 0, QString::number(n));
@@ -193,21 +196,24 @@ int TeacherPage::rowOfTeacher(int teacher) const {
 int TeacherPage::popupTeacher() const { return leadingNumber(Command9->property(kTagProperty).toString()); }
 
 void TeacherPage::writeSummary(int row, int total, const QStringList& units) {
-  if (row < 1 || row >= MSFLS->rows()) return;
-  rowPeriods_.resize(std::size_t(MSFLS->rows()), 0);
-  rowPeriods_[std::size_t(row)] = total;
-  MSFLS->setText(row, 3, u'[' + QString::number(total) + QStringLiteral("] ") + units.join(u','));
+  storeSummary(row, total, u'[' + QString::number(total) + QStringLiteral("] ") + units.join(u','));
 }
 
-void TeacherPage::resetSummary(int row) {
+void TeacherPage::resetSummary(int row) { storeSummary(row, 0, QStringLiteral("[0]")); }
+
+void TeacherPage::storeSummary(int row, int periods, const QString& text) {
   if (row < 1 || row >= MSFLS->rows()) return;
-  rowPeriods_.resize(std::size_t(MSFLS->rows()), 0);
-  rowPeriods_[std::size_t(row)] = 0;
-  MSFLS->setText(row, 3, QStringLiteral("[0]"));
+  summaries_.resize(std::size_t(MSFLS->rows()));
+  summaries_[std::size_t(row)] = {periods, text};
+  MSFLS->setText(row, 3, text);
 }
 
 int TeacherPage::summaryPeriods(int row) const {
-  return row >= 0 && std::size_t(row) < rowPeriods_.size() ? rowPeriods_[std::size_t(row)] : 0;
+  const QString text = MSFLS->text(row, 3);
+  if (row >= 0 && std::size_t(row) < summaries_.size() && summaries_[std::size_t(row)].text == text)
+    return summaries_[std::size_t(row)].periods;
+  // Written by someone else: the number after the opening bracket.
+  return leadingNumber(text.mid(1));
 }
 
 std::vector<TeacherRow> TeacherPage::teacherRows() const {
@@ -243,14 +249,14 @@ void TeacherPage::followScroll() {
 }
 
 void TeacherPage::sortByColumn(int col) {
-  // The periods of each summary travel with their row.
-  QHash<int, int> periodsOf;
-  rowPeriods_.resize(std::size_t(MSFLS->rows()), 0);
-  for (int r = 1; r < MSFLS->rows(); ++r) periodsOf.insert(teacherOfRow(r), summaryPeriods(r));
+  // Each summary travels with its row.
+  QHash<int, Summary> summaryOf;
+  summaries_.resize(std::size_t(MSFLS->rows()));
+  for (int r = 1; r < MSFLS->rows(); ++r) summaryOf.insert(teacherOfRow(r), summaries_[std::size_t(r)]);
   auto& direction = model().teacherSortDirection[std::size_t(col)];
   direction = 1 - direction;
   MSFLS->sortRows(col, direction == 0, 1, MSFLS->rows() - 1);
-  for (int r = 1; r < MSFLS->rows(); ++r) rowPeriods_[std::size_t(r)] = periodsOf.value(teacherOfRow(r));
+  for (int r = 1; r < MSFLS->rows(); ++r) summaries_[std::size_t(r)] = summaryOf.value(teacherOfRow(r));
 }
 
 void TeacherPage::MSFLS_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int y) {

@@ -71,7 +71,9 @@ class TeacherPage : public Page {
   // Summaries in column 3. `resetSummary` writes the cleared "[0]".
   void writeSummary(int row, int total, const QStringList& units);
   void resetSummary(int row);
-  // Weekly periods of a row's summary, the number in its brackets.
+  // Weekly periods of a row's summary, the number in its brackets. Code
+  // that writes column 3 should use the two functions above; a text written
+  // straight into the grid is read back.
   int summaryPeriods(int row) const;
   // The grid rows as the checks before a run read them, in grid order.
   std::vector<TeacherRow> teacherRows() const;
@@ -92,8 +94,16 @@ class TeacherPage : public Page {
   void sortByColumn(int col);
   void confirm(int teacher, const std::vector<bool>& selected);
 
+  void storeSummary(int row, int periods, const QString& text);
+
+  // What each row's summary says, kept beside its text so the checks before
+  // a run need not read numbers back from the grid.
+  struct Summary {
+    int periods = 0;
+    QString text;
+  };
   std::vector<TeachingUnit> listUnits_;
-  std::vector<int> rowPeriods_;
+  std::vector<Summary> summaries_;
 };
 
 // The compact class code used in teacher summaries: 4-2, M3-1, H1-2.

@@ -28,12 +28,22 @@ namespace {
 constexpr int kChinese = 1;
 constexpr int kMaths = 2;
 
+// A window whose run start is guarded by the checks, as the program's is; the
+// run itself does nothing here.
+class CheckedForm : public Form1 {
+ public:
+  using Form1::Form1;
+  bool runPreRunChecks() override { return kelvora::runPreRunChecks(*this); }
+  void startSchedulerRun() override { ++runs; }
+  int runs = 0;
+};
+
 // The shipped school (primary and junior, two classes a grade: class 2 is
 // 一<1>, class 3 一<2>) on the teacher page, with 语文 at 5 periods in grade 1.
 struct Window {
   QTemporaryDir dir;
   ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<Form1> form;
+  std::unique_ptr<CheckedForm> form;
   TeacherPage* page = nullptr;
   FlexGrid* grid = nullptr;
 
@@ -43,7 +53,7 @@ struct Window {
       QFile::copy(data.filePath(name), dir.filePath(name));
     auto d = std::make_unique<ScriptedDialogs>();
     dialogs = d.get();
-    form = std::make_unique<Form1>(dir.path(), std::move(d));
+    form = std::make_unique<CheckedForm>(dir.path(), std::move(d));
     form->start();
     form->resize(1366, 768);
     form->show();
@@ -204,6 +214,9 @@ TEST(TeacherPage, SummariesFollowConfirmsAndDisplacedTeachers) {
   w.form->clearAssignments();
   EXPECT_EQ(w.summary(5), QStringLiteral("[0]"));
   expectSummaryNumbersMatchTexts(w);
+  // A summary written straight into the grid is what counts.
+  w.grid->setText(w.page->rowOfTeacher(5), 3, QStringLiteral("[7] 1-1语文"));
+  EXPECT_EQ(w.page->summaryPeriods(w.page->rowOfTeacher(5)), 7);
 }
 
 TEST(TeacherPage, ArrangeAndCancelDropUnconfirmedTicks) {
@@ -353,8 +366,8 @@ TEST(TeacherPage, ConfirmReplayedFromCode) {
 TEST(PreRunChecksInTheWindow, RefusalsLandOnTheTeacherPage) {
   Window w;
   w.form->pageButtonClick(5);
-  // Nothing assigned yet.
-  EXPECT_FALSE(runPreRunChecks(*w.form));
+  // Nothing assigned yet: "电脑排课" is refused.
+  w.form->pageButtonClick(6);
   ASSERT_EQ(w.dialogs->messages.size(), 1u);
   const auto& msg = w.dialogs->messages[0];
   EXPECT_EQ(msg.text, QStringLiteral("由于大部分课程未分配，无法执行，请分配任教学科"));
@@ -362,6 +375,8 @@ TEST(PreRunChecksInTheWindow, RefusalsLandOnTheTeacherPage) {
   EXPECT_EQ(msg.title, QStringLiteral("提示"));
   EXPECT_TRUE(w.page->isVisibleTo(w.form.get()));
   EXPECT_FALSE(w.form->Picture7->isVisibleTo(w.form.get()));
+  EXPECT_EQ(w.form->runs, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(w.form->Command1[i]->isEnabled(), i != 8) << i;
 }
 
 TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
@@ -406,8 +421,8 @@ TEST(PreRunChecksInTheWindow, AFittingAssignmentAsksNothing) {
   w.m().curriculumSchemes[0].periods[1][kChinese] = 5;
   w.assign(1, {{2, kChinese}, {3, kChinese}});
   ASSERT_EQ(w.page->List1->count(), 2);
-  w.form->pageButtonClick(5);
-  EXPECT_TRUE(runPreRunChecks(*w.form));
+  w.form->pageButtonClick(6);
   EXPECT_TRUE(w.dialogs->messages.empty());
+  EXPECT_EQ(w.form->runs, 1);
   EXPECT_TRUE(w.form->Picture7->isVisibleTo(w.form.get()));
 }
