@@ -346,6 +346,10 @@ QString TeacherPage::unitLine(const TeachingUnit& unit) const {
          QStringLiteral("%1").arg(unit.subject, 2, 10, QChar(u'0'));
 }
 
+QString TeacherPage::unitCode(const TeachingUnit& unit) const {
+  return classShortCode(model().classInfo[0][unit.classIndex]) + subjectDisplayName(model(), unit.subject);
+}
+
 void TeacherPage::refreshAssignmentList() {
   const auto& m = model();
   const int t = popupTeacher();
@@ -393,7 +397,7 @@ void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
         displaced.push_back(current);
       current = std::uint8_t(t);
       total += unit.periods;
-      units << classShortCode(m.classInfo[0][unit.classIndex]) + subjectDisplayName(m, unit.subject);
+      units << unitCode(unit);
     } else if (current == t) {
       current = 0;
     }
@@ -408,18 +412,14 @@ void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
   for (const int g : displaced) {
     const int row = rowOfTeacher(g);
     if (row < 0) continue;
-    std::vector<bool> theirs(listUnits_.size());
-    for (std::size_t i = 0; i < listUnits_.size(); ++i)
-      theirs[i] = m.assignment[listUnits_[i].subject][listUnits_[i].classIndex] == g;
-    int gTotal = 0;
-    QStringList gUnits;
-    for (std::size_t i = 0; i < listUnits_.size(); ++i) {
-      if (!theirs[i]) continue;
-      gTotal += listUnits_[i].periods;
-      gUnits << classShortCode(m.classInfo[0][listUnits_[i].classIndex]) +
-                    subjectDisplayName(m, listUnits_[i].subject);
+    int theirTotal = 0;
+    QStringList theirUnits;
+    for (const TeachingUnit& unit : listUnits_) {
+      if (m.assignment[unit.subject][unit.classIndex] != g) continue;
+      theirTotal += unit.periods;
+      theirUnits << unitCode(unit);
     }
-    writeSummary(row, gTotal, gUnits);
+    writeSummary(row, theirTotal, theirUnits);
     lastRow = row;
   }
   if (lastRow >= 0) {
@@ -457,7 +457,6 @@ void TeacherPage::Command9_Click() { List1->clearSelection(); }
 bool TeacherPage::replayConfirm(int teacher) {
   const int row = rowOfTeacher(teacher);
   if (row < 0) return false;
-  MSFLS->setCol(3);
   MSFLS->setRow(row);
   MSFLS->setCol(3);
   MSFLS_MouseDown(1, 0, 500, 500);

@@ -93,6 +93,8 @@ class TeacherPage : public Page {
   void showPopupFor(int row);
   void sortByColumn(int col);
   void confirm(int teacher, const std::vector<bool>& selected);
+  // A unit as summaries write it: class short code and subject, 1-2语文.
+  QString unitCode(const TeachingUnit& unit) const;
 
   void storeSummary(int row, int periods, const QString& text);
 
