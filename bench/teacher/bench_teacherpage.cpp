@@ -20,8 +20,9 @@
 namespace kelvora {
 namespace {
 
-// A window on a copy of the shipped school with every division taking part
-// and every grade at 31 classes. Teachers 1..200 each take 25 units in list
+// A window on a copy of the shipped school with every division taking part,
+// every grade at 31 classes and 15 subjects in every grade's plan: 6,045
+// units. Teachers 1..200 each take 25 units in list
 // order, so the pop-ups select typical loads.
 struct BigSchool {
   QTemporaryDir dir;
@@ -37,7 +38,22 @@ struct BigSchool {
     form->resize(1366, 768);
     SchoolModel& m = form->model();
     for (auto& d : m.divisionSettings) d[0] = 1;
-    for (int g = 0; g < kGrades; ++g) m.classCounts[g] = kMaxClassesPerGrade;
+    for (int g = 0; g < kGrades; ++g) {
+      m.classCounts[g] = kMaxClassesPerGrade;
+      auto& periods = m.curriculumSchemes[0].periods[g];
+      int subjects = 0;
+      for (int s = 1; s <= 26; ++s) subjects += periods[s] > 0 ? 1 : 0;
+      for (int s = 1; s <= 26 && subjects < 15; ++s) {
+        if (periods[s] != 0) continue;
+        periods[s] = 1;
+        ++subjects;
+      }
+      for (int s = 26; s >= 1 && subjects > 15; --s) {
+        if (periods[s] == 0) continue;
+        periods[s] = 0;
+        --subjects;
+      }
+    }
     form->rebuildClassList();
     form->clearAssignments();
     form->show();
@@ -47,7 +63,10 @@ struct BigSchool {
     for (const TeachingUnit& u : teachingUnits(m, 0)) {
       if (t > 200) break;
       m.assignment[u.subject][u.classIndex] = std::uint8_t(t);
-      if (++taken == 25) ++t, taken = 0;
+      if (++taken == 25) {
+        ++t;
+        taken = 0;
+      }
     }
     page->MSFLS->setCol(3);
     for (int k = 1; k <= 200; ++k) page->replayConfirm(k);
