@@ -150,6 +150,8 @@ TEST(PreRunChecks, OneTeacherTable) {
       {"minor equal to A + P - main", 10, 25, {{PreRunCheck::Q2, q2}, {PreRunCheck::Q3, q3(23)}}},
       {"minor one above A + P - main", 10, 26,
        {{PreRunCheck::M2, QStringLiteral("由于张老师的副课数大于25") + tail}}},
+      // A 体育 teacher with 16 lessons: more than the 15 afternoon slots, but
+      // minor lessons may take morning slots too, so there is room.
       {"minor above P fits beside no main lessons", 0, 16, {}},
       {"minor at 0.7 of its room", 0, 24, {{PreRunCheck::Q3, q3(23)}}},
       {"minor above 0.7 of its room", 0, 25, {{PreRunCheck::Q2, q2}, {PreRunCheck::Q3, q3(23)}}},
