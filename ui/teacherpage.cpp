@@ -1,16 +1,66 @@
 #include "teacherpage.h"
 
-#include "classplanpage.h"
 #include "flexgrid.h"
 #include "form1.h"
 #include "schoolmodel.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QHash>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace kelvora {
+
+namespace {
+
+constexpr int kNameLength = 9;
+// Blanks between a unit line's visible part and its class and subject numbers.
+constexpr int kUnitGap = 29;
+constexpr int kUnitKeyLength = 5;
+const char* const kTagProperty = "tag";
+
+// The number a text starts with (after blanks), 0 when it starts otherwise.
+int leadingNumber(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text.at(i) == u' ') ++i;
+  long long value = 0;
+  for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+    value = value * 10 + (text.at(i).unicode() - u'0');
+    if (value > 1000000) break;
+  }
+  return int(value);
+}
+
+// The first `count` characters; a character outside the basic plane counts
+// once and is never cut in half.
+QString firstCharacters(const QString& text, int count) {
+  qsizetype i = 0;
+  for (int n = 0; n < count && i < text.size(); ++n)
+    i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+  return text.left(i);
+}
+
+// Draws a unit line without its trailing blanks and numbers, so they never
+// show and never widen the list.
+class UnitLineDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() >= kUnitGap + kUnitKeyLength)
+      option->text.chop(kUnitGap + kUnitKeyLength);
+  }
+};
+
+}  // namespace
 
 QString classShortCode(int code) {
   const int g = code / 32;
@@ -40,7 +90,9 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Command14 = new QPushButton(QStringLiteral("截入分配方式"), this);
   Command14->setObjectName(QStringLiteral("Command14"));
 
-  Picture6 = new QWidget(this);
+  auto* popup = new QFrame(this);
+  popup->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Picture6 = popup;
   Picture6->setObjectName(QStringLiteral("Picture6"));
   Picture6->setAutoFillBackground(true);
   Picture6->setGeometry(376, 8, 265, 521);
@@ -49,6 +101,10 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
   List1 = new QListWidget(Picture6);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setSelectionMode(QAbstractItemView::MultiSelection);
+  // Thousands of lines of one height: uniform sizes keep filling the list fast.
+  List1->setUniformItemSizes(true);
+  List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  List1->setItemDelegate(new UnitLineDelegate(List1));
   Command6 = new QPushButton(QStringLiteral("确定"), Picture6);
   Command6->setObjectName(QStringLiteral("Command6"));
   Command7 = new QPushButton(QStringLiteral("取消"), Picture6);
@@ -64,6 +120,15 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
 
   hideEditor(Text2);
   hideEditor(Combo6);
+
+  connect(MSFLS, &FlexGrid::mousePressed, this, &TeacherPage::MSFLS_MouseDown);
+  connect(MSFLS, &FlexGrid::scrolled, this, &TeacherPage::followScroll);
+  connect(Text2, &QLineEdit::returnPressed, this, &TeacherPage::Text2_Enter);
+  connect(Combo6, &QComboBox::activated, this, &TeacherPage::Combo6_Click);
+  connect(Command6, &QPushButton::clicked, this, &TeacherPage::Command6_Click);
+  connect(Command7, &QPushButton::clicked, this, &TeacherPage::Command7_Click);
+  connect(Command8, &QPushButton::clicked, this, &TeacherPage::Command8_Click);
+  connect(Command9, &QPushButton::clicked, this, &TeacherPage::Command9_Click);
 }
 
 void TeacherPage::writeFixedTexts() {
@@ -103,6 +168,7 @@ void TeacherPage::initTeachers() {
   auto& m = model();
   m.teacherCount = kMaxTeachers;
   MSFLS->setRows(kMaxTeachers + 1);
+  summaries_.assign(std::size_t(MSFLS->rows()), {});
   for (int n = 1; n <= kMaxTeachers; ++n) {
     m.teachers[n].name = QStringLiteral("教师") + QString::number(n);
     MSFLS->setText(n, 0, QString::number(n));
@@ -113,10 +179,289 @@ void TeacherPage::initTeachers() {
 }
 
 void TeacherPage::clearAssignments() {
-  for (int r = 1; r < MSFLS->rows(); ++r) MSFLS->setText(r, 3, QStringLiteral("[0]"));
+  for (int r = 1; r < MSFLS->rows(); ++r) resetSummary(r);
   for (auto& row : model().assignment) row.fill(0);
 }
 
-void TeacherPage::refreshAssignmentList() {}
+// --- Rows and summaries -----------------------------------------------------
+
+int TeacherPage::teacherOfRow(int row) const { return leadingNumber(MSFLS->text(row, 0)); }
+
+int TeacherPage::rowOfTeacher(int teacher) const {
+  for (int r = 1; r < MSFLS->rows(); ++r)
+    if (teacherOfRow(r) == teacher) return r;
+  return -1;
+}
+
+int TeacherPage::popupTeacher() const { return leadingNumber(Command9->property(kTagProperty).toString()); }
+
+void TeacherPage::writeSummary(int row, int total, const QStringList& units) {
+  storeSummary(row, total, u'[' + QString::number(total) + QStringLiteral("] ") + units.join(u','));
+}
+
+void TeacherPage::resetSummary(int row) { storeSummary(row, 0, QStringLiteral("[0]")); }
+
+void TeacherPage::storeSummary(int row, int periods, const QString& text) {
+  if (row < 1 || row >= MSFLS->rows()) return;
+  summaries_.resize(std::size_t(MSFLS->rows()));
+  summaries_[std::size_t(row)] = {periods, text};
+  MSFLS->setText(row, 3, text);
+}
+
+int TeacherPage::summaryPeriods(int row) const {
+  const QString text = MSFLS->text(row, 3);
+  if (row >= 0 && std::size_t(row) < summaries_.size() && summaries_[std::size_t(row)].text == text)
+    return summaries_[std::size_t(row)].periods;
+  // Written by someone else: the number after the opening bracket.
+  return leadingNumber(text.mid(1));
+}
+
+std::vector<TeacherRow> TeacherPage::teacherRows() const {
+  std::vector<TeacherRow> rows;
+  const int last = std::min(MSFLS->rows() - 1, kMaxTeachers);
+  for (int r = 1; r <= last; ++r) rows.push_back({teacherOfRow(r), summaryPeriods(r)});
+  return rows;
+}
+
+// --- The grid ---------------------------------------------------------------
+
+void TeacherPage::hideEditors() {
+  hideEditor(Text2);
+  hideEditor(Combo6);
+}
+
+void TeacherPage::placeEditor(QWidget* editor, int row, int col) {
+  const QRect cell = MSFLS->cellRect(row, col);
+  if (cell.isEmpty()) {
+    hideEditor(editor);
+    return;
+  }
+  const int height = std::max(cell.height(), editor->sizeHint().height());
+  editor->setGeometry(QRect(MSFLS->mapTo(this, cell.topLeft()), QSize(cell.width(), height)));
+  editor->show();
+  editor->raise();
+}
+
+void TeacherPage::followScroll() {
+  const auto& m = model();
+  if (!Text2->isHidden()) placeEditor(Text2, m.editRow, 1);
+  if (!Combo6->isHidden()) placeEditor(Combo6, m.editRow, 2);
+}
+
+void TeacherPage::sortByColumn(int col) {
+  // Each summary travels with its row.
+  QHash<int, Summary> summaryOf;
+  summaries_.resize(std::size_t(MSFLS->rows()));
+  for (int r = 1; r < MSFLS->rows(); ++r) summaryOf.insert(teacherOfRow(r), summaries_[std::size_t(r)]);
+  auto& direction = model().teacherSortDirection[std::size_t(col)];
+  direction = 1 - direction;
+  MSFLS->sortRows(col, direction == 0, 1, MSFLS->rows() - 1);
+  for (int r = 1; r < MSFLS->rows(); ++r) summaries_[std::size_t(r)] = summaryOf.value(teacherOfRow(r));
+}
+
+void TeacherPage::MSFLS_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int y) {
+  auto& m = model();
+  m.editRow = MSFLS->row();
+  m.editCol = MSFLS->col();
+  const int headerBottom = MSFLS->viewport()->y() + FlexGrid::twipsToPixels(MSFLS->rowHeight(0));
+  if (FlexGrid::twipsToPixels(y) < headerBottom) {
+    // A header: sort by its column. The editors serve a row that is about to
+    // move, so they go out of view.
+    if (m.editCol < 0 || m.editCol >= 4 || MSFLS->rows() < 2) return;
+    hideEditors();
+    sortByColumn(m.editCol);
+    return;
+  }
+  hideEditors();
+  Picture6->hide();
+  if (m.editRow < 1 || m.editRow >= MSFLS->rows()) return;
+  const int t = teacherOfRow(m.editRow);
+  switch (m.editCol) {
+    case 1:
+      Text2->setText(MSFLS->text(m.editRow, 1));
+      Text2->selectAll();
+      placeEditor(Text2, m.editRow, 1);
+      Text2->setFocus();
+      break;
+    case 2:
+      if (t >= 0 && t < kTeacherRecords) Combo6->setCurrentIndex(m.teachers[t].subject);
+      placeEditor(Combo6, m.editRow, 2);
+      break;
+    case 3: showPopupFor(m.editRow); break;
+    default: break;
+  }
+}
+
+void TeacherPage::showPopupFor(int row) {
+  Picture6->show();
+  Picture6->raise();
+  Command9->setText(MSFLS->text(row, 1));
+  Command9->setProperty(kTagProperty, MSFLS->text(row, 0));
+  refreshAssignmentList();
+  List1->setFocus();
+}
+
+void TeacherPage::Text2_Enter() {
+  auto& m = model();
+  const int row = m.editRow;
+  const int col = m.editCol;
+  if (row < 1 || row >= MSFLS->rows()) return;
+  const int t = teacherOfRow(row);
+  const QString name = firstCharacters(Text2->text(), kNameLength);
+  if (t >= 1 && t < kTeacherRecords) m.teachers[t].name = name;
+  MSFLS->setText(row, col, name);
+  // On to the next row, so names can be typed one after another; the last
+  // row has no next one, and the editor stays there.
+  if (row + 1 >= MSFLS->rows()) {
+    Text2->setText(name);
+    Text2->selectAll();
+    return;
+  }
+  m.editRow = row + 1;
+  MSFLS->setRow(m.editRow);
+  MSFLS->setCol(col);
+  MSFLS->ensureVisible(m.editRow, col);
+  Text2->setText(MSFLS->text(m.editRow, col));
+  Text2->selectAll();
+  placeEditor(Text2, m.editRow, col);
+}
+
+void TeacherPage::Combo6_Click(int position) {
+  auto& m = model();
+  const int row = m.editRow;
+  if (row < 1 || row >= MSFLS->rows() || position < 0 || position >= kListedSubjects) return;
+  const int t = teacherOfRow(row);
+  if (t >= 1 && t < kTeacherRecords) m.teachers[t].subject = position;
+  MSFLS->setText(row, 2, subjectDisplayName(m, position));
+}
+
+// --- The pop-up -------------------------------------------------------------
+
+QString TeacherPage::unitLine(const TeachingUnit& unit) const {
+  const auto& m = model();
+  const int current = m.assignment[unit.subject][unit.classIndex];
+  return classLabel(m, unit.classIndex) + u' ' + subjectDisplayName(m, unit.subject) + u'[' +
+         QString::number(unit.periods) + QStringLiteral("] ") + m.teachers[current].name +
+         QString(kUnitGap, u' ') + QStringLiteral("%1").arg(unit.classIndex, 3, 10, QChar(u'0')) +
+         QStringLiteral("%1").arg(unit.subject, 2, 10, QChar(u'0'));
+}
+
+QString TeacherPage::unitCode(const TeachingUnit& unit) const {
+  return classShortCode(model().classInfo[0][unit.classIndex]) + subjectDisplayName(model(), unit.subject);
+}
+
+void TeacherPage::refreshAssignmentList() {
+  const auto& m = model();
+  const int t = popupTeacher();
+  listUnits_ = teachingUnits(m, m.assignmentListOrder);
+  QStringList lines;
+  lines.reserve(qsizetype(listUnits_.size()));
+  for (const TeachingUnit& unit : listUnits_) lines << unitLine(unit);
+
+  List1->setUpdatesEnabled(false);
+  List1->clear();
+  List1->addItems(lines);
+  if (t >= 1) {
+    // One selection of runs of neighbouring lines, applied in one go.
+    QItemSelection selection;
+    const int n = int(listUnits_.size());
+    for (int i = 0; i < n;) {
+      if (m.assignment[listUnits_[i].subject][listUnits_[i].classIndex] != t) {
+        ++i;
+        continue;
+      }
+      int j = i;
+      while (j + 1 < n && m.assignment[listUnits_[j + 1].subject][listUnits_[j + 1].classIndex] == t) ++j;
+      selection.select(List1->model()->index(i, 0), List1->model()->index(j, 0));
+      i = j + 1;
+    }
+    if (!selection.isEmpty()) List1->selectionModel()->select(selection, QItemSelectionModel::Select);
+  }
+  List1->setUpdatesEnabled(true);
+}
+
+void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
+  auto& m = model();
+  if (t < 0 || t >= kTeacherRecords) {
+    Picture6->hide();
+    return;
+  }
+  int total = 0;
+  QStringList units;
+  std::vector<int> displaced;
+  for (std::size_t i = 0; i < listUnits_.size(); ++i) {
+    const TeachingUnit& unit = listUnits_[i];
+    auto& current = m.assignment[unit.subject][unit.classIndex];
+    if (i < selected.size() && selected[i]) {
+      if (current != 0 && current != t && std::find(displaced.begin(), displaced.end(), current) == displaced.end())
+        displaced.push_back(current);
+      current = std::uint8_t(t);
+      total += unit.periods;
+      units << unitCode(unit);
+    } else if (current == t) {
+      current = 0;
+    }
+  }
+  // The summary goes to the row of the teacher the pop-up belongs to, which
+  // is the pressed row unless the grid was sorted in between.
+  writeSummary(rowOfTeacher(t), total, units);
+
+  // Each displaced teacher is opened and confirmed in turn; their selection
+  // is exactly their remaining units, so only their summaries change.
+  int lastRow = -1;
+  for (const int g : displaced) {
+    const int row = rowOfTeacher(g);
+    if (row < 0) continue;
+    int theirTotal = 0;
+    QStringList theirUnits;
+    for (const TeachingUnit& unit : listUnits_) {
+      if (m.assignment[unit.subject][unit.classIndex] != g) continue;
+      theirTotal += unit.periods;
+      theirUnits << unitCode(unit);
+    }
+    writeSummary(row, theirTotal, theirUnits);
+    lastRow = row;
+  }
+  if (lastRow >= 0) {
+    // Leave the page as the last of those confirms leaves it: that teacher's
+    // row current and the hidden pop-up showing that teacher.
+    m.editRow = lastRow;
+    m.editCol = 3;
+    MSFLS->setRow(lastRow);
+    MSFLS->setCol(3);
+    Command9->setText(MSFLS->text(lastRow, 1));
+    Command9->setProperty(kTagProperty, MSFLS->text(lastRow, 0));
+    refreshAssignmentList();
+  }
+  Picture6->hide();
+}
+
+void TeacherPage::Command6_Click() {
+  std::vector<bool> selected(listUnits_.size());
+  const int lines = std::min(int(listUnits_.size()), List1->count());
+  for (const QItemSelectionRange& range : List1->selectionModel()->selection())
+    for (int i = std::max(range.top(), 0); i <= range.bottom() && i < lines; ++i) selected[std::size_t(i)] = true;
+  confirm(popupTeacher(), selected);
+}
+
+void TeacherPage::Command7_Click() { Picture6->hide(); }
+
+void TeacherPage::Command8_Click() {
+  auto& m = model();
+  m.assignmentListOrder = m.assignmentListOrder == 0 ? 1 : 0;
+  refreshAssignmentList();
+}
+
+void TeacherPage::Command9_Click() { List1->clearSelection(); }
+
+bool TeacherPage::replayConfirm(int teacher) {
+  const int row = rowOfTeacher(teacher);
+  if (row < 0) return false;
+  MSFLS->setRow(row);
+  MSFLS->setCol(3);
+  MSFLS_MouseDown(1, 0, 500, 500);
+  Command6_Click();
+  return true;
+}
 
 }  // namespace kelvora

@@ -1,0 +1,263 @@
+// The checks before a run: week capacity, teacher loads, and which questions
+// and refusals the user meets in which order.
+#include "prerunchecks.h"
+#include "schoolmodel.h"
+#include "teachingunits.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+
+namespace {
+
+constexpr int kChinese = 1;   // 语文: morning only in rule scheme 0
+constexpr int kSports = 5;    // 体育: no morning rule
+constexpr int kMath = 2;      // 数学: morning only in rule scheme 0
+
+// One class per grade 0..12 (class c is grade c), every division taking part
+// with 4 + 3 periods up to Friday afternoon (A = 20, P = 15) unless a test
+// changes it. Teachers 1..3 are 张老师, 李老师, 王老师.
+struct School {
+  SchoolModel m;
+  School() {
+    fillSubjectNames(m);
+    fillGradeShortNames(m);
+    for (auto& d : m.divisionSettings) d = {1, 4, 3, 16 * 1 + 3};
+    m.classCount = 13;
+    for (int c = 0; c < 13; ++c) m.classInfo[0][c] = c * 32;
+    m.ruleFlags[0][RuleMorningOnly][kChinese] = 1;
+    m.ruleFlags[0][RuleMorningOnly][kMath] = 1;
+    m.teacherCount = kMaxTeachers;
+    for (int t = 1; t <= kMaxTeachers; ++t) m.teachers[t].name = QStringLiteral("教师") + QString::number(t);
+    m.teachers[1].name = QStringLiteral("张老师");
+    m.teachers[2].name = QStringLiteral("李老师");
+    m.teachers[3].name = QStringLiteral("王老师");
+  }
+  // Teacher t teaches `periods` lessons of subject s in class c.
+  void give(int t, int c, int s, int periods) {
+    m.curriculumSchemes[0].periods[c][s] = std::uint8_t(periods);
+    m.assignment[s][c] = std::uint8_t(t);
+  }
+  // Teacher t gets `main` morning-only and `minor` other lessons in class c.
+  void load(int t, int c, int main, int minor) {
+    if (main > 0) give(t, c, kChinese, main);
+    if (minor > 0) give(t, c, kSports, minor);
+  }
+};
+
+struct Shown {
+  PreRunCheck check;
+  QString text;
+  bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> shown(const std::vector<PreRunMessage>& messages) {
+  std::vector<Shown> out;
+  for (const auto& msg : messages) out.push_back({msg.check, msg.text});
+  return out;
+}
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << int(s.check) << ' ' << s.text.toStdString(); }
+
+}  // namespace
+
+TEST(WeekCapacity, TightestTakingPartDivision) {
+  struct Case {
+    const char* what;
+    std::array<std::array<std::uint8_t, 4>, 3> divisions;
+    int morning, afternoon;
+  };
+  const Case cases[] = {
+      {"Friday afternoon, 3 periods (h = 1)", {{{1, 4, 3, 16 + 3}, {0, 3, 2, 0}, {0, 3, 2, 0}}}, 20, 15},
+      {"Friday morning, 2 periods (h = 0)", {{{1, 4, 3, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 18, 12},
+      {"Saturday morning, 3 periods (h = 2)", {{{1, 4, 3, 32 + 3}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 23, 15},
+      {"Sunday afternoon, 2 periods (h = 5)", {{{1, 3, 2, 80 + 2}, {0, 0, 0, 0}, {0, 0, 0, 0}}}, 21, 14},
+      {"smallest of two, per half-day", {{{1, 4, 2, 16 + 2}, {1, 3, 3, 16 + 3}, {0, 1, 1, 0}}}, 15, 10},
+      {"no division taking part", {{{0, 4, 3, 19}, {0, 4, 3, 19}, {0, 4, 3, 19}}}, 99, 99},
+  };
+  for (const Case& c : cases) {
+    SchoolModel m;
+    m.divisionSettings = c.divisions;
+    const WeekCapacity cap = weekCapacity(m);
+    EXPECT_EQ(cap.morning, c.morning) << c.what;
+    EXPECT_EQ(cap.afternoon, c.afternoon) << c.what;
+  }
+}
+
+TEST(TeacherLoads, SplitByEachClassRuleSchemeAndOnlyListedClasses) {
+  School s;
+  s.give(1, 0, kChinese, 5);  // main in rule scheme 0
+  s.give(1, 1, kChinese, 6);
+  s.m.classInfo[1][1] = 3;    // class 1 follows 艺体, where 语文 has no morning rule
+  s.give(1, 2, kSports, 2);
+  s.give(2, 2, kMath, 4);
+  // A class row past the class list (possible after loading an allocation file).
+  s.m.classInfo[0][20] = 0;
+  s.m.assignment[kChinese][20] = 1;
+  // Another curriculum scheme for class 3: its own periods count.
+  s.m.classInfo[2][3] = 4;
+  s.m.curriculumSchemes[4].periods[3][kMath] = 7;
+  s.m.assignment[kMath][3] = 2;
+
+  const auto loads = teacherLoads(s.m);
+  EXPECT_EQ(loads[1].main, 5);
+  EXPECT_EQ(loads[1].minor, 8);
+  EXPECT_EQ(loads[2].main, 11);
+  EXPECT_EQ(loads[2].minor, 0);
+  EXPECT_EQ(loads[0].main + loads[0].minor, 0);
+  EXPECT_EQ(loads[3].main + loads[3].minor, 0);
+}
+
+TEST(TeachingUnits, BothOrdersSkipSubjectsWithoutPeriods) {
+  School s;
+  s.m.classCount = 2;
+  s.m.curriculumSchemes[0].periods[0][kChinese] = 8;
+  s.m.curriculumSchemes[0].periods[0][kMath] = 4;
+  s.m.curriculumSchemes[0].periods[1][kChinese] = 7;
+  s.m.curriculumSchemes[0].periods[1][26] = 1;
+  s.m.curriculumSchemes[0].periods[1][0] = 3;   // the blank subject is never a unit
+  s.m.curriculumSchemes[0].periods[1][27] = 2;  // nor is "NA(不排)"
+  auto pairs = [](const std::vector<TeachingUnit>& units) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& u : units) out.emplace_back(u.classIndex, u.subject);
+    return out;
+  };
+  using P = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(pairs(teachingUnits(s.m, 0)), (P{{0, 1}, {0, 2}, {1, 1}, {1, 26}}));
+  EXPECT_EQ(pairs(teachingUnits(s.m, 1)), (P{{0, 1}, {1, 1}, {0, 2}, {1, 26}}));
+  EXPECT_EQ(teachingUnitCount(s.m), 4);
+  EXPECT_EQ(teachingUnits(s.m, 0)[0].periods, 8);
+}
+
+// One teacher (张老师, teacher 1) with given main and minor lessons in a week
+// of A = 20 morning and P = 15 afternoon slots.
+TEST(PreRunChecks, OneTeacherTable) {
+  const QString tail = QStringLiteral("，没有足够空间安排，请重新分配任教学科");
+  const QString q1 = QStringLiteral("张老师正课过多，您确定需要这样排课吗？");
+  const QString q2 = QStringLiteral("张老师副课过多，您确定需要这样排课吗？");
+  auto q3 = [](int n) { return QStringLiteral("由于有教师周课时数大于%1，排课可能会失败，要继续吗？").arg(n); };
+  struct Case {
+    const char* what;
+    int main, minor;
+    std::vector<Shown> expected;
+  };
+  const std::vector<Case> cases = {
+      {"main equal to A", 20, 0,
+       {{PreRunCheck::M1, QStringLiteral("由于张老师的正课数大于19") + tail}}},
+      {"main just below A", 19, 0, {{PreRunCheck::Q1, q1}}},
+      {"main at 0.7 A is not too many", 14, 0, {}},
+      {"main just above 0.7 A", 15, 0, {{PreRunCheck::Q1, q1}}},
+      {"minor equal to A + P - main", 10, 25, {{PreRunCheck::Q2, q2}, {PreRunCheck::Q3, q3(23)}}},
+      {"minor one above A + P - main", 10, 26,
+       {{PreRunCheck::M2, QStringLiteral("由于张老师的副课数大于25") + tail}}},
+      // A 体育 teacher with 16 lessons: more than the 15 afternoon slots, but
+      // minor lessons may take morning slots too, so there is room.
+      {"minor above P fits beside no main lessons", 0, 16, {}},
+      {"minor at 0.7 of its room", 0, 24, {{PreRunCheck::Q3, q3(23)}}},
+      {"minor above 0.7 of its room", 0, 25, {{PreRunCheck::Q2, q2}, {PreRunCheck::Q3, q3(23)}}},
+      {"both crowded", 15, 15, {{PreRunCheck::Q1, q1}, {PreRunCheck::Q2, q2}, {PreRunCheck::Q3, q3(23)}}},
+      {"fewer than 3 a week", 0, 2, {{PreRunCheck::Q4, QStringLiteral("有教师周课时小于3，您确定需要这样排课吗？")}}},
+  };
+  for (const Case& c : cases) {
+    School s;
+    s.load(1, 0, c.main, c.minor);
+    const std::vector<TeacherRow> rows = {{1, c.main + c.minor}, {2, 0}};
+    EXPECT_EQ(shown(preRunMessages(s.m, rows, 1)), c.expected) << c.what;
+  }
+}
+
+TEST(PreRunChecks, WholeStaffTable) {
+  struct Case {
+    const char* what;
+    std::vector<TeacherRow> rows;
+    int units;
+    std::vector<Shown> expected;
+  };
+  const QString m3 = QStringLiteral("由于有教师周课时数大于35，无法执行，请重新分配任教学科");
+  const QString m4 = QStringLiteral("由于大部分课程未分配，无法执行，请分配任教学科");
+  const std::vector<Case> cases = {
+      // Only the summaries speak here: nobody has lessons in the assignment.
+      {"a summary above A + P", {{1, 36}}, 0, {{PreRunCheck::M3, m3}}},
+      {"a summary equal to A + P", {{1, 35}}, 0,
+       {{PreRunCheck::Q3, QStringLiteral("由于有教师周课时数大于23，排课可能会失败，要继续吗？")}}},
+      {"nothing assigned, two units", {{1, 0}, {2, 0}}, 2, {{PreRunCheck::M4, m4}}},
+      {"nothing assigned, one unit", {{1, 0}}, 1, {}},
+      {"twice the sum just below units - 1", {{1, 5}, {2, 5}}, 22,
+       {{PreRunCheck::M4, m4}}},
+      {"twice the sum equal to units - 1", {{1, 5}, {2, 5}}, 21, {}},
+  };
+  for (const Case& c : cases) {
+    School s;
+    EXPECT_EQ(shown(preRunMessages(s.m, c.rows, c.units)), c.expected) << c.what;
+  }
+}
+
+TEST(PreRunChecks, RowsInGridOrderNamedByTheirOwnTeacher) {
+  School s;
+  s.load(3, 0, 15, 0);  // Q1
+  s.load(2, 1, 20, 0);  // M1
+  s.load(1, 2, 20, 0);  // M1 too, but after 李老师 in this grid order
+  // A sorted grid: row 1 shows teacher 3, row 2 teacher 2, row 3 teacher 1.
+  const auto messages = preRunMessages(s.m, {{3, 15}, {2, 20}, {1, 20}}, 0);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, QStringLiteral("王老师正课过多，您确定需要这样排课吗？"));
+  EXPECT_TRUE(messages[0].question);
+  EXPECT_EQ(messages[1].text.left(9), QStringLiteral("由于李老师的正课数"));
+  EXPECT_FALSE(messages[1].question);
+}
+
+TEST(PreRunChecks, RowsWithoutPeriodsAreNotCheckedOneByOne) {
+  School s;
+  s.load(1, 0, 30, 0);  // lessons in the assignment, but the summary says 0
+  EXPECT_TRUE(preRunMessages(s.m, {{1, 0}}, 0).empty());
+}
+
+TEST(PreRunChecks, DivisionNotTakingPartIsIgnored) {
+  School s;
+  // Division 2 offers a shorter week but does not take part; its class still
+  // has an assignment.
+  s.m.divisionSettings[2] = {0, 3, 2, 0};
+  s.give(1, 11, kChinese, 19);
+  EXPECT_EQ(shown(preRunMessages(s.m, {{1, 19}}, 0)),
+            (std::vector<Shown>{{PreRunCheck::Q1, QStringLiteral("张老师正课过多，您确定需要这样排课吗？")}}));
+  s.m.divisionSettings[2][0] = 1;  // once it takes part, A = 12
+  EXPECT_EQ(preRunMessages(s.m, {{1, 19}}, 0).front().check, PreRunCheck::M1);
+}
+
+TEST(PreRunChecks, AnswersDecideOnlyWhatIsShownAndWhetherTheRunStarts) {
+  School s;
+  s.load(1, 0, 15, 0);   // Q1
+  s.load(2, 1, 0, 30);   // Q2 and then Q3 for the staff
+  s.load(3, 2, 0, 1);    // Q4
+  const std::vector<TeacherRow> rows = {{1, 15}, {2, 30}, {3, 1}};
+  const auto passing = preRunMessages(s.m, rows, 0);
+  ASSERT_EQ(passing.size(), 4u);
+  const auto refused = preRunMessages(s.m, rows, 200);  // M4 at the end
+  ASSERT_EQ(refused.size(), 5u);
+
+  struct Case {
+    const char* what;
+    const std::vector<PreRunMessage>* messages;
+    std::vector<PreRunAnswer> answers;
+    bool mayStart;
+    std::vector<PreRunCheck> seen;
+  };
+  using A = PreRunAnswer;
+  using C = PreRunCheck;
+  const std::vector<Case> cases = {
+      {"Yes to all", &passing, {A::Yes, A::Yes, A::Yes, A::Yes}, true, {C::Q1, C::Q2, C::Q3, C::Q4}},
+      {"No to Q3", &passing, {A::Yes, A::Yes, A::No}, false, {C::Q1, C::Q2, C::Q3}},
+      {"Cancel silences later questions", &passing, {A::Cancel}, true, {C::Q1}},
+      {"Cancel, then the refusal still shows", &refused, {A::Yes, A::Cancel}, false, {C::Q1, C::Q2, C::M4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PreRunCheck> seen;
+    std::size_t next = 0;
+    const bool mayStart = walkPreRunMessages(*c.messages, [&](const PreRunMessage& msg) {
+      seen.push_back(msg.check);
+      return msg.question && next < c.answers.size() ? c.answers[next++] : A::Yes;
+    });
+    EXPECT_EQ(mayStart, c.mayStart) << c.what;
+    EXPECT_EQ(seen, c.seen) << c.what;
+  }
+}
