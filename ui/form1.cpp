@@ -8,6 +8,7 @@
 #include "flexgrid.h"
 #include "masterpage.h"
 #include "overviewpage.h"
+#include "prerunchecksui.h"
 #include "qtdialogs.h"
 #include "rulespage.h"
 #include "teacherpage.h"
@@ -261,7 +262,7 @@ void Form1::resetMasterTimetable() { Picture7->resetMasterTimetable(); }
 void Form1::writeMasterHeaders() { Picture7->writeMasterHeaders(); }
 void Form1::showCurriculumScheme() { Picture4->showCurriculumScheme(); }
 void Form1::refreshAssignmentList() { Picture5->refreshAssignmentList(); }
-bool Form1::runPreRunChecks() { return true; }
+bool Form1::runPreRunChecks() { return kelvora::runPreRunChecks(*this); }
 void Form1::startSchedulerRun() {}
 void Form1::stopSchedulerRun() {}
 
