@@ -41,7 +41,10 @@ class SchedulerRandom {
   // floor(n * r) for 0 < n < 2^11, computed exactly in integers: the 53-bit
   // draw times n fits 64 bits, so no rounding can lift a draw just below an
   // integer boundary over it.
-  int below(int n) { return static_cast<int>(((next() >> 11) * static_cast<std::uint64_t>(n)) >> 53); }
+  int below(int n) { return floorTimes(next(), n); }
+  static int floorTimes(std::uint64_t draw, int n) {
+    return static_cast<int>(((draw >> 11) * static_cast<std::uint64_t>(n)) >> 53);
+  }
 
  private:
   static constexpr std::size_t kWords = 312;
