@@ -1,0 +1,359 @@
+#include "scheduler.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kelvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::uint64_t rangeSlots(int low, int high) {
+  std::uint64_t bits = 0;
+  for (int d = 0; d < kDays; ++d)
+    for (int p = low; p <= high; ++p) bits |= std::uint64_t{1} << (d * 7 + p);
+  return bits;
+}
+
+constexpr Scheduler::PassShape shape(int low, int high, DayHalf half, bool before = false, bool after = false,
+                                     bool teacher = true) {
+  return {low, high, half, before, after, teacher, rangeSlots(low, high)};
+}
+
+// Index = pass; pass 1 has a search of its own and only its slot here.
+constexpr std::array<Scheduler::PassShape, kPasses + 1> kPassShapes = {
+    shape(0, 6, DayHalf::WholeDay),
+    shape(4, 6, DayHalf::WholeDay),
+    shape(1, 3, DayHalf::Morning),
+    shape(4, 5, DayHalf::Afternoon, false, true),
+    shape(0, 3, DayHalf::Morning),
+    shape(4, 6, DayHalf::Afternoon),
+    shape(1, 5, DayHalf::WholeDay, true),
+    shape(0, 5, DayHalf::WholeDay, true),
+    shape(1, 6, DayHalf::WholeDay),
+    shape(0, 6, DayHalf::WholeDay),
+    shape(0, 6, DayHalf::WholeDay, false, false, false),
+};
+
+std::uint16_t halfDayBit(int day, int period) {
+  return static_cast<std::uint16_t>(1u << (period < 4 ? day : day + 8));
+}
+
+// std::popcount becomes a library call on the base x86-64 target; the hot
+// paths want it inline.
+inline int bitCount(std::uint64_t x) {
+#if defined(__POPCNT__) || !defined(__x86_64__)
+  return std::popcount(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
+}  // namespace
+
+QString failureMessage(int failure, const QString& subjectName) {
+  switch (failure) {
+    case 1: return u"排课失败:预谋"_s + subjectName + u"超过数量"_s;
+    case 2: return u"排课失败:没有足够的“下午最后一节课”提供给"_s + subjectName;
+    case 3: return u"排课失败:"_s + subjectName + u"选择每半日不重复并且超过数量。"_s;
+    default: return {};
+  }
+}
+
+const Scheduler::PassShape& Scheduler::passShape(int pass) { return kPassShapes[static_cast<std::size_t>(pass)]; }
+
+Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
+  const int classes = input.classCount();
+  const auto n = static_cast<std::size_t>(classes);
+  table_.resize(classes);
+  classes_.assign(n, {});
+  pairs_.assign(n * kPairSubjects, {});
+  for (int c = 0; c < classes; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) {
+      const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
+      if (const int s = input.initialSubjects()[i]; s != 0) mark(c, s, t, input.initialTeachers()[i]);
+    }
+  initialClasses_ = classes_;
+  initialPairs_ = pairs_;
+  initialTeacherSlots_ = teacherSlots_;
+  std::copy(input.initialSubjects().begin(), input.initialSubjects().end(), table_.subject.begin());
+  std::copy(input.initialTeachers().begin(), input.initialTeachers().end(), table_.teacher.begin());
+}
+
+void Scheduler::resetFromPresets() {
+  // Same sizes every time: these copies reuse the storage.
+  std::copy(input_.initialSubjects().begin(), input_.initialSubjects().end(), table_.subject.begin());
+  std::copy(input_.initialTeachers().begin(), input_.initialTeachers().end(), table_.teacher.begin());
+  std::copy(initialClasses_.begin(), initialClasses_.end(), classes_.begin());
+  std::copy(initialPairs_.begin(), initialPairs_.end(), pairs_.begin());
+  teacherSlots_ = initialTeacherSlots_;
+  lessonsPlaced_ = 0;
+}
+
+AttemptResult Scheduler::runAttempt(SchedulerRandom& random) {
+  resetFromPresets();
+  AttemptResult result;
+  const auto end = [&](AttemptOutcome outcome, int failure, int c, int s) {
+    result.outcome = outcome;
+    result.failure = failure;
+    result.failureClass = c;
+    result.failureSubject = s;
+    result.lessonsPlaced = lessonsPlaced_;
+    if (failure != 0) result.message = failureMessage(failure, input_.subjectName(s));
+    return result;
+  };
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    for (const SchedulerPair& pair : input_.passPairs(pass)) {
+      const int c = pair.classIndex;
+      const int s = pair.subject;
+      PairState& state = pairs_[pairIndex(c, s)];
+      state.flags |= kTakenMark;
+      const int remaining = input_.classData(c).demand[static_cast<std::size_t>(s)] - bitCount(state.held);
+      if (remaining < 0) return end(AttemptOutcome::Failed, 1, c, s);
+      for (int k = 1; k <= remaining; ++k) {
+        switch (searchSlot(pass, c, s, k, remaining, random)) {
+          case Search::Placed: break;
+          case Search::Stuck: return end(AttemptOutcome::Stuck, 0, c, s);
+          case Search::NoLastPeriod: return end(AttemptOutcome::Failed, 2, c, s);
+          case Search::HalfDaysFull: return end(AttemptOutcome::Failed, 3, c, s);
+        }
+      }
+    }
+  }
+  result.lessonsPlaced = lessonsPlaced_;
+  return result;
+}
+
+Scheduler::Search Scheduler::searchLastPeriod(int c, int s, int k, SchedulerRandom& random) {
+  const SchedulerInput::ClassData& cls = input_.classData(c);
+  const int days = cls.passOneDays;
+  if (k == 1) passOneDay_ = random.below(days);
+  const int m = cls.teacher[static_cast<std::size_t>(s)];
+  const std::uint64_t occupied = classes_[static_cast<std::size_t>(c)].occupied;
+  for (int budget = 6; budget > 0; --budget) {
+    const int p = cls.lastTeachingPeriod[static_cast<std::size_t>(passOneDay_)];
+    if (p >= 0) {
+      const int t = passOneDay_ * 7 + p;
+      // A slot kept free ("NA(不排)") is refused like an occupied one.
+      if (((occupied >> t) & 1) == 0 && cls.presets[static_cast<std::size_t>(t)] < kSubjectNA &&
+          !isTeacherBusy(m, t)) {
+        placeLesson(c, s, t, m);
+        return Search::Placed;
+      }
+    }
+    if (++passOneDay_ == days) passOneDay_ = 0;
+  }
+  return Search::NoLastPeriod;
+}
+
+namespace {
+
+constexpr std::uint64_t kWeek = (std::uint64_t{1} << kWeekSlots) - 1;
+constexpr std::uint64_t kMorningSlots = rangeSlots(0, 3);
+constexpr std::uint64_t kAfternoonSlots = rangeSlots(4, 6);
+
+// All slots of the days in a 7-bit day set.
+constexpr std::array<std::uint64_t, 128> kDaySlots = [] {
+  std::array<std::uint64_t, 128> table{};
+  for (unsigned days = 0; days < 128; ++days)
+    for (int d = 0; d < kDays; ++d)
+      if ((days >> d) & 1) table[days] |= std::uint64_t{0x7F} << (d * 7);
+  return table;
+}();
+
+// Slot masks turned so that `start` becomes bit 0 and the rest follow in
+// stepping order: the stepping range of a pass visits its slots by rising slot
+// number, from the drawn one round the week and on.
+std::uint64_t fromStart(std::uint64_t mask, int start) {
+  return ((mask >> start) | (mask << (kWeekSlots - start))) & kWeek;
+}
+
+// Bit number of the set bit with `rank` set bits below it (broadword select:
+// byte counts summed in parallel, then a table for the byte).
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int byte = 0; byte < 256; ++byte)
+    for (int bit = 0, rank = 0; bit < 8; ++bit)
+      if ((byte >> bit) & 1) table[static_cast<std::size_t>(byte)][static_cast<std::size_t>(rank++)] = static_cast<std::uint8_t>(bit);
+  return table;
+}();
+
+int selectBit(std::uint64_t bits, int rank) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t x = bits - ((bits >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  const std::uint64_t upTo = x * kOnes;  // byte i: set bits in bytes 0..i
+  // Bytes whose running count is still <= rank: the wanted bit lies beyond them.
+  const std::uint64_t passed = ((static_cast<std::uint64_t>(rank) * kOnes | kHigh) - upTo) & kHigh;
+  const int byte = static_cast<int>(((passed >> 7) * kOnes) >> 56);
+  const int before = byte == 0 ? 0 : static_cast<int>((upTo >> (8 * (byte - 1))) & 0xFF);
+  return 8 * byte + kSelectInByte[(bits >> (8 * byte)) & 0xFF][static_cast<std::size_t>(rank - before)];
+}
+
+int rankOf(std::uint64_t bits, int position) { return bitCount(bits & ((std::uint64_t{1} << position) - 1)); }
+
+// Where a search with the drawn slot `start` lands. Every try of one search
+// sees the same timetable, so whether a slot is refused without a count
+// (outside `counted`), refused with a count, or taken is fixed for the whole
+// search, except that the day balance is tested only during the first 48
+// counted tries: `early` are the slots taken then, `late` those taken from the
+// 49th counted try on. Returns the slot, or -1 when 97 counted tries pass.
+int landingSlot(std::uint64_t counted, std::uint64_t early, std::uint64_t late, int start) {
+  constexpr int kTries = 97, kBalancedTries = 48;
+  counted = fromStart(counted, start);
+  early = fromStart(early, start);
+  late = fromStart(late, start);
+  if (early != 0) {
+    // Its rank among the counted slots is below 48 unless all 49 slots count
+    // and it is the last of them.
+    const int first = std::countr_zero(early);
+    if (counted != kWeek || first < kBalancedTries) return (first + start) % kWeekSlots;
+  }
+  if (late == 0) return -1;
+  // Counted try 49 is at rank 48 mod n of the counted slots, going round; a
+  // slot at or after it is reached within the 49 tries left.
+  const int n = bitCount(counted);
+  const int from = kBalancedTries % n;
+  const std::uint64_t ahead = late & ~((std::uint64_t{1} << selectBit(counted, from)) - 1);
+  if (ahead != 0) return (std::countr_zero(ahead) + start) % kWeekSlots;
+  const int landing = std::countr_zero(late);
+  const int tries = kBalancedTries + 1 + n - from + rankOf(counted, landing);
+  return tries <= kTries ? (landing + start) % kWeekSlots : -1;
+}
+
+}  // namespace
+
+Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int remaining, SchedulerRandom& random) {
+  if (pass == 1) return searchLastPeriod(c, s, k, random);
+  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  const SchedulerInput::ClassData& cls = input_.classData(c);
+  const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
+  const bool rule4 = ((rules >> RuleOncePerDay) & 1) != 0;
+  const bool rule5 = ((rules >> RuleOncePerHalfDay) & 1) != 0;
+  const bool rule7 = ((rules >> RuleDoublePeriod) & 1) != 0;
+  const int m = shape.teacherTest ? cls.teacher[static_cast<std::size_t>(s)] : 0;
+  const PairState& pair = pairs_[pairIndex(c, s)];
+  const ClassState& state = classes_[static_cast<std::size_t>(c)];
+  const int periods = shape.high - shape.low + 1;
+
+  for (;;) {  // once more for the next lesson after a double period
+    const bool everyDay = rule4 && onEveryTeachingDay(c, s, shape.half);
+    if (rule5 && inEveryTeachingHalfDay(c, s)) return Search::HalfDaysFull;
+    const int d = random.below(kDays);
+    const int p = shape.low + random.below(periods);
+
+    // Refused without a count: not usable, and the last-period test (pass 3
+    // makes it after the occupied test, so an occupied slot there counts).
+    std::uint64_t counted = shape.range & cls.usableSlots;
+    if (shape.lastPeriodBeforeOccupied) counted &= ~cls.lastAfternoonSlots;
+    if (shape.lastPeriodAfterOccupied) counted &= ~(cls.lastAfternoonSlots & ~state.occupied);
+    // Nothing but uncounted refusals in the range: the search would never end.
+    if (counted == 0) return Search::Stuck;
+
+    std::uint64_t late = counted & ~state.occupied;
+    if (m != 0) late &= ~teacherSlots_[static_cast<std::size_t>(m)];
+    if (rule5)
+      late &= ~((kDaySlots[pair.halfDays & 0x7Fu] & kMorningSlots) | (kDaySlots[pair.halfDays >> 8] & kAfternoonSlots));
+    unsigned refusedDays = pair.days >> 8;  // twice already
+    if (rule4 && !everyDay) refusedDays |= pair.days & 0x7Fu;
+    late &= ~kDaySlots[refusedDays];
+    // The day balance refuses a day holding 2 to 5 lessons while some day holds fewer.
+    const auto& atLeast = state.daysWithAtLeast;
+    const unsigned crowded = atLeast[2] & ~atLeast[6] & atLeast[static_cast<std::size_t>(state.fewest) + 1];
+    const std::uint64_t early = late & ~kDaySlots[crowded];
+
+    const int t = landingSlot(counted, early, late, d * 7 + p);
+    if (t < 0) return Search::Stuck;
+    const int day = t / 7;
+    const unsigned onDay = static_cast<unsigned>(pair.held >> (day * 7)) & 0x7Fu;
+    if (onDay != 0 && rule4 && rule7 && k < remaining && (pair.flags & kDoubleMark) == 0) {
+      const int p1 = std::countr_zero(onDay);
+      const bool halfFits = shape.half == DayHalf::WholeDay || (shape.half == DayHalf::Morning) == (p1 < 4);
+      // Lesson k went beside the first: search afresh for the next.
+      if (halfFits && tryDoublePeriod(c, s, day, p1, pass, k)) continue;
+    }
+    placeLesson(c, s, t, m);
+    return Search::Placed;
+  }
+}
+
+void Scheduler::stepSlot(int pass, int& day, int& period) {
+  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  if (++period > shape.high) {
+    period = shape.low;
+    if (++day == kDays) day = 0;
+  }
+}
+
+bool Scheduler::tryDoublePeriod(int c, int s, int d, int p1, int pass, int& k) {
+  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  const SchedulerInput::ClassData& cls = input_.classData(c);
+  const int m = cls.teacher[static_cast<std::size_t>(s)];
+  const bool lastPeriodTest = shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied;
+  // The neighbour stays inside the pass's stepping range and passes its
+  // last-period test, so the double period keeps the pair's region rules.
+  for (const int p : {p1 - 1, p1 + 1}) {
+    if (p < shape.low || p > shape.high) continue;
+    const int t = d * 7 + p;
+    const std::uint64_t bit = std::uint64_t{1} << t;
+    if (lastPeriodTest && (cls.lastAfternoonSlots & bit) != 0) continue;
+    if ((cls.usableSlots & bit) == 0 || (classes_[static_cast<std::size_t>(c)].occupied & bit) != 0 ||
+        isTeacherBusy(m, t))
+      continue;
+    placeLesson(c, s, t, m);
+    ++k;
+    pairs_[pairIndex(c, s)].flags |= kDoubleMark;
+    return true;
+  }
+  return false;
+}
+
+void Scheduler::placeLesson(int c, int s, int t, int m) {
+  const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
+  table_.subject[i] = static_cast<std::uint8_t>(s);
+  table_.teacher[i] = static_cast<std::uint8_t>(m);
+  mark(c, s, t, m);
+  ++lessonsPlaced_;
+}
+
+void Scheduler::mark(int c, int s, int t, int m) {
+  const std::uint64_t bit = std::uint64_t{1} << t;
+  const int d = t / 7;
+  ClassState& state = classes_[static_cast<std::size_t>(c)];
+  PairState& pair = pairs_[pairIndex(c, s)];
+  state.occupied |= bit;
+  pair.held |= bit;
+  pair.halfDays |= halfDayBit(d, t % 7);
+  if ((pair.days >> d) & 1) pair.days |= static_cast<std::uint16_t>(1u << (d + 8));
+  pair.days |= static_cast<std::uint16_t>(1u << d);
+  const int lessons = ++state.load[static_cast<std::size_t>(d)];
+  auto& atLeast = state.daysWithAtLeast[static_cast<std::size_t>(lessons)];
+  atLeast |= static_cast<std::uint8_t>(1u << d);
+  if (atLeast == 0x7F) state.fewest = static_cast<std::uint8_t>(lessons);  // this day was the last below
+  if (m != 0) teacherSlots_[static_cast<std::size_t>(m)] |= bit;
+}
+
+bool Scheduler::onEveryTeachingDay(int c, int s, DayHalf half) const {
+  const unsigned teaching = input_.classData(c).teachingHalfDays;
+  const unsigned holding = pairs_[pairIndex(c, s)].halfDays;
+  switch (half) {
+    case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;
+    case DayHalf::Afternoon: return (teaching & ~holding & 0x7F00u) == 0;
+    case DayHalf::WholeDay: break;
+  }
+  const unsigned teachingDays = (teaching | teaching >> 8) & 0x7Fu;
+  const unsigned holdingDays = (holding | holding >> 8) & 0x7Fu;
+  return (teachingDays & ~holdingDays) == 0;
+}
+
+bool Scheduler::inEveryTeachingHalfDay(int c, int s) const {
+  return (input_.classData(c).teachingHalfDays & ~pairs_[pairIndex(c, s)].halfDays) == 0;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "schedulerinput.h"
+#include "schedulerrandom.h"
+#include "timetable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelvora {
+
+enum class AttemptOutcome : std::uint8_t {
+  Completed,  // every lesson of every pair is placed
+  Stuck,      // a lesson found no slot within its tries: the run goes on with a new attempt
+  Failed,     // failure 1, 2 or 3: the run ends with its message
+};
+
+// What one attempt came to.
+struct AttemptResult {
+  AttemptOutcome outcome = AttemptOutcome::Completed;
+  int failure = 0;         // 1, 2 or 3 when Failed
+  int failureClass = -1;   // the pair that failed or got stuck
+  int failureSubject = 0;
+  int lessonsPlaced = 0;   // lessons this attempt placed (presets not counted)
+  QString message;         // the failure's text, shown under the title "提示"
+
+  bool operator==(const AttemptResult&) const = default;
+};
+
+// The messages of failures 1 to 3 for a subject's display name.
+QString failureMessage(int failure, const QString& subjectName);
+
+// The attempt engine: one randomised constructive pass over every lesson of the
+// school, with the ten passes, the rule tests and the slot search. It reads a
+// shared SchedulerInput and works on its own timetable copy and occupancy
+// tables, whose storage is made once and reused by every attempt, so an attempt
+// allocates nothing. Not thread-safe: one engine per worker.
+class Scheduler {
+ public:
+  static constexpr std::uint8_t kTakenMark = 1;
+  static constexpr std::uint8_t kDoubleMark = 2;
+
+  explicit Scheduler(const SchedulerInput& input);
+
+  const SchedulerInput& input() const { return input_; }
+
+  // One attempt from the presets; the random numbers come from `random`, seeded
+  // by the caller. Afterwards timetable() holds what the attempt left.
+  AttemptResult runAttempt(SchedulerRandom& random);
+  const Timetable& timetable() const { return table_; }
+
+  // The pieces of an attempt, public so tests can drive them.
+  enum class Search : std::uint8_t { Placed, Stuck, NoLastPeriod, HalfDaysFull };
+  void resetFromPresets();
+  // Lesson k of the pair; may place lesson k as half of a double period and then
+  // count k on by one before placing the next.
+  Search searchSlot(int pass, int classIndex, int subject, int& k, int remaining, SchedulerRandom& random);
+  static void stepSlot(int pass, int& day, int& period);
+  void placeLesson(int classIndex, int subject, int slot, int teacher);
+  bool tryDoublePeriod(int classIndex, int subject, int day, int period1, int pass, int& k);
+
+  // Rule predicates over the current state.
+  bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const;
+  bool inEveryTeachingHalfDay(int classIndex, int subject) const;
+  bool everyDayHasAtLeast(int classIndex, int lessons) const {
+    return classes_[static_cast<std::size_t>(classIndex)].fewest >= lessons;
+  }
+  bool isTeacherBusy(int teacher, int slot) const {
+    return teacher != 0 && ((teacherSlots_[static_cast<std::size_t>(teacher)] >> slot) & 1) != 0;
+  }
+  std::uint8_t pairFlags(int subject, int classIndex) const { return pairs_[pairIndex(classIndex, subject)].flags; }
+
+  // Stepping range and rule half of pass 2..10.
+  struct PassShape {
+    int low;
+    int high;
+    DayHalf half;
+    bool lastPeriodBeforeOccupied;  // passes 6 and 7
+    bool lastPeriodAfterOccupied;   // pass 3
+    bool teacherTest;               // all but pass 10
+    std::uint64_t range;            // the slots of the stepping range, all days
+  };
+  static const PassShape& passShape(int pass);
+
+ private:
+  // What the tests of a pair's lessons need, kept in step with the timetable.
+  struct PairState {
+    std::uint64_t held = 0;      // slots holding the subject
+    std::uint16_t halfDays = 0;  // half-days holding it: bits 0..6 mornings, 8..14 afternoons
+    std::uint16_t days = 0;      // days holding it once or more (bits 0..6), twice or more (8..14)
+    std::uint8_t flags = 0;      // pairFlags
+  };
+  struct ClassState {
+    std::uint64_t occupied = 0;               // slots holding a lesson
+    std::array<std::uint8_t, kDays> load{};   // lessons per day
+    // daysWithAtLeast[n]: the days holding n lessons or more (bits 0..6).
+    std::array<std::uint8_t, kPeriodsPerDay + 2> daysWithAtLeast{0x7F};
+    std::uint8_t fewest = 0;                  // lessons on the emptiest day
+  };
+
+  static std::size_t pairIndex(int classIndex, int subject) {
+    return static_cast<std::size_t>(classIndex) * kPairSubjects + static_cast<std::size_t>(subject);
+  }
+  Search searchLastPeriod(int classIndex, int subject, int k, SchedulerRandom& random);
+  void mark(int classIndex, int subject, int slot, int teacher);
+
+  const SchedulerInput& input_;
+  Timetable table_;
+  std::vector<ClassState> classes_;
+  std::vector<PairState> pairs_;
+  // Per teacher: the slots in which some class has the teacher (slotTeacher).
+  std::array<std::uint64_t, kTeacherRecords> teacherSlots_{};
+  int lessonsPlaced_ = 0;
+  int passOneDay_ = 0;  // pass 1 goes on from the day of the pair's previous lesson
+
+  // The same after the reset from the presets.
+  std::vector<ClassState> initialClasses_;
+  std::vector<PairState> initialPairs_;
+  std::array<std::uint64_t, kTeacherRecords> initialTeacherSlots_{};
+};
+
+}  // namespace kelvora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "schoolmodel.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelvora {
+
+// Subjects the scheduler places: 1..26. Arrays indexed by subject keep slot 0.
+inline constexpr int kScheduledSubjects = 26;
+inline constexpr int kPairSubjects = kScheduledSubjects + 1;
+inline constexpr int kPasses = 10;
+
+// The part of the day a pass's rule tests look at.
+enum class DayHalf : std::uint8_t { Morning, Afternoon, WholeDay };
+
+// One class and subject, as a pass takes it.
+struct SchedulerPair {
+  std::uint16_t classIndex;
+  std::uint8_t subject;
+};
+
+// Everything an attempt reads, taken from the model when a run starts and never
+// changed afterwards, so any number of attempts on any threads can share it.
+// Besides the copied model values it holds what follows from them alone: each
+// class's fixed slot masks, which pass takes each pair, and the state every
+// attempt starts from (the timetable reset from the presets).
+class SchedulerInput {
+ public:
+  struct ClassData {
+    int grade = 0;
+    int passOneDays = 0;  // D: days pass 1 may use, those with afternoon lessons
+    std::array<std::uint8_t, kSlotArray> presets{};
+    std::array<std::uint8_t, kPairSubjects> demand{};   // weekly periods per subject
+    std::array<std::uint8_t, kPairSubjects> teacher{};  // assignment, 0 = none
+    std::array<std::uint8_t, kPairSubjects> rules{};    // bit k: rule kind k applies
+    std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
+    std::uint64_t teachingSlots = 0;  // preset is not 31
+    std::uint64_t usableSlots = 0;    // preset below 27: a lesson may go there
+    // Afternoon periods whose next slot is not taught: the last afternoon period
+    // of their day, which rule kind 2 keeps free.
+    std::uint64_t lastAfternoonSlots = 0;
+    std::array<std::int8_t, kDays> lastTeachingPeriod{};  // -1: the day has none
+    // Teaching days per half: bits 0..6 mornings, bits 8..14 afternoons.
+    std::uint16_t teachingHalfDays = 0;
+  };
+
+  explicit SchedulerInput(const SchoolModel& model);
+
+  int classCount() const { return classCount_; }
+  const ClassData& classData(int classIndex) const { return classes_[static_cast<std::size_t>(classIndex)]; }
+  bool rule(int classIndex, int kind, int subject) const {
+    return (classData(classIndex).rules[subject] >> kind) & 1;
+  }
+  // The pairs pass 1..10 takes, in the order the pass visits them.
+  const std::vector<SchedulerPair>& passPairs(int pass) const { return passPairs_[pass - 1]; }
+  // Which pass takes a pair, from its rule kinds and whether it has a teacher.
+  static int passFor(std::uint8_t rules, bool hasTeacher);
+
+  // The timetable and its teacher occupancy right after the reset from the presets.
+  const std::vector<std::uint8_t>& initialSubjects() const { return initialSubjects_; }
+  const std::vector<std::uint8_t>& initialTeachers() const { return initialTeachers_; }
+
+  QString subjectName(int subject) const;
+
+ private:
+  int classCount_ = 0;
+  std::vector<ClassData> classes_;
+  std::array<std::vector<SchedulerPair>, kPasses> passPairs_;
+  std::vector<std::uint8_t> initialSubjects_;  // [classIndex * kWeekSlots + slot]
+  std::vector<std::uint8_t> initialTeachers_;
+  std::array<QString, kSubjects> subjectNames_;
+};
+
+// Pass 1's day count D from a division's last-slot code b: floor(x / 2) + 5,
+// x = b / 16 - 1 rounded to the nearest integer with halves to even. Codes past
+// Sunday afternoon are held to the seven days of the week.
+int passOneDayCount(int lastSlotCode);
+
+}  // namespace kelvora
