@@ -11,6 +11,8 @@
 #include "prerunchecksui.h"
 #include "qtdialogs.h"
 #include "rulespage.h"
+#include "schedulerinput.h"
+#include "schedulerrun.h"
 #include "teacherpage.h"
 
 #include <QCheckBox>
@@ -25,6 +27,11 @@
 #include <QTimer>
 
 namespace kelvora {
+
+// What the window last took from a run.
+struct SchedulerRunView {
+  SchedulerRun::Snapshot snapshot;
+};
 
 namespace {
 
@@ -112,6 +119,7 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
 Form1::~Form1() {
@@ -263,8 +271,77 @@ void Form1::writeMasterHeaders() { Picture7->writeMasterHeaders(); }
 void Form1::showCurriculumScheme() { Picture4->showCurriculumScheme(); }
 void Form1::refreshAssignmentList() { Picture5->refreshAssignmentList(); }
 bool Form1::runPreRunChecks() { return kelvora::runPreRunChecks(*this); }
-void Form1::startSchedulerRun() {}
-void Form1::stopSchedulerRun() {}
+void Form1::startSchedulerRun() {
+  stopSchedulerRun();
+  auto input = std::make_shared<const SchedulerInput>(model_);
+  run_ = std::make_unique<SchedulerRun>(input, schedulerSeed_.value_or(SchedulerRun::clockSeed()));
+  runView_ = std::make_unique<SchedulerRunView>();
+  run_->start();
+  Picture7->showRunStatus(QStringLiteral("正在排课……"));
+  Timer1->start();
+}
+
+bool Form1::isSchedulerRunning() const { return run_ != nullptr; }
+
+void Form1::applyRunSnapshot() {
+  if (!run_) return;
+  if (run_->latest(runView_->snapshot) && runView_->snapshot.hasTimetable) {
+    runView_->snapshot.timetable.applyTo(model_);
+    Picture7->showRunTimetable();
+  }
+}
+
+void Form1::showRunProgress() {
+  const auto& s = runView_->snapshot;
+  const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
+  switch (s.state) {
+    case SchedulerRun::State::Running:
+      Picture7->showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Completed:
+      Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Failed:
+      Picture7->showRunStatus(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Stopped:
+      Picture7->showRunStatus(QStringLiteral("已停止排课：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+  }
+}
+
+void Form1::Timer1_Timer() {
+  if (!run_) {
+    Timer1->stop();
+    return;
+  }
+  applyRunSnapshot();
+  showRunProgress();
+  const SchedulerRun::State state = runView_->snapshot.state;
+  if (state == SchedulerRun::State::Running) return;
+  Timer1->stop();
+  run_->wait();
+  applyRunSnapshot();
+  const QString message = runView_->snapshot.result.message;
+  run_.reset();
+  if (state == SchedulerRun::State::Completed) {
+    pageButtonClick(8);
+    dialogs().message(QStringLiteral("排课完成"));
+  } else if (state == SchedulerRun::State::Failed) {
+    // Only "停止排课" stays enabled until the user presses it.
+    dialogs().message(message);
+  }
+}
+
+void Form1::stopSchedulerRun() {
+  Timer1->stop();
+  if (!run_) return;
+  run_->requestStop();
+  run_->wait();
+  applyRunSnapshot();
+  showRunProgress();
+  run_.reset();
+}
 
 void Form1::curriculumSchemeRenamed(int) { Picture2->refreshNames(); }
 void Form1::teachersRenamed() { Picture2->refreshNames(); }

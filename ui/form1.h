@@ -6,7 +6,9 @@
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -22,7 +24,9 @@ class ExportPage;
 class MasterPage;
 class OverviewPage;
 class RulesPage;
+class SchedulerRun;
 class TeacherPage;
+struct SchedulerRunView;
 
 // The main window: ten page buttons with their hint label on the left, the page
 // area on the right. It owns the school model, the data files and the dialogs,
@@ -66,6 +70,13 @@ class Form1 : public QMainWindow {
   void curriculumSchemeRenamed(int scheme);
   void teachersRenamed();
 
+  // The seed of the next run; by default it comes from the clock.
+  void setSchedulerSeed(std::optional<std::uint64_t> seed) { schedulerSeed_ = seed; }
+  bool isSchedulerRunning() const;
+  // The poll of a run: copies the latest finished attempt into the model and
+  // the master grid, shows the progress, and ends the run when it is decided.
+  void Timer1_Timer();
+
   // True once Exit or a close has ended the program.
   bool hasEnded() const { return ended_; }
 
@@ -104,6 +115,12 @@ class Form1 : public QMainWindow {
   SchoolModel model_;
   std::unique_ptr<DataFiles> dataFiles_;
   std::unique_ptr<Dialogs> dialogs_;
+  void applyRunSnapshot();
+  void showRunProgress();
+
+  std::unique_ptr<SchedulerRun> run_;
+  std::unique_ptr<SchedulerRunView> runView_;
+  std::optional<std::uint64_t> schedulerSeed_;
   bool started_ = false;
   bool ended_ = false;
 };

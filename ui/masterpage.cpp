@@ -91,6 +91,24 @@ void MasterPage::showTimetable() {
     for (int w = 0; w < kWeekSlots; ++w) MSKCB->setText(i + 3, w + 1, cellText(w, i));
 }
 
+void MasterPage::showRunTimetable() {
+  const auto& m = model();
+  const int count = std::min(m.classCount, MSKCB->rows() - 3);
+  for (int i = 0; i < count; ++i)
+    for (int w = 0; w < kWeekSlots; ++w) {
+      const QString text = subjectInitial(m, m.slotSubject[w][i]);
+      if (MSKCB->text(i + 3, w + 1) != text) MSKCB->setText(i + 3, w + 1, text);
+    }
+}
+
+void MasterPage::showRunStatus(const QString& text) {
+  runStatus->setText(text);
+  if (!runStatus->isVisible()) {
+    runStatus->show();
+    fitToPanel();
+  }
+}
+
 void MasterPage::resetMasterTimetable() {
   auto& m = model();
   const int rows = std::clamp(MSKCB->rows() - 3, 0, kClassRows);

@@ -27,6 +27,10 @@ class MasterPage : public Page {
   // Every class row and slot column from the model, by the cell text rule.
   void showTimetable();
   void resetMasterTimetable();
+  // The timetable of a run: every cell shows the subject placed there, cells
+  // that are not taught included (they show nothing), as an attempt leaves them.
+  void showRunTimetable();
+  void showRunStatus(const QString& text);
   QString cellText(int slot, int classIndex) const;
 
   // Handlers.
