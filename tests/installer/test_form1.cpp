@@ -60,6 +60,10 @@ TEST_F(Form1Test, FreshStateOffersInstallIntoThePerUserFolder) {
   EXPECT_EQ(form->size(), QSize(458, 333));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
   EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+  click(form->Command2);
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
 }
 
 TEST_F(Form1Test, InstallThenFinishWithNothingCheckedOnlyEnds) {

@@ -182,6 +182,17 @@ TEST_F(InstallTest, CopyFailuresStopBeforeProgramsAndTheRecord) {
   EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 }
 
+TEST_F(InstallTest, AStoppedInstallRunsNothingAndRecordsNothing) {
+  writeData(u"S.txt"_s, "true\n");
+  auto installer = openInstaller();
+  int copied = 0;
+  EXPECT_EQ(installer->install(defaultFolder(), dialogs, [&] { return ++copied < 2; }),
+            Installer::Outcome::Stopped);
+  EXPECT_EQ(copied, 2);
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+}
+
 TEST_F(InstallTest, AFolderThatCannotBeMadeIsReported) {
   write(tmpPath() + u"/file"_s, "x");
   auto installer = openInstaller();
