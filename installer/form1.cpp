@@ -31,8 +31,8 @@ const QString kDone = QStringLiteral("完成");
 }  // namespace
 
 Form1::Form1(Installer& installer, SetupDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       installer_(installer),
       dialogs_(dialogs) {
   buildControls();
@@ -64,8 +64,7 @@ void Form1::buildControls() {
   Label2 = new QLabel(QStringLiteral("安装位置"), Picture1);
   Label2->setGeometry(16, 86, 120, 20);
 
-  // Overwritten at load; the per-user folder for programs stands in for the
-  // classic "Program Files".
+  // The parent of the default folder until the load puts the default in.
   Text1 = new QLineEdit(QDir::homePath() + QStringLiteral("/.local/opt"), Picture1);
   Text1->setGeometry(16, 108, 426, 24);
 
