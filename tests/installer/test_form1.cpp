@@ -1,0 +1,158 @@
+// The installer window in its three states, driven by clicks and keys.
+#include "artwork.h"
+#include "desktopentry.h"
+#include "folderlist.h"
+#include "form1.h"
+#include "installerfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace kelvora::setup {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class Form1Test : public InstallerFixture {
+ protected:
+  void SetUp() override {
+    InstallerFixture::SetUp();
+    writeData(u"Kelvora"_s, "program");
+    writeData(u"ct/ks.dat"_s, "school");
+    writeData(u"C.txt"_s, "ks.dat\n");
+  }
+
+  std::unique_ptr<Form1> openWindow() {
+    installer = openInstaller();
+    return std::make_unique<Form1>(*installer, dialogs);
+  }
+
+  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  std::unique_ptr<Installer> installer;
+  ScriptedSetupDialogs dialogs;
+};
+
+TEST_F(Form1Test, FreshStateOffersInstallIntoThePerUserFolder) {
+  auto form = openWindow();
+  EXPECT_EQ(form->windowTitle(), u"安装Kelvora 版本:1.02"_s);
+  EXPECT_EQ(form->Label1->text(), u"欢迎使用KelvoraVer:1.02安装向导"_s);
+  EXPECT_EQ(form->Label3->text(), u"如果您不是电脑专业用户，请按我们给的设置安装。 直接点击[安装]按纽。"_s);
+  EXPECT_EQ(form->Label2->text(), u"安装位置"_s);
+  EXPECT_EQ(form->Check1[0]->text(), u"运行Kelvora"_s);
+  EXPECT_EQ(form->Check1[1]->text(), u"创建桌面快捷方式"_s);
+  EXPECT_EQ(form->Check1[2]->text(), u"创建开始菜单"_s);
+  for (QCheckBox* box : form->Check1) EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(form->Command1->text(), u"安装"_s);
+  EXPECT_EQ(form->Command2->text(), u"取消"_s);
+  EXPECT_TRUE(form->Command3->isHidden());
+  EXPECT_TRUE(form->Label4->isHidden());
+  EXPECT_TRUE(form->Label5->text().isEmpty());
+  EXPECT_EQ(form->Text1->text(), defaultFolder());
+  EXPECT_TRUE(form->Text1->isEnabled());
+  EXPECT_EQ(form->Drive1->itemData(0).toString(), home);
+  EXPECT_EQ(form->Dir1->path(), home);
+  EXPECT_EQ(form->List1->count(), 4);  // appname.txt, Kelvora, C.txt, ct/ks.dat
+  EXPECT_EQ(form->size(), QSize(458, 333));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+  click(form->Command2);
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
+}
+
+TEST_F(Form1Test, InstallThenFinishWithNothingCheckedOnlyEnds) {
+  auto form = openWindow();
+  form->show();
+  click(form->Command1);
+  EXPECT_EQ(dialogs.messages, QStringList{u"安装完成"_s});
+  EXPECT_TRUE(form->Picture1->isHidden());
+  EXPECT_TRUE(form->Label4->isVisible());
+  EXPECT_EQ(form->Label4->text(), u"请点击完成以结束安装"_s);
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+  EXPECT_FALSE(form->Command2->isEnabled());
+  EXPECT_FALSE(form->ended());
+
+  for (QCheckBox* box : form->Check1) box->setChecked(false);
+  click(form->Command1);
+  EXPECT_TRUE(form->ended());
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(QFileInfo::exists(desktopFolder() + u"/Kelvora.desktop"_s));
+  EXPECT_FALSE(QFileInfo::exists(menuFolder() + u"/Kelvora.desktop"_s));
+  EXPECT_EQ(read(defaultFolder() + u"/ks.dat"_s), "school");
+}
+
+TEST_F(Form1Test, RestartAfterInstallIsTheUpgradeStateAndUninstallEnds) {
+  {
+    auto first = openWindow();
+    click(first->Command1);
+    click(first->Command1);
+    EXPECT_EQ(started.size(), 1u);
+  }
+  dialogs.messages.clear();
+  auto form = openWindow();
+  EXPECT_EQ(form->Command1->text(), u"升级"_s);
+  EXPECT_EQ(form->Label5->text(), u"当前版本:1.02"_s);
+  EXPECT_EQ(form->Text1->text(), defaultFolder());
+  EXPECT_FALSE(form->Text1->isEnabled());
+  EXPECT_FALSE(form->Drive1->isEnabled());
+  EXPECT_FALSE(form->Dir1->isEnabled());
+  EXPECT_FALSE(form->Command3->isHidden());
+  EXPECT_EQ(form->Command3->text(), u"卸载"_s);
+
+  click(form->Command3);
+  EXPECT_EQ(dialogs.messages, (QStringList{u"确定要删除吗？"_s, u"完成"_s}));
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(defaultFolder() + u"/Kelvora"_s));
+  EXPECT_FALSE(openWindow()->Command3->isVisible());
+}
+
+TEST_F(Form1Test, TypedSeparatorsAreNormalisedWhereTheCaretIs) {
+  auto form = openWindow();
+  form->show();
+  form->Text1->clear();
+  QTest::keyClicks(form->Text1, u"/opt\\apps//X"_s);
+  EXPECT_EQ(form->Text1->text(), u"/opt/apps/X"_s);
+  EXPECT_EQ(form->Text1->cursorPosition(), 11);
+
+  form->Text1->setCursorPosition(5);  // after "/opt/"
+  QTest::keyClicks(form->Text1, u"new\\"_s);
+  EXPECT_EQ(form->Text1->text(), u"/opt/new/apps/X"_s);
+  EXPECT_EQ(form->Text1->cursorPosition(), 9);
+
+  // A separator typed beside another one merges with it; the caret moves on.
+  form->Text1->setCursorPosition(4);
+  QTest::keyClicks(form->Text1, u"\\"_s);
+  EXPECT_EQ(form->Text1->text(), u"/opt/new/apps/X"_s);
+  EXPECT_EQ(form->Text1->cursorPosition(), 5);
+
+  // Text set by the program is rewritten too.
+  form->Text1->setText(u"/a//b/c"_s);
+  EXPECT_EQ(form->Text1->text(), u"/a/b/c"_s);
+}
+
+TEST_F(Form1Test, ChoosingAFolderNamesTheProductBelowIt) {
+  QDir().mkpath(home + u"/Apps"_s);
+  auto form = openWindow();
+  form->Dir1->setRoot(u"/"_s);
+  EXPECT_EQ(form->Text1->text(), u"/Kelvora"_s);
+
+  form->Drive1->setCurrentIndex(-1);
+  form->Drive1->setCurrentIndex(0);
+  EXPECT_EQ(form->Text1->text(), home + u"/Kelvora"_s);
+  const auto apps = form->Dir1->findItems(u"Apps"_s, Qt::MatchEndsWith);
+  ASSERT_EQ(apps.size(), 1);
+  emit form->Dir1->itemActivated(apps.front());
+  EXPECT_EQ(form->Text1->text(), home + u"/Apps/Kelvora"_s);
+  // The chain from the drive's root down to the chosen folder stays listed.
+  EXPECT_EQ(form->Dir1->item(0)->text(), home);
+  EXPECT_EQ(form->Dir1->currentItem()->text().trimmed(), u"Apps"_s);
+}
+
+}  // namespace
+}  // namespace kelvora::setup
