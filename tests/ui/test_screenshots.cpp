@@ -45,6 +45,15 @@ TEST(Screenshots, EveryPage) {
       const QString file = QStringLiteral("%1/page%2_%3.png").arg(out).arg(page).arg(size);
       EXPECT_TRUE(form.grab().save(file)) << file.toStdString();
     }
+    // The shipped school staffed and scheduled, on the master page.
+    if (perGrade == 0) {
+      test::staffWindow(form);
+      form.pageButtonClick(6);
+      test::waitForRunEnd(form, 60000);
+      form.pageButtonClick(5);
+      QApplication::processEvents();
+      EXPECT_TRUE(form.grab().save(QStringLiteral("%1/scheduled_%2.png").arg(out, size)));
+    }
     // The master grid at double size, scrolled, with the preset chooser open.
     form.pageButtonClick(5);
     FlexGrid* grid = form.Picture7->MSKCB;

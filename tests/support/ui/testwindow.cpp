@@ -74,3 +74,25 @@ void pick(QComboBox* box, int position) {
 }
 
 }  // namespace kelvora::test
+
+#include "staffing.h"
+#include "teacherpage.h"
+
+#include <QElapsedTimer>
+
+namespace kelvora::test {
+
+int staffWindow(Form1& form) {
+  const int teachers = staffSchool(form.model());
+  for (int t = 1; t <= teachers; ++t) form.Picture5->replayConfirm(t);
+  return teachers;
+}
+
+bool waitForRunEnd(Form1& form, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (form.isSchedulerRunning() && clock.elapsed() < ms) QTest::qWait(20);
+  return !form.isSchedulerRunning();
+}
+
+}  // namespace kelvora::test

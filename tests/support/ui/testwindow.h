@@ -40,3 +40,11 @@ void dragCells(FlexGrid* grid, int row1, int col1, int row2, int col2);
 void pick(QComboBox* box, int position);
 
 }  // namespace kelvora::test
+
+namespace kelvora::test {
+// Staffs the window's school (staffSchool) and brings the teacher page up to
+// date as loading an allocation file does. Returns the number of teachers.
+int staffWindow(Form1& form);
+// Processes events until the scheduling run has ended or `ms` have passed.
+bool waitForRunEnd(Form1& form, int ms);
+}  // namespace kelvora::test
