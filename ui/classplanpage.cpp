@@ -128,16 +128,11 @@ void ClassPlanPage::MSFBJ_MouseDown() {
   m.editCol = k;
   if (k < 0 || k >= 5 || !choosers[k]) return;
   QComboBox* chooser = choosers[k];
-  const QRect cell = MSFBJ->cellRect(r, k);
-  if (cell.isEmpty()) return;
-  const QPoint at = MSFBJ->mapTo(this, cell.topLeft());
-  chooser->setGeometry(at.x(), at.y(), cell.width(), std::max(cell.height(), chooser->sizeHint().height()));
+  if (!placeEditor(chooser, MSFBJ, r, k)) return;
   // Preselect the cell's entry without applying it; keep the old selection
   // when no entry matches.
   const int match = chooser->findText(MSFBJ->text(r, k), Qt::MatchExactly);
   if (match >= 0) chooser->setCurrentIndex(match);
-  chooser->show();
-  chooser->raise();
   chooser->setFocus();
 }
 

@@ -203,11 +203,7 @@ void ExportPage::MSFSJ_Click() {
   if (row < 1 || row > 2 || col < 1 || col > 7) return;
   model().editRow = row;
   model().editCol = col;
-  const QRect cell = MSFSJ->cellRect(row, col);
-  if (cell.isEmpty()) return;
-  Combo9->setGeometry(QRect(MSFSJ->mapTo(this, cell.topLeft()), QSize(cell.width(), Combo9->sizeHint().height())));
-  Combo9->show();
-  Combo9->raise();
+  if (!placeEditor(Combo9, MSFSJ, row, col)) return;
   // Selecting the cell's own time counts as a choice when it changes the
   // picker's selection, so the unchanged time is written once more.
   const int index = Combo9->findText(MSFSJ->text(row, col), Qt::MatchExactly);

@@ -142,23 +142,11 @@ void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
   const int c = r - 3;
   const int t = col - 1;
   if (c < 0 || c >= kClassRows || t < 0 || t >= kWeekSlots) return;
-  const QRect cell = MSKCB->cellRect(r, col);
-  if (cell.isEmpty()) return;
-  // Cover the cell whatever the zoom: never smaller than the cell, and wide
-  // enough to read the entry.
-  const QPoint at = MSKCB->mapTo(this, cell.topLeft());
-  const int width = std::max(cell.width(), 72);
-  const int height = std::max(cell.height(), Combo7->sizeHint().height());
-  // Near the right or bottom edge the chooser grows towards the inside, still
-  // covering the cell.
-  const int left = at.x() + width > this->width() ? at.x() + cell.width() - width : at.x();
-  const int top = at.y() + height > this->height() ? at.y() + cell.height() - height : at.y();
-  Combo7->setGeometry(left, top, width, height);
+  // Wide enough to read the entry at either zoom.
+  if (!placeEditor(Combo7, MSKCB, r, col, 72)) return;
   m.presetComboArmed = false;
   Combo7->setCurrentIndex(std::min<int>(m.slotSubject[t][c], Combo7->count() - 1));
   m.presetComboArmed = true;
-  Combo7->show();
-  Combo7->raise();
   Combo7->setFocus();
 }
 

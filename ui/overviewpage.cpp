@@ -134,10 +134,6 @@ void OverviewPage::MSKS_MouseDown() {
     hideEditor(Combo1);
     return;
   }
-  const QRect cell = MSKS->cellRect(m.editRow, m.editCol);
-  if (cell.isEmpty()) return;
-  const QPoint at = MSKS->mapTo(this, cell.topLeft());
-  Combo1->setGeometry(at.x(), at.y(), cell.width(), std::max(cell.height(), Combo1->sizeHint().height()));
   Combo1->clear();
   switch (m.editCol) {
     case 1: Combo1->addItems({QStringLiteral("否"), QStringLiteral("是")}); break;
@@ -166,9 +162,7 @@ void OverviewPage::MSKS_MouseDown() {
       Combo1->setCurrentIndex(i);
       break;
     }
-  Combo1->show();
-  Combo1->raise();
-  Combo1->setFocus();
+  if (placeEditor(Combo1, MSKS, m.editRow, m.editCol)) Combo1->setFocus();
 }
 
 void OverviewPage::Combo1_Click(int position) {

@@ -8,6 +8,7 @@ class Form1;
 struct SchoolModel;
 class DataFiles;
 class Dialogs;
+class FlexGrid;
 
 // A page of the main window: one panel with its grid and in-cell editors. Pages
 // reach the model, the data files, the dialogs and each other through Form1.
@@ -23,6 +24,11 @@ class Page : public QWidget {
   Dialogs& dialogs() const;
   // Moves an in-cell editor out of view, above the panel.
   static void hideEditor(QWidget* editor);
+  // Shows an in-cell editor over a cell of `grid` at its current scroll
+  // position: at least as large as the cell (and `minWidth` wide), growing
+  // towards the inside of the page near its edges so it always covers the
+  // cell. Hides the editor and returns false when the cell is out of view.
+  bool placeEditor(QWidget* editor, FlexGrid* grid, int row, int col, int minWidth = 0);
 };
 
 }  // namespace kelvora

@@ -231,15 +231,7 @@ void TeacherPage::hideEditors() {
 }
 
 void TeacherPage::placeEditor(QWidget* editor, int row, int col) {
-  const QRect cell = MSFLS->cellRect(row, col);
-  if (cell.isEmpty()) {
-    hideEditor(editor);
-    return;
-  }
-  const int height = std::max(cell.height(), editor->sizeHint().height());
-  editor->setGeometry(QRect(MSFLS->mapTo(this, cell.topLeft()), QSize(cell.width(), height)));
-  editor->show();
-  editor->raise();
+  Page::placeEditor(editor, MSFLS, row, col);
 }
 
 void TeacherPage::followScroll() {
