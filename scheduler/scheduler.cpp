@@ -111,9 +111,8 @@ AttemptResult Scheduler::runAttempt(SchedulerRandom& random) {
     for (const SchedulerPair& pair : input_.passPairs(pass)) {
       const int c = pair.classIndex;
       const int s = pair.subject;
-      PairState& state = pairs_[pairIndex(c, s)];
-      state.flags |= kTakenMark;
-      const int remaining = input_.classData(c).demand[static_cast<std::size_t>(s)] - bitCount(state.held);
+      pairs_[pairIndex(c, s)].flags |= kTakenMark;
+      const int remaining = pair.remaining;
       if (remaining < 0) return end(AttemptOutcome::Failed, 1, c, s);
       for (int k = 1; k <= remaining; ++k) {
         switch (searchSlot(pass, c, s, k, remaining, random)) {
@@ -173,8 +172,6 @@ std::uint64_t fromStart(std::uint64_t mask, int start) {
   return ((mask >> start) | (mask << (kWeekSlots - start))) & kWeek;
 }
 
-// Bit number of the set bit with `rank` set bits below it (broadword select:
-// byte counts summed in parallel, then a table for the byte).
 constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
   std::array<std::array<std::uint8_t, 8>, 256> table{};
   for (int byte = 0; byte < 256; ++byte)
@@ -183,20 +180,39 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
   return table;
 }();
 
-int selectBit(std::uint64_t bits, int rank) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  std::uint64_t x = bits - ((bits >> 1) & 0x5555555555555555u);
-  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  const std::uint64_t upTo = x * kOnes;  // byte i: set bits in bytes 0..i
-  // Bytes whose running count is still <= rank: the wanted bit lies beyond them.
-  const std::uint64_t passed = ((static_cast<std::uint64_t>(rank) * kOnes | kHigh) - upTo) & kHigh;
-  const int byte = static_cast<int>(((passed >> 7) * kOnes) >> 56);
-  const int before = byte == 0 ? 0 : static_cast<int>((upTo >> (8 * (byte - 1))) & 0xFF);
-  return 8 * byte + kSelectInByte[(bits >> (8 * byte)) & 0xFF][static_cast<std::size_t>(rank - before)];
-}
+// Rank and select on one 64-bit set, from the running byte counts computed once.
+class BitRanks {
+ public:
+  explicit BitRanks(std::uint64_t bits) : bits_(bits) {
+    std::uint64_t x = bits - ((bits >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    upTo_ = x * kOnes;  // byte i: set bits in bytes 0..i
+  }
+  int count() const { return static_cast<int>(upTo_ >> 56); }
+  // Bit number of the set bit with `rank` set bits below it.
+  int select(int rank) const {
+    // Bytes whose running count is still <= rank: the bit lies beyond them.
+    const std::uint64_t passed = ((static_cast<std::uint64_t>(rank) * kOnes | kHigh) - upTo_) & kHigh;
+    const int byte = static_cast<int>(((passed >> 7) * kOnes) >> 56);
+    const int before = byte == 0 ? 0 : static_cast<int>((upTo_ >> (8 * (byte - 1))) & 0xFF);
+    return 8 * byte + kSelectInByte[(bits_ >> (8 * byte)) & 0xFF][static_cast<std::size_t>(rank - before)];
+  }
+  // Set bits below bit number `position`.
+  int rank(int position) const { return bitCount(bits_ & ((std::uint64_t{1} << position) - 1)); }
 
-int rankOf(std::uint64_t bits, int position) { return bitCount(bits & ((std::uint64_t{1} << position) - 1)); }
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t bits_;
+  std::uint64_t upTo_;
+};
+
+// 48 mod n for n = 1..49.
+constexpr std::array<std::uint8_t, kWeekSlots + 1> kBalancedTriesModulo = [] {
+  std::array<std::uint8_t, kWeekSlots + 1> table{};
+  for (int n = 1; n <= kWeekSlots; ++n) table[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(48 % n);
+  return table;
+}();
 
 // Where a search with the drawn slot `start` lands. Every try of one search
 // sees the same timetable, so whether a slot is refused without a count
@@ -206,24 +222,25 @@ int rankOf(std::uint64_t bits, int position) { return bitCount(bits & ((std::uin
 // 49th counted try on. Returns the slot, or -1 when 97 counted tries pass.
 int landingSlot(std::uint64_t counted, std::uint64_t early, std::uint64_t late, int start) {
   constexpr int kTries = 97, kBalancedTries = 48;
-  counted = fromStart(counted, start);
-  early = fromStart(early, start);
-  late = fromStart(late, start);
+  const std::uint64_t fromStartOn = ~((std::uint64_t{1} << start) - 1);
   if (early != 0) {
-    // Its rank among the counted slots is below 48 unless all 49 slots count
-    // and it is the last of them.
-    const int first = std::countr_zero(early);
-    if (counted != kWeek || first < kBalancedTries) return (first + start) % kWeekSlots;
+    // The first of them comes within 48 counted tries, except when all 49
+    // slots count and it is the last: then try 49 comes back to it, and the
+    // day balance no longer applies, so it is taken all the same.
+    const std::uint64_t ahead = early & fromStartOn;
+    return std::countr_zero(ahead != 0 ? ahead : early);
   }
   if (late == 0) return -1;
   // Counted try 49 is at rank 48 mod n of the counted slots, going round; a
   // slot at or after it is reached within the 49 tries left.
-  const int n = bitCount(counted);
-  const int from = kBalancedTries % n;
-  const std::uint64_t ahead = late & ~((std::uint64_t{1} << selectBit(counted, from)) - 1);
+  const BitRanks ranks(fromStart(counted, start));
+  late = fromStart(late, start);
+  const int n = ranks.count();
+  const int from = kBalancedTriesModulo[static_cast<std::size_t>(n)];
+  const std::uint64_t ahead = late & ~((std::uint64_t{1} << ranks.select(from)) - 1);
   if (ahead != 0) return (std::countr_zero(ahead) + start) % kWeekSlots;
   const int landing = std::countr_zero(late);
-  const int tries = kBalancedTries + 1 + n - from + rankOf(counted, landing);
+  const int tries = kBalancedTries + 1 + n - from + ranks.rank(landing);
   return tries <= kTries ? (landing + start) % kWeekSlots : -1;
 }
 
@@ -337,23 +354,6 @@ void Scheduler::mark(int c, int s, int t, int m) {
   atLeast |= static_cast<std::uint8_t>(1u << d);
   if (atLeast == 0x7F) state.fewest = static_cast<std::uint8_t>(lessons);  // this day was the last below
   if (m != 0) teacherSlots_[static_cast<std::size_t>(m)] |= bit;
-}
-
-bool Scheduler::onEveryTeachingDay(int c, int s, DayHalf half) const {
-  const unsigned teaching = input_.classData(c).teachingHalfDays;
-  const unsigned holding = pairs_[pairIndex(c, s)].halfDays;
-  switch (half) {
-    case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;
-    case DayHalf::Afternoon: return (teaching & ~holding & 0x7F00u) == 0;
-    case DayHalf::WholeDay: break;
-  }
-  const unsigned teachingDays = (teaching | teaching >> 8) & 0x7Fu;
-  const unsigned holdingDays = (holding | holding >> 8) & 0x7Fu;
-  return (teachingDays & ~holdingDays) == 0;
-}
-
-bool Scheduler::inEveryTeachingHalfDay(int c, int s) const {
-  return (input_.classData(c).teachingHalfDays & ~pairs_[pairIndex(c, s)].halfDays) == 0;
 }
 
 }  // namespace kelvora

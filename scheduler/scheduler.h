@@ -63,8 +63,19 @@ class Scheduler {
   bool tryDoublePeriod(int classIndex, int subject, int day, int period1, int pass, int& k);
 
   // Rule predicates over the current state.
-  bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const;
-  bool inEveryTeachingHalfDay(int classIndex, int subject) const;
+  bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const {
+    const unsigned teaching = input_.classData(classIndex).teachingHalfDays;
+    const unsigned holding = pairs_[pairIndex(classIndex, subject)].halfDays;
+    switch (half) {
+      case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;
+      case DayHalf::Afternoon: return (teaching & ~holding & 0x7F00u) == 0;
+      case DayHalf::WholeDay: break;
+    }
+    return (((teaching | teaching >> 8) & ~(holding | holding >> 8)) & 0x7Fu) == 0;
+  }
+  bool inEveryTeachingHalfDay(int classIndex, int subject) const {
+    return (input_.classData(classIndex).teachingHalfDays & ~pairs_[pairIndex(classIndex, subject)].halfDays) == 0;
+  }
   bool everyDayHasAtLeast(int classIndex, int lessons) const {
     return classes_[static_cast<std::size_t>(classIndex)].fewest >= lessons;
   }

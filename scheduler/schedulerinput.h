@@ -18,10 +18,13 @@ inline constexpr int kPasses = 10;
 // The part of the day a pass's rule tests look at.
 enum class DayHalf : std::uint8_t { Morning, Afternoon, WholeDay };
 
-// One class and subject, as a pass takes it.
+// One class and subject, as a pass takes it, with the lessons it still needs
+// then: the demand less the presets, the only lessons of the pair placed
+// before its pass (below 0: failure 1).
 struct SchedulerPair {
   std::uint16_t classIndex;
   std::uint8_t subject;
+  std::int16_t remaining;
 };
 
 // Everything an attempt reads, taken from the model when a run starts and never

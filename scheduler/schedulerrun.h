@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ class SchedulerRun {
   void requestStop();
   // Waits until every worker has ended (at most the attempts in progress).
   void wait();
+  // Waits until the run has ended or `timeout` has passed; returns finished().
+  bool waitFor(std::chrono::milliseconds timeout);
   bool finished() const { return finished_.load(std::memory_order_acquire); }
 
   Snapshot latest() const;
@@ -83,6 +86,7 @@ class SchedulerRun {
   std::atomic<int> liveWorkers_{0};
 
   mutable std::mutex mutex_;  // guards everything below
+  std::condition_variable ended_;
   Snapshot shown_;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};
