@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace kelvora {
 
@@ -22,7 +21,7 @@ constexpr Scheduler::PassShape shape(int low, int high, DayHalf half, bool befor
   return {low, high, half, before, after, teacher, rangeSlots(low, high)};
 }
 
-// Index = pass; pass 1 has a search of its own and only its slot here.
+// Indexed by pass; entries 0 and 1 are placeholders, pass 1 has a search of its own.
 constexpr std::array<Scheduler::PassShape, kPasses + 1> kPassShapes = {
     shape(0, 6, DayHalf::WholeDay),
     shape(4, 6, DayHalf::WholeDay),
@@ -64,8 +63,6 @@ QString failureMessage(int failure, const QString& subjectName) {
     default: return {};
   }
 }
-
-const Scheduler::PassShape& Scheduler::passShape(int pass) { return kPassShapes[static_cast<std::size_t>(pass)]; }
 
 Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
   const int classes = input.classCount();

@@ -56,9 +56,6 @@ class SchedulerInput {
 
   int classCount() const { return classCount_; }
   const ClassData& classData(int classIndex) const { return classes_[static_cast<std::size_t>(classIndex)]; }
-  bool rule(int classIndex, int kind, int subject) const {
-    return (classData(classIndex).rules[subject] >> kind) & 1;
-  }
   // The pairs pass 1..10 takes, in the order the pass visits them.
   const std::vector<SchedulerPair>& passPairs(int pass) const { return passPairs_[pass - 1]; }
   // Which pass takes a pair, from its rule kinds and whether it has a teacher.
