@@ -64,7 +64,8 @@ QString failureMessage(int failure, const QString& subjectName) {
   }
 }
 
-Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
+Scheduler::Scheduler(const SchedulerInput& input)
+    : input_(input), classCount_(static_cast<std::size_t>(input.classCount())) {
   const int classes = input.classCount();
   const auto n = static_cast<std::size_t>(classes);
   table_.resize(classes);
@@ -76,7 +77,8 @@ Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
       if (const int s = input.initialSubjects()[i]; s != 0) mark(c, s, t, input.initialTeachers()[i]);
     }
   initialClasses_ = classes_;
-  initialPairs_ = pairs_;
+  for (std::size_t i = 0; i < pairs_.size(); ++i)
+    if (pairs_[i].held != 0) presetPairs_.emplace_back(i, pairs_[i]);
   initialTeacherSlots_ = teacherSlots_;
   std::copy(input.initialSubjects().begin(), input.initialSubjects().end(), table_.subject.begin());
   std::copy(input.initialTeachers().begin(), input.initialTeachers().end(), table_.teacher.begin());
@@ -87,7 +89,8 @@ void Scheduler::resetFromPresets() {
   std::copy(input_.initialSubjects().begin(), input_.initialSubjects().end(), table_.subject.begin());
   std::copy(input_.initialTeachers().begin(), input_.initialTeachers().end(), table_.teacher.begin());
   std::copy(initialClasses_.begin(), initialClasses_.end(), classes_.begin());
-  std::copy(initialPairs_.begin(), initialPairs_.end(), pairs_.begin());
+  std::fill(pairs_.begin(), pairs_.end(), PairState{});
+  for (const auto& [i, pair] : presetPairs_) pairs_[i] = pair;
   teacherSlots_ = initialTeacherSlots_;
   lessonsPlaced_ = 0;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -111,13 +112,15 @@ class Scheduler {
     std::uint8_t fewest = 0;                  // lessons on the emptiest day
   };
 
-  static std::size_t pairIndex(int classIndex, int subject) {
-    return static_cast<std::size_t>(classIndex) * kPairSubjects + static_cast<std::size_t>(subject);
+  // Subject-major: the passes go through one subject's classes in a row.
+  std::size_t pairIndex(int classIndex, int subject) const {
+    return static_cast<std::size_t>(subject) * classCount_ + static_cast<std::size_t>(classIndex);
   }
   Search searchLastPeriod(int classIndex, int subject, int k, SchedulerRandom& random);
   void mark(int classIndex, int subject, int slot, int teacher);
 
   const SchedulerInput& input_;
+  std::size_t classCount_;
   Timetable table_;
   std::vector<ClassState> classes_;
   std::vector<PairState> pairs_;
@@ -128,7 +131,8 @@ class Scheduler {
 
   // The same after the reset from the presets.
   std::vector<ClassState> initialClasses_;
-  std::vector<PairState> initialPairs_;
+  // Only the pairs with presets start other than empty.
+  std::vector<std::pair<std::size_t, PairState>> presetPairs_;
   std::array<std::uint64_t, kTeacherRecords> initialTeacherSlots_{};
 };
 

@@ -35,21 +35,22 @@ struct SchedulerPair {
 class SchedulerInput {
  public:
   struct ClassData {
-    int grade = 0;
-    int passOneDays = 0;  // D: days pass 1 may use, those with afternoon lessons
-    std::array<std::uint8_t, kSlotArray> presets{};
-    std::array<std::uint8_t, kPairSubjects> demand{};   // weekly periods per subject
-    std::array<std::uint8_t, kPairSubjects> teacher{};  // assignment, 0 = none
-    std::array<std::uint8_t, kPairSubjects> rules{};    // bit k: rule kind k applies
-    std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
-    std::uint64_t teachingSlots = 0;  // preset is not 31
+    // What every lesson's search reads comes first, to share cache lines.
     std::uint64_t usableSlots = 0;    // preset below 27: a lesson may go there
     // Afternoon periods whose next slot is not taught: the last afternoon period
     // of their day, which rule kind 2 keeps free.
     std::uint64_t lastAfternoonSlots = 0;
-    std::array<std::int8_t, kDays> lastTeachingPeriod{};  // -1: the day has none
     // Teaching days per half: bits 0..6 mornings, bits 8..14 afternoons.
     std::uint16_t teachingHalfDays = 0;
+    std::array<std::uint8_t, kPairSubjects> rules{};    // bit k: rule kind k applies
+    std::array<std::uint8_t, kPairSubjects> teacher{};  // assignment, 0 = none
+    std::uint64_t teachingSlots = 0;  // preset is not 31
+    std::array<std::int8_t, kDays> lastTeachingPeriod{};  // -1: the day has none
+    int grade = 0;
+    int passOneDays = 0;  // D: days pass 1 may use, those with afternoon lessons
+    std::array<std::uint8_t, kSlotArray> presets{};
+    std::array<std::uint8_t, kPairSubjects> demand{};       // weekly periods per subject
+    std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
   };
 
   explicit SchedulerInput(const SchoolModel& model);
