@@ -35,11 +35,11 @@ class SchedulerRun {
     State state = State::Running;
     std::uint64_t attempts = 0;         // attempts finished so far
     std::chrono::milliseconds elapsed{0};
-    bool hasTimetable = false;          // false until the first attempt finished
+    bool hasTimetable = false;          // false until an attempt finished: nothing to apply
     std::uint64_t attempt = 0;          // number k of the attempt shown (seed + k)
     AttemptResult result;               // its result
     Timetable timetable;                // what it left
-    std::uint64_t version = 0;          // changes whenever the attempt shown changes
+    std::uint64_t version = 0;          // changes with the attempt shown and when the run ends
   };
 
   // `threads` 0: one worker per core.
@@ -48,6 +48,7 @@ class SchedulerRun {
   SchedulerRun(const SchedulerRun&) = delete;
   SchedulerRun& operator=(const SchedulerRun&) = delete;
 
+  // Starts the workers; a run starts once.
   void start();
   // Asks the workers to start no further attempt; returns at once.
   void requestStop();
