@@ -114,13 +114,20 @@ AttemptResult Scheduler::runAttempt(SchedulerRandom& random) {
       pairs_[pairIndex(c, s)].flags |= kTakenMark;
       const int remaining = pair.remaining;
       if (remaining < 0) return end(AttemptOutcome::Failed, 1, c, s);
-      for (int k = 1; k <= remaining; ++k) {
-        switch (searchSlot(pass, c, s, k, remaining, random)) {
-          case Search::Placed: break;
-          case Search::Stuck: return end(AttemptOutcome::Stuck, 0, c, s);
-          case Search::NoLastPeriod: return end(AttemptOutcome::Failed, 2, c, s);
-          case Search::HalfDaysFull: return end(AttemptOutcome::Failed, 3, c, s);
-        }
+      if (remaining == 0) continue;
+      Search outcome = Search::Placed;
+      if (pass == 1) {
+        for (int k = 1; k <= remaining && outcome == Search::Placed; ++k) outcome = searchLastPeriod(c, s, k, random);
+      } else {
+        const PairSearch search = pairSearch(pass, c, s);
+        for (int k = 1; k <= remaining && outcome == Search::Placed; ++k)
+          outcome = searchLesson(search, k, remaining, random);
+      }
+      switch (outcome) {
+        case Search::Placed: break;
+        case Search::Stuck: return end(AttemptOutcome::Stuck, 0, c, s);
+        case Search::NoLastPeriod: return end(AttemptOutcome::Failed, 2, c, s);
+        case Search::HalfDaysFull: return end(AttemptOutcome::Failed, 3, c, s);
       }
     }
   }
@@ -248,37 +255,54 @@ int landingSlot(std::uint64_t counted, std::uint64_t early, std::uint64_t late, 
 
 Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int remaining, SchedulerRandom& random) {
   if (pass == 1) return searchLastPeriod(c, s, k, random);
+  return searchLesson(pairSearch(pass, c, s), k, remaining, random);
+}
+
+Scheduler::PairSearch Scheduler::pairSearch(int pass, int c, int s) const {
   const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
   const SchedulerInput::ClassData& cls = input_.classData(c);
   const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
-  const bool rule4 = ((rules >> RuleOncePerDay) & 1) != 0;
-  const bool rule5 = ((rules >> RuleOncePerHalfDay) & 1) != 0;
-  const bool rule7 = ((rules >> RuleDoublePeriod) & 1) != 0;
-  const int m = shape.teacherTest ? cls.teacher[static_cast<std::size_t>(s)] : 0;
+  // Refused without a count: slots not usable, and in passes 6 and 7 the
+  // last-period test.
+  std::uint64_t counted = shape.range & cls.usableSlots;
+  if (shape.lastPeriodBeforeOccupied) counted &= ~cls.lastAfternoonSlots;
+  return {pass,
+          c,
+          s,
+          shape.teacherTest ? cls.teacher[static_cast<std::size_t>(s)] : 0,
+          &shape,
+          &cls,
+          ((rules >> RuleOncePerDay) & 1) != 0,
+          ((rules >> RuleOncePerHalfDay) & 1) != 0,
+          ((rules >> RuleDoublePeriod) & 1) != 0,
+          counted};
+}
+
+Scheduler::Search Scheduler::searchLesson(const PairSearch& search, int& k, int remaining, SchedulerRandom& random) {
+  const PassShape& shape = *search.shape;
+  const int c = search.classIndex, s = search.subject, m = search.teacher;
   const PairState& pair = pairs_[pairIndex(c, s)];
   const ClassState& state = classes_[static_cast<std::size_t>(c)];
-  const int periods = shape.high - shape.low + 1;
 
   for (;;) {  // once more for the next lesson after a double period
-    const bool everyDay = rule4 && onEveryTeachingDay(c, s, shape.half);
-    if (rule5 && inEveryTeachingHalfDay(c, s)) return Search::HalfDaysFull;
+    const bool everyDay = search.rule4 && onEveryTeachingDay(c, s, shape.half);
+    if (search.rule5 && inEveryTeachingHalfDay(c, s)) return Search::HalfDaysFull;
     const int d = random.below(kDays);
-    const int p = shape.low + random.below(periods);
+    const int p = shape.low + random.below(shape.high - shape.low + 1);
 
-    // Refused without a count: not usable, and the last-period test (pass 3
-    // makes it after the occupied test, so an occupied slot there counts).
-    std::uint64_t counted = shape.range & cls.usableSlots;
-    if (shape.lastPeriodBeforeOccupied) counted &= ~cls.lastAfternoonSlots;
-    if (shape.lastPeriodAfterOccupied) counted &= ~(cls.lastAfternoonSlots & ~state.occupied);
+    // Pass 3 makes the last-period test after the occupied test, so there an
+    // occupied last afternoon period counts.
+    std::uint64_t counted = search.counted;
+    if (shape.lastPeriodAfterOccupied) counted &= ~(search.data->lastAfternoonSlots & ~state.occupied);
     // Nothing but uncounted refusals in the range: the search would never end.
     if (counted == 0) return Search::Stuck;
 
     std::uint64_t late = counted & ~state.occupied;
     if (m != 0) late &= ~teacherSlots_[static_cast<std::size_t>(m)];
-    if (rule5)
+    if (search.rule5)
       late &= ~((kDaySlots[pair.halfDays & 0x7Fu] & kMorningSlots) | (kDaySlots[pair.halfDays >> 8] & kAfternoonSlots));
     unsigned refusedDays = pair.days >> 8;  // twice already
-    if (rule4 && !everyDay) refusedDays |= pair.days & 0x7Fu;
+    if (search.rule4 && !everyDay) refusedDays |= pair.days & 0x7Fu;
     late &= ~kDaySlots[refusedDays];
     // The day balance refuses a day holding 2 to 5 lessons while some day holds fewer.
     const auto& atLeast = state.daysWithAtLeast;
@@ -289,11 +313,11 @@ Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int rema
     if (t < 0) return Search::Stuck;
     const int day = t / 7;
     const unsigned onDay = static_cast<unsigned>(pair.held >> (day * 7)) & 0x7Fu;
-    if (onDay != 0 && rule4 && rule7 && k < remaining && (pair.flags & kDoubleMark) == 0) {
+    if (onDay != 0 && search.rule4 && search.rule7 && k < remaining && (pair.flags & kDoubleMark) == 0) {
       const int p1 = std::countr_zero(onDay);
       const bool halfFits = shape.half == DayHalf::WholeDay || (shape.half == DayHalf::Morning) == (p1 < 4);
       // Lesson k went beside the first: search afresh for the next.
-      if (halfFits && tryDoublePeriod(c, s, day, p1, pass, k)) continue;
+      if (halfFits && tryDoublePeriod(c, s, day, p1, search.pass, k)) continue;
     }
     placeLesson(c, s, t, m);
     return Search::Placed;

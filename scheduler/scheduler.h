@@ -116,6 +116,16 @@ class Scheduler {
   std::size_t pairIndex(int classIndex, int subject) const {
     return static_cast<std::size_t>(subject) * classCount_ + static_cast<std::size_t>(classIndex);
   }
+  // What all lessons of one pair share in passes 2 to 10, worked out once.
+  struct PairSearch {
+    int pass, classIndex, subject, teacher;
+    const PassShape* shape;
+    const SchedulerInput::ClassData* data;
+    bool rule4, rule5, rule7;
+    std::uint64_t counted;  // slots refused with a count or taken (pass 3 narrows it further)
+  };
+  PairSearch pairSearch(int pass, int classIndex, int subject) const;
+  Search searchLesson(const PairSearch& search, int& k, int remaining, SchedulerRandom& random);
   Search searchLastPeriod(int classIndex, int subject, int k, SchedulerRandom& random);
   void mark(int classIndex, int subject, int slot, int teacher);
 
