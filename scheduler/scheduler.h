@@ -59,6 +59,8 @@ class Scheduler {
   // Lesson k of the pair; may place lesson k as half of a double period and then
   // count k on by one before placing the next.
   Search searchSlot(int pass, int classIndex, int subject, int& k, int remaining, SchedulerRandom& random);
+  // The next slot of the pass's stepping range. The search follows the same
+  // order (rising slot number, round the week) with bit masks instead.
   static void stepSlot(int pass, int& day, int& period);
   void placeLesson(int classIndex, int subject, int slot, int teacher);
   bool tryDoublePeriod(int classIndex, int subject, int day, int period1, int pass, int& k);
