@@ -20,8 +20,6 @@ using namespace kelvora::test;
 
 namespace {
 
-constexpr SchoolSize kSizes[] = {SchoolSize::S, SchoolSize::M, SchoolSize::L, SchoolSize::XL};
-
 const SchoolModel& school(SchoolSize size) {
   static std::unique_ptr<SchoolModel> built[4];
   auto& model = built[static_cast<int>(size)];
@@ -29,8 +27,7 @@ const SchoolModel& school(SchoolSize size) {
   return *model;
 }
 
-void BM_Attempt(benchmark::State& state) {
-  const SchoolSize size = kSizes[state.range(0)];
+void BM_Attempt(benchmark::State& state, SchoolSize size) {
   const SchedulerInput input(school(size));
   Scheduler engine(input);
   SchedulerRandom random;
@@ -45,11 +42,9 @@ void BM_Attempt(benchmark::State& state) {
   }
   state.counters["lessons"] = benchmark::Counter(static_cast<double>(lessons), benchmark::Counter::kAvgIterations);
   state.counters["completed"] = benchmark::Counter(static_cast<double>(completed));
-  state.SetLabel(schoolSizeName(size));
 }
 
-void BM_ReferenceAttempt(benchmark::State& state) {
-  const SchoolSize size = kSizes[state.range(0)];
+void BM_ReferenceAttempt(benchmark::State& state, SchoolSize size) {
   auto model = std::make_unique<SchoolModel>(school(size));
   ReferenceScheduler reference(*model);
   std::uint64_t seed = 1;
@@ -62,16 +57,14 @@ void BM_ReferenceAttempt(benchmark::State& state) {
   }
   state.counters["lessons"] = benchmark::Counter(static_cast<double>(lessons), benchmark::Counter::kAvgIterations);
   state.counters["completed"] = benchmark::Counter(static_cast<double>(completed));
-  state.SetLabel(schoolSizeName(size));
 }
 
 // Wall time from the start of a run to its first complete timetable, all
 // cores. A run that has not completed after the time limit is stopped and
 // counted as such; the counters give the median and the spread of the runs.
-void BM_RunToComplete(benchmark::State& state) {
-  const SchoolSize size = kSizes[state.range(0)];
+void BM_RunToComplete(benchmark::State& state, SchoolSize size, int limitSeconds) {
   const auto input = std::make_shared<const SchedulerInput>(school(size));
-  const auto limit = std::chrono::seconds(state.range(1));
+  const auto limit = std::chrono::milliseconds(1000 * limitSeconds);
   std::uint64_t seed = 1000;
   std::vector<double> times;
   std::int64_t attempts = 0, unfinished = 0;
@@ -80,10 +73,7 @@ void BM_RunToComplete(benchmark::State& state) {
     SchedulerRun run(input, seed, 0);
     seed += 1'000'000;
     run.start();
-    while (!run.finished()) {
-      if (std::chrono::steady_clock::now() - begin > limit) run.requestStop();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    if (!run.waitFor(limit)) run.requestStop();
     run.wait();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
@@ -100,21 +90,21 @@ void BM_RunToComplete(benchmark::State& state) {
   state.counters["attempts"] = benchmark::Counter(static_cast<double>(attempts), benchmark::Counter::kAvgIterations);
   state.counters["not_completed"] = benchmark::Counter(static_cast<double>(unfinished));
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
-  state.SetLabel(schoolSizeName(size));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Attempt)->Name("BM_Attempt/S")->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Attempt)->Name("BM_Attempt/M")->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Attempt)->Name("BM_Attempt/L")->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Attempt)->Name("BM_Attempt/XL")->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceAttempt)->Name("BM_ReferenceAttempt/S")->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceAttempt)->Name("BM_ReferenceAttempt/M")->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceAttempt)->Name("BM_ReferenceAttempt/L")->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceAttempt)->Name("BM_ReferenceAttempt/XL")->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunToComplete)->Name("BM_RunToComplete/S")->Args({0, 10})->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunToComplete)->Name("BM_RunToComplete/M")->Args({1, 10})->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunToComplete)->Name("BM_RunToComplete/L")->Args({2, 20})->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Attempt, S, SchoolSize::S)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Attempt, M, SchoolSize::M)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Attempt, L, SchoolSize::L)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Attempt, XL, SchoolSize::XL)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReferenceAttempt, S, SchoolSize::S)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReferenceAttempt, M, SchoolSize::M)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReferenceAttempt, L, SchoolSize::L)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReferenceAttempt, XL, SchoolSize::XL)->Unit(benchmark::kMicrosecond);
+// Each iteration is one run; a run still going after the limit is stopped.
+BENCHMARK_CAPTURE(BM_RunToComplete, S, SchoolSize::S, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, M, SchoolSize::M, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, L, SchoolSize::L, 30)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace kelvora {
 
@@ -22,7 +21,7 @@ constexpr Scheduler::PassShape shape(int low, int high, DayHalf half, bool befor
   return {low, high, half, before, after, teacher, rangeSlots(low, high)};
 }
 
-// Index = pass; pass 1 has a search of its own and only its slot here.
+// Indexed by pass; entries 0 and 1 are placeholders, pass 1 has a search of its own.
 constexpr std::array<Scheduler::PassShape, kPasses + 1> kPassShapes = {
     shape(0, 6, DayHalf::WholeDay),
     shape(4, 6, DayHalf::WholeDay),
@@ -65,9 +64,8 @@ QString failureMessage(int failure, const QString& subjectName) {
   }
 }
 
-const Scheduler::PassShape& Scheduler::passShape(int pass) { return kPassShapes[static_cast<std::size_t>(pass)]; }
-
-Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
+Scheduler::Scheduler(const SchedulerInput& input)
+    : input_(input), classCount_(static_cast<std::size_t>(input.classCount())) {
   const int classes = input.classCount();
   const auto n = static_cast<std::size_t>(classes);
   table_.resize(classes);
@@ -79,7 +77,8 @@ Scheduler::Scheduler(const SchedulerInput& input) : input_(input) {
       if (const int s = input.initialSubjects()[i]; s != 0) mark(c, s, t, input.initialTeachers()[i]);
     }
   initialClasses_ = classes_;
-  initialPairs_ = pairs_;
+  for (std::size_t i = 0; i < pairs_.size(); ++i)
+    if (pairs_[i].held != 0) presetPairs_.emplace_back(i, pairs_[i]);
   initialTeacherSlots_ = teacherSlots_;
   std::copy(input.initialSubjects().begin(), input.initialSubjects().end(), table_.subject.begin());
   std::copy(input.initialTeachers().begin(), input.initialTeachers().end(), table_.teacher.begin());
@@ -90,7 +89,8 @@ void Scheduler::resetFromPresets() {
   std::copy(input_.initialSubjects().begin(), input_.initialSubjects().end(), table_.subject.begin());
   std::copy(input_.initialTeachers().begin(), input_.initialTeachers().end(), table_.teacher.begin());
   std::copy(initialClasses_.begin(), initialClasses_.end(), classes_.begin());
-  std::copy(initialPairs_.begin(), initialPairs_.end(), pairs_.begin());
+  std::fill(pairs_.begin(), pairs_.end(), PairState{});
+  for (const auto& [i, pair] : presetPairs_) pairs_[i] = pair;
   teacherSlots_ = initialTeacherSlots_;
   lessonsPlaced_ = 0;
 }
@@ -111,17 +111,23 @@ AttemptResult Scheduler::runAttempt(SchedulerRandom& random) {
     for (const SchedulerPair& pair : input_.passPairs(pass)) {
       const int c = pair.classIndex;
       const int s = pair.subject;
-      PairState& state = pairs_[pairIndex(c, s)];
-      state.flags |= kTakenMark;
-      const int remaining = input_.classData(c).demand[static_cast<std::size_t>(s)] - bitCount(state.held);
+      pairs_[pairIndex(c, s)].flags |= kTakenMark;
+      const int remaining = pair.remaining;
       if (remaining < 0) return end(AttemptOutcome::Failed, 1, c, s);
-      for (int k = 1; k <= remaining; ++k) {
-        switch (searchSlot(pass, c, s, k, remaining, random)) {
-          case Search::Placed: break;
-          case Search::Stuck: return end(AttemptOutcome::Stuck, 0, c, s);
-          case Search::NoLastPeriod: return end(AttemptOutcome::Failed, 2, c, s);
-          case Search::HalfDaysFull: return end(AttemptOutcome::Failed, 3, c, s);
-        }
+      if (remaining == 0) continue;
+      Search outcome = Search::Placed;
+      if (pass == 1) {
+        for (int k = 1; k <= remaining && outcome == Search::Placed; ++k) outcome = searchLastPeriod(c, s, k, random);
+      } else {
+        const PairSearch search = pairSearch(pass, c, s);
+        for (int k = 1; k <= remaining && outcome == Search::Placed; ++k)
+          outcome = searchLesson(search, k, remaining, random);
+      }
+      switch (outcome) {
+        case Search::Placed: break;
+        case Search::Stuck: return end(AttemptOutcome::Stuck, 0, c, s);
+        case Search::NoLastPeriod: return end(AttemptOutcome::Failed, 2, c, s);
+        case Search::HalfDaysFull: return end(AttemptOutcome::Failed, 3, c, s);
       }
     }
   }
@@ -173,8 +179,6 @@ std::uint64_t fromStart(std::uint64_t mask, int start) {
   return ((mask >> start) | (mask << (kWeekSlots - start))) & kWeek;
 }
 
-// Bit number of the set bit with `rank` set bits below it (broadword select:
-// byte counts summed in parallel, then a table for the byte).
 constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
   std::array<std::array<std::uint8_t, 8>, 256> table{};
   for (int byte = 0; byte < 256; ++byte)
@@ -183,20 +187,39 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
   return table;
 }();
 
-int selectBit(std::uint64_t bits, int rank) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  std::uint64_t x = bits - ((bits >> 1) & 0x5555555555555555u);
-  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  const std::uint64_t upTo = x * kOnes;  // byte i: set bits in bytes 0..i
-  // Bytes whose running count is still <= rank: the wanted bit lies beyond them.
-  const std::uint64_t passed = ((static_cast<std::uint64_t>(rank) * kOnes | kHigh) - upTo) & kHigh;
-  const int byte = static_cast<int>(((passed >> 7) * kOnes) >> 56);
-  const int before = byte == 0 ? 0 : static_cast<int>((upTo >> (8 * (byte - 1))) & 0xFF);
-  return 8 * byte + kSelectInByte[(bits >> (8 * byte)) & 0xFF][static_cast<std::size_t>(rank - before)];
-}
+// Rank and select on one 64-bit set, from the running byte counts computed once.
+class BitRanks {
+ public:
+  explicit BitRanks(std::uint64_t bits) : bits_(bits) {
+    std::uint64_t x = bits - ((bits >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    upTo_ = x * kOnes;  // byte i: set bits in bytes 0..i
+  }
+  int count() const { return static_cast<int>(upTo_ >> 56); }
+  // Bit number of the set bit with `rank` set bits below it.
+  int select(int rank) const {
+    // Bytes whose running count is still <= rank: the bit lies beyond them.
+    const std::uint64_t passed = ((static_cast<std::uint64_t>(rank) * kOnes | kHigh) - upTo_) & kHigh;
+    const int byte = static_cast<int>(((passed >> 7) * kOnes) >> 56);
+    const int before = byte == 0 ? 0 : static_cast<int>((upTo_ >> (8 * (byte - 1))) & 0xFF);
+    return 8 * byte + kSelectInByte[(bits_ >> (8 * byte)) & 0xFF][static_cast<std::size_t>(rank - before)];
+  }
+  // Set bits below bit number `position`.
+  int rank(int position) const { return bitCount(bits_ & ((std::uint64_t{1} << position) - 1)); }
 
-int rankOf(std::uint64_t bits, int position) { return bitCount(bits & ((std::uint64_t{1} << position) - 1)); }
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t bits_;
+  std::uint64_t upTo_;
+};
+
+// 48 mod n for n = 1..49.
+constexpr std::array<std::uint8_t, kWeekSlots + 1> kBalancedTriesModulo = [] {
+  std::array<std::uint8_t, kWeekSlots + 1> table{};
+  for (int n = 1; n <= kWeekSlots; ++n) table[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(48 % n);
+  return table;
+}();
 
 // Where a search with the drawn slot `start` lands. Every try of one search
 // sees the same timetable, so whether a slot is refused without a count
@@ -206,24 +229,25 @@ int rankOf(std::uint64_t bits, int position) { return bitCount(bits & ((std::uin
 // 49th counted try on. Returns the slot, or -1 when 97 counted tries pass.
 int landingSlot(std::uint64_t counted, std::uint64_t early, std::uint64_t late, int start) {
   constexpr int kTries = 97, kBalancedTries = 48;
-  counted = fromStart(counted, start);
-  early = fromStart(early, start);
-  late = fromStart(late, start);
+  const std::uint64_t fromStartOn = ~((std::uint64_t{1} << start) - 1);
   if (early != 0) {
-    // Its rank among the counted slots is below 48 unless all 49 slots count
-    // and it is the last of them.
-    const int first = std::countr_zero(early);
-    if (counted != kWeek || first < kBalancedTries) return (first + start) % kWeekSlots;
+    // The first of them comes within 48 counted tries, except when all 49
+    // slots count and it is the last: then try 49 comes back to it, and the
+    // day balance no longer applies, so it is taken all the same.
+    const std::uint64_t ahead = early & fromStartOn;
+    return std::countr_zero(ahead != 0 ? ahead : early);
   }
   if (late == 0) return -1;
   // Counted try 49 is at rank 48 mod n of the counted slots, going round; a
   // slot at or after it is reached within the 49 tries left.
-  const int n = bitCount(counted);
-  const int from = kBalancedTries % n;
-  const std::uint64_t ahead = late & ~((std::uint64_t{1} << selectBit(counted, from)) - 1);
+  const BitRanks ranks(fromStart(counted, start));
+  late = fromStart(late, start);
+  const int n = ranks.count();
+  const int from = kBalancedTriesModulo[static_cast<std::size_t>(n)];
+  const std::uint64_t ahead = late & ~((std::uint64_t{1} << ranks.select(from)) - 1);
   if (ahead != 0) return (std::countr_zero(ahead) + start) % kWeekSlots;
   const int landing = std::countr_zero(late);
-  const int tries = kBalancedTries + 1 + n - from + rankOf(counted, landing);
+  const int tries = kBalancedTries + 1 + n - from + ranks.rank(landing);
   return tries <= kTries ? (landing + start) % kWeekSlots : -1;
 }
 
@@ -231,37 +255,54 @@ int landingSlot(std::uint64_t counted, std::uint64_t early, std::uint64_t late, 
 
 Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int remaining, SchedulerRandom& random) {
   if (pass == 1) return searchLastPeriod(c, s, k, random);
+  return searchLesson(pairSearch(pass, c, s), k, remaining, random);
+}
+
+Scheduler::PairSearch Scheduler::pairSearch(int pass, int c, int s) const {
   const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
   const SchedulerInput::ClassData& cls = input_.classData(c);
   const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
-  const bool rule4 = ((rules >> RuleOncePerDay) & 1) != 0;
-  const bool rule5 = ((rules >> RuleOncePerHalfDay) & 1) != 0;
-  const bool rule7 = ((rules >> RuleDoublePeriod) & 1) != 0;
-  const int m = shape.teacherTest ? cls.teacher[static_cast<std::size_t>(s)] : 0;
+  // Refused without a count: slots not usable, and in passes 6 and 7 the
+  // last-period test.
+  std::uint64_t counted = shape.range & cls.usableSlots;
+  if (shape.lastPeriodBeforeOccupied) counted &= ~cls.lastAfternoonSlots;
+  return {pass,
+          c,
+          s,
+          shape.teacherTest ? cls.teacher[static_cast<std::size_t>(s)] : 0,
+          &shape,
+          &cls,
+          ((rules >> RuleOncePerDay) & 1) != 0,
+          ((rules >> RuleOncePerHalfDay) & 1) != 0,
+          ((rules >> RuleDoublePeriod) & 1) != 0,
+          counted};
+}
+
+Scheduler::Search Scheduler::searchLesson(const PairSearch& search, int& k, int remaining, SchedulerRandom& random) {
+  const PassShape& shape = *search.shape;
+  const int c = search.classIndex, s = search.subject, m = search.teacher;
   const PairState& pair = pairs_[pairIndex(c, s)];
   const ClassState& state = classes_[static_cast<std::size_t>(c)];
-  const int periods = shape.high - shape.low + 1;
 
   for (;;) {  // once more for the next lesson after a double period
-    const bool everyDay = rule4 && onEveryTeachingDay(c, s, shape.half);
-    if (rule5 && inEveryTeachingHalfDay(c, s)) return Search::HalfDaysFull;
+    const bool everyDay = search.rule4 && onEveryTeachingDay(c, s, shape.half);
+    if (search.rule5 && inEveryTeachingHalfDay(c, s)) return Search::HalfDaysFull;
     const int d = random.below(kDays);
-    const int p = shape.low + random.below(periods);
+    const int p = shape.low + random.below(shape.high - shape.low + 1);
 
-    // Refused without a count: not usable, and the last-period test (pass 3
-    // makes it after the occupied test, so an occupied slot there counts).
-    std::uint64_t counted = shape.range & cls.usableSlots;
-    if (shape.lastPeriodBeforeOccupied) counted &= ~cls.lastAfternoonSlots;
-    if (shape.lastPeriodAfterOccupied) counted &= ~(cls.lastAfternoonSlots & ~state.occupied);
+    // Pass 3 makes the last-period test after the occupied test, so there an
+    // occupied last afternoon period counts.
+    std::uint64_t counted = search.counted;
+    if (shape.lastPeriodAfterOccupied) counted &= ~(search.data->lastAfternoonSlots & ~state.occupied);
     // Nothing but uncounted refusals in the range: the search would never end.
     if (counted == 0) return Search::Stuck;
 
     std::uint64_t late = counted & ~state.occupied;
     if (m != 0) late &= ~teacherSlots_[static_cast<std::size_t>(m)];
-    if (rule5)
+    if (search.rule5)
       late &= ~((kDaySlots[pair.halfDays & 0x7Fu] & kMorningSlots) | (kDaySlots[pair.halfDays >> 8] & kAfternoonSlots));
     unsigned refusedDays = pair.days >> 8;  // twice already
-    if (rule4 && !everyDay) refusedDays |= pair.days & 0x7Fu;
+    if (search.rule4 && !everyDay) refusedDays |= pair.days & 0x7Fu;
     late &= ~kDaySlots[refusedDays];
     // The day balance refuses a day holding 2 to 5 lessons while some day holds fewer.
     const auto& atLeast = state.daysWithAtLeast;
@@ -272,11 +313,11 @@ Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int rema
     if (t < 0) return Search::Stuck;
     const int day = t / 7;
     const unsigned onDay = static_cast<unsigned>(pair.held >> (day * 7)) & 0x7Fu;
-    if (onDay != 0 && rule4 && rule7 && k < remaining && (pair.flags & kDoubleMark) == 0) {
+    if (onDay != 0 && search.rule4 && search.rule7 && k < remaining && (pair.flags & kDoubleMark) == 0) {
       const int p1 = std::countr_zero(onDay);
       const bool halfFits = shape.half == DayHalf::WholeDay || (shape.half == DayHalf::Morning) == (p1 < 4);
       // Lesson k went beside the first: search afresh for the next.
-      if (halfFits && tryDoublePeriod(c, s, day, p1, pass, k)) continue;
+      if (halfFits && tryDoublePeriod(c, s, day, p1, search.pass, k)) continue;
     }
     placeLesson(c, s, t, m);
     return Search::Placed;
@@ -337,23 +378,6 @@ void Scheduler::mark(int c, int s, int t, int m) {
   atLeast |= static_cast<std::uint8_t>(1u << d);
   if (atLeast == 0x7F) state.fewest = static_cast<std::uint8_t>(lessons);  // this day was the last below
   if (m != 0) teacherSlots_[static_cast<std::size_t>(m)] |= bit;
-}
-
-bool Scheduler::onEveryTeachingDay(int c, int s, DayHalf half) const {
-  const unsigned teaching = input_.classData(c).teachingHalfDays;
-  const unsigned holding = pairs_[pairIndex(c, s)].halfDays;
-  switch (half) {
-    case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;
-    case DayHalf::Afternoon: return (teaching & ~holding & 0x7F00u) == 0;
-    case DayHalf::WholeDay: break;
-  }
-  const unsigned teachingDays = (teaching | teaching >> 8) & 0x7Fu;
-  const unsigned holdingDays = (holding | holding >> 8) & 0x7Fu;
-  return (teachingDays & ~holdingDays) == 0;
-}
-
-bool Scheduler::inEveryTeachingHalfDay(int c, int s) const {
-  return (input_.classData(c).teachingHalfDays & ~pairs_[pairIndex(c, s)].halfDays) == 0;
 }
 
 }  // namespace kelvora

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -58,13 +59,26 @@ class Scheduler {
   // Lesson k of the pair; may place lesson k as half of a double period and then
   // count k on by one before placing the next.
   Search searchSlot(int pass, int classIndex, int subject, int& k, int remaining, SchedulerRandom& random);
+  // The next slot of the pass's stepping range. The search follows the same
+  // order (rising slot number, round the week) with bit masks instead.
   static void stepSlot(int pass, int& day, int& period);
   void placeLesson(int classIndex, int subject, int slot, int teacher);
   bool tryDoublePeriod(int classIndex, int subject, int day, int period1, int pass, int& k);
 
   // Rule predicates over the current state.
-  bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const;
-  bool inEveryTeachingHalfDay(int classIndex, int subject) const;
+  bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const {
+    const unsigned teaching = input_.classData(classIndex).teachingHalfDays;
+    const unsigned holding = pairs_[pairIndex(classIndex, subject)].halfDays;
+    switch (half) {
+      case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;
+      case DayHalf::Afternoon: return (teaching & ~holding & 0x7F00u) == 0;
+      case DayHalf::WholeDay: break;
+    }
+    return (((teaching | teaching >> 8) & ~(holding | holding >> 8)) & 0x7Fu) == 0;
+  }
+  bool inEveryTeachingHalfDay(int classIndex, int subject) const {
+    return (input_.classData(classIndex).teachingHalfDays & ~pairs_[pairIndex(classIndex, subject)].halfDays) == 0;
+  }
   bool everyDayHasAtLeast(int classIndex, int lessons) const {
     return classes_[static_cast<std::size_t>(classIndex)].fewest >= lessons;
   }
@@ -83,7 +97,6 @@ class Scheduler {
     bool teacherTest;               // all but pass 10
     std::uint64_t range;            // the slots of the stepping range, all days
   };
-  static const PassShape& passShape(int pass);
 
  private:
   // What the tests of a pair's lessons need, kept in step with the timetable.
@@ -101,13 +114,25 @@ class Scheduler {
     std::uint8_t fewest = 0;                  // lessons on the emptiest day
   };
 
-  static std::size_t pairIndex(int classIndex, int subject) {
-    return static_cast<std::size_t>(classIndex) * kPairSubjects + static_cast<std::size_t>(subject);
+  // Subject-major: the passes go through one subject's classes in a row.
+  std::size_t pairIndex(int classIndex, int subject) const {
+    return static_cast<std::size_t>(subject) * classCount_ + static_cast<std::size_t>(classIndex);
   }
+  // What all lessons of one pair share in passes 2 to 10, worked out once.
+  struct PairSearch {
+    int pass, classIndex, subject, teacher;
+    const PassShape* shape;
+    const SchedulerInput::ClassData* data;
+    bool rule4, rule5, rule7;
+    std::uint64_t counted;  // slots refused with a count or taken (pass 3 narrows it further)
+  };
+  PairSearch pairSearch(int pass, int classIndex, int subject) const;
+  Search searchLesson(const PairSearch& search, int& k, int remaining, SchedulerRandom& random);
   Search searchLastPeriod(int classIndex, int subject, int k, SchedulerRandom& random);
   void mark(int classIndex, int subject, int slot, int teacher);
 
   const SchedulerInput& input_;
+  std::size_t classCount_;
   Timetable table_;
   std::vector<ClassState> classes_;
   std::vector<PairState> pairs_;
@@ -118,7 +143,8 @@ class Scheduler {
 
   // The same after the reset from the presets.
   std::vector<ClassState> initialClasses_;
-  std::vector<PairState> initialPairs_;
+  // Only the pairs with presets start other than empty.
+  std::vector<std::pair<std::size_t, PairState>> presetPairs_;
   std::array<std::uint64_t, kTeacherRecords> initialTeacherSlots_{};
 };
 

@@ -92,7 +92,8 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
       for (int c = 0; c < classCount_; ++c) {
         const ClassData& k = classes_[static_cast<std::size_t>(c)];
         if (passFor(k.rules[s], k.teacher[s] != 0) == pass)
-          passPairs_[pass - 1].push_back({static_cast<std::uint16_t>(c), static_cast<std::uint8_t>(s)});
+          passPairs_[pass - 1].push_back({static_cast<std::uint16_t>(c), static_cast<std::uint8_t>(s),
+                                          static_cast<std::int16_t>(k.demand[s] - k.presetCount[s])});
       }
 }
 

@@ -18,10 +18,13 @@ inline constexpr int kPasses = 10;
 // The part of the day a pass's rule tests look at.
 enum class DayHalf : std::uint8_t { Morning, Afternoon, WholeDay };
 
-// One class and subject, as a pass takes it.
+// One class and subject, as a pass takes it, with the lessons it still needs
+// then: the demand less the presets, the only lessons of the pair placed
+// before its pass (below 0: failure 1).
 struct SchedulerPair {
   std::uint16_t classIndex;
   std::uint8_t subject;
+  std::int16_t remaining;
 };
 
 // Everything an attempt reads, taken from the model when a run starts and never
@@ -32,30 +35,28 @@ struct SchedulerPair {
 class SchedulerInput {
  public:
   struct ClassData {
-    int grade = 0;
-    int passOneDays = 0;  // D: days pass 1 may use, those with afternoon lessons
-    std::array<std::uint8_t, kSlotArray> presets{};
-    std::array<std::uint8_t, kPairSubjects> demand{};   // weekly periods per subject
-    std::array<std::uint8_t, kPairSubjects> teacher{};  // assignment, 0 = none
-    std::array<std::uint8_t, kPairSubjects> rules{};    // bit k: rule kind k applies
-    std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
-    std::uint64_t teachingSlots = 0;  // preset is not 31
+    // What every lesson's search reads comes first, to share cache lines.
     std::uint64_t usableSlots = 0;    // preset below 27: a lesson may go there
     // Afternoon periods whose next slot is not taught: the last afternoon period
     // of their day, which rule kind 2 keeps free.
     std::uint64_t lastAfternoonSlots = 0;
-    std::array<std::int8_t, kDays> lastTeachingPeriod{};  // -1: the day has none
     // Teaching days per half: bits 0..6 mornings, bits 8..14 afternoons.
     std::uint16_t teachingHalfDays = 0;
+    std::array<std::uint8_t, kPairSubjects> rules{};    // bit k: rule kind k applies
+    std::array<std::uint8_t, kPairSubjects> teacher{};  // assignment, 0 = none
+    std::uint64_t teachingSlots = 0;  // preset is not 31
+    std::array<std::int8_t, kDays> lastTeachingPeriod{};  // -1: the day has none
+    int grade = 0;
+    int passOneDays = 0;  // D: days pass 1 may use, those with afternoon lessons
+    std::array<std::uint8_t, kSlotArray> presets{};
+    std::array<std::uint8_t, kPairSubjects> demand{};       // weekly periods per subject
+    std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
   };
 
   explicit SchedulerInput(const SchoolModel& model);
 
   int classCount() const { return classCount_; }
   const ClassData& classData(int classIndex) const { return classes_[static_cast<std::size_t>(classIndex)]; }
-  bool rule(int classIndex, int kind, int subject) const {
-    return (classData(classIndex).rules[subject] >> kind) & 1;
-  }
   // The pairs pass 1..10 takes, in the order the pass visits them.
   const std::vector<SchedulerPair>& passPairs(int pass) const { return passPairs_[pass - 1]; }
   // Which pass takes a pair, from its rule kinds and whether it has a teacher.

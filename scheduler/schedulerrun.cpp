@@ -38,6 +38,11 @@ void SchedulerRun::wait() {
     if (worker.joinable()) worker.join();
 }
 
+bool SchedulerRun::waitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return ended_.wait_for(lock, timeout, [this] { return finished(); });
+}
+
 void SchedulerRun::work() {
   // Each worker has its own engine: its buffers are made here once and reused
   // by every attempt it runs.
@@ -60,6 +65,7 @@ void SchedulerRun::work() {
     shown_.elapsed = elapsedLocked();
     ++shown_.version;
     finished_.store(true, std::memory_order_release);
+    ended_.notify_all();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,11 +35,11 @@ class SchedulerRun {
     State state = State::Running;
     std::uint64_t attempts = 0;         // attempts finished so far
     std::chrono::milliseconds elapsed{0};
-    bool hasTimetable = false;          // false until the first attempt finished
+    bool hasTimetable = false;          // false until an attempt finished: nothing to apply
     std::uint64_t attempt = 0;          // number k of the attempt shown (seed + k)
     AttemptResult result;               // its result
     Timetable timetable;                // what it left
-    std::uint64_t version = 0;          // changes whenever the attempt shown changes
+    std::uint64_t version = 0;          // changes with the attempt shown and when the run ends
   };
 
   // `threads` 0: one worker per core.
@@ -47,11 +48,14 @@ class SchedulerRun {
   SchedulerRun(const SchedulerRun&) = delete;
   SchedulerRun& operator=(const SchedulerRun&) = delete;
 
+  // Starts the workers; a run starts once.
   void start();
   // Asks the workers to start no further attempt; returns at once.
   void requestStop();
   // Waits until every worker has ended (at most the attempts in progress).
   void wait();
+  // Waits until the run has ended or `timeout` has passed; returns finished().
+  bool waitFor(std::chrono::milliseconds timeout);
   bool finished() const { return finished_.load(std::memory_order_acquire); }
 
   Snapshot latest() const;
@@ -83,6 +87,7 @@ class SchedulerRun {
   std::atomic<int> liveWorkers_{0};
 
   mutable std::mutex mutex_;  // guards everything below
+  std::condition_variable ended_;
   Snapshot shown_;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};

@@ -1,6 +1,6 @@
 // The attempt engine on small schools built for one behaviour each: passes and
-// failures, the slot search, double periods and the three places where the
-// scheduler keeps a rule the documented details would break.
+// failures, the slot search, double periods, and the three places where a
+// literal reading of the placement steps would break a rule the user set.
 
 #include "scheduler.h"
 #include "schoolfixtures.h"

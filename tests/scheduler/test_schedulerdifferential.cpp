@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <set>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -60,14 +62,49 @@ void compareAttempts(SchoolModel& model, std::uint64_t firstSeed, int seeds, Tal
   }
 }
 
+// What the drawn schools cover, so the comparison cannot quietly lose a shape.
+struct Shapes {
+  std::set<int> weekDays;  // days with lessons: 5 (week ends Friday), 6, 7
+  bool threeMornings = false, kept = false, presetLessons = false, sharedTeacher = false;
+  std::set<int> ruleKinds;
+
+  void add(const SchoolModel& model) {
+    std::map<int, std::set<int>> classesOfTeacher;
+    for (int c = 0; c < model.classCount; ++c) {
+      const auto& division = model.divisionSettings[divisionOfClass(model, c)];
+      weekDays.insert(5 + division[3] / 16 / 2);
+      threeMornings = threeMornings || division[1] == 3;
+      for (int t = 0; t < kWeekSlots; ++t) {
+        kept = kept || model.slotPreset[t][c] == kSubjectNA;
+        presetLessons = presetLessons || (model.slotPreset[t][c] >= 1 && model.slotPreset[t][c] <= 26);
+      }
+      for (int s = 1; s <= 26; ++s) {
+        if (model.curriculumSchemes[0].periods[gradeOfClass(model, c)][s] == 0) continue;
+        if (model.assignment[s][c] != 0) classesOfTeacher[model.assignment[s][c]].insert(c);
+        for (int kind = 0; kind < kRuleKinds; ++kind)
+          if (model.ruleFlags[model.classInfo[1][c]][kind][s] == 1) ruleKinds.insert(kind);
+      }
+    }
+    for (const auto& [teacher, classes] : classesOfTeacher) sharedTeacher = sharedTeacher || classes.size() > 1;
+  }
+};
+
 TEST(SchedulerDifferential, DrawnSchoolsOfEveryShape) {
   Tally tally;
+  Shapes shapes;
   for (std::uint64_t school = 1; school <= 60; ++school) {
     auto model = randomSchool(school);
+    shapes.add(*model);
     SCOPED_TRACE(testing::Message() << "school " << school);
     compareAttempts(*model, school * 1000, 25, tally);
     if (testing::Test::HasFatalFailure()) return;
   }
+  EXPECT_EQ(shapes.weekDays, (std::set<int>{5, 6, 7}));
+  EXPECT_TRUE(shapes.threeMornings);
+  EXPECT_TRUE(shapes.kept);
+  EXPECT_TRUE(shapes.presetLessons);
+  EXPECT_TRUE(shapes.sharedTeacher);
+  EXPECT_EQ(shapes.ruleKinds.size(), static_cast<std::size_t>(kRuleKinds));
   EXPECT_GE(tally.attempts, 1000);
   // The comparison means something only if every outcome came up.
   EXPECT_GT(tally.completed, 0);
@@ -76,11 +113,9 @@ TEST(SchedulerDifferential, DrawnSchoolsOfEveryShape) {
   EXPECT_GT(tally.failures[2], 0);
   EXPECT_GT(tally.failures[3], 0);
   EXPECT_GT(tally.doublePeriods, 0);
-  std::printf("attempts %d completed %d stuck %d failures %d/%d/%d doubles %d\n", tally.attempts,
-              tally.completed, tally.stuck, tally.failures[1], tally.failures[2], tally.failures[3],
-              tally.doublePeriods);
 }
 
+// The benchmark schools: denser, with realistic rules and staff.
 TEST(SchedulerDifferential, BenchmarkSchools) {
   for (const SchoolSize size : {SchoolSize::S, SchoolSize::M, SchoolSize::L}) {
     auto model = buildSchool(size);
@@ -88,9 +123,7 @@ TEST(SchedulerDifferential, BenchmarkSchools) {
     Tally tally;
     compareAttempts(*model, 77, size == SchoolSize::L ? 30 : 100, tally);
     if (testing::Test::HasFatalFailure()) return;
-    std::printf("%s: attempts %d completed %d stuck %d failures %d/%d/%d doubles %d\n", schoolSizeName(size),
-                tally.attempts, tally.completed, tally.stuck, tally.failures[1], tally.failures[2],
-                tally.failures[3], tally.doublePeriods);
+    EXPECT_TRUE(size == SchoolSize::L || tally.completed > 0);  // L seldom completes
   }
 }
 
