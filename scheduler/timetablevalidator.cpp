@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kelvora::test {
+namespace kelvora {
 
 namespace {
 
@@ -97,4 +97,4 @@ QStringList timetableProblems(const SchoolModel& model) {
   return problems;
 }
 
-}  // namespace kelvora::test
+}  // namespace kelvora

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace kelvora::test {
+namespace kelvora {
 
 // Everything a completed run promises about the master timetable in the model,
 // checked from the model alone: every class gets exactly its curriculum's
@@ -15,4 +15,4 @@ namespace kelvora::test {
 // Returns one line per problem found; empty means the timetable is sound.
 QStringList timetableProblems(const SchoolModel& model);
 
-}  // namespace kelvora::test
+}  // namespace kelvora

@@ -1,0 +1,313 @@
+#include "schooldocumentreader.h"
+
+#include "gbk.h"
+#include "schooldocument.h"
+#include "schoolstartup.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora {
+
+namespace {
+
+// Names and other free texts: generous, but a bound all the same.
+constexpr int kMaxTextLength = 1000;
+constexpr int kMaxSchemeNameBytes = 94;  // what a kb.dat record holds
+
+QString at(const QString& path, int index) { return path + u'[' + QString::number(index) + u']'; }
+QString dot(const QString& path, const QString& key) { return path.isEmpty() ? key : path + u'.' + key; }
+
+bool isTime(const QString& t) {
+  if (t.size() != 5 || t[2] != u':') return false;
+  for (int i : {0, 1, 3, 4})
+    if (t[i] < u'0' || t[i] > u'9') return false;
+  return t.left(2).toInt() < 24 && t.mid(3).toInt() < 60;
+}
+
+// A last-slot code the data files keep: 0 (unset), or 16h + n with h = 0..5
+// and n at most the periods of that half-day.
+bool isLastSlotCode(int b) {
+  const int h = b / 16;
+  const int n = b % 16;
+  return b == 0 || (h <= 5 && n >= 1 && n <= (h % 2 == 0 ? 4 : 3));
+}
+
+}  // namespace
+
+QString ruleKindKey(int kind) {
+  static const QString keys[kRuleKinds] = {
+      QStringLiteral("morningOnly"),      QStringLiteral("afternoonOnly"),
+      QStringLiteral("notLastAfternoon"), QStringLiteral("onlyLastAfternoon"),
+      QStringLiteral("oncePerDay"),       QStringLiteral("oncePerHalfDay"),
+      QStringLiteral("notFirstMorning"),  QStringLiteral("doublePeriod")};
+  return kind >= 0 && kind < kRuleKinds ? keys[kind] : QString();
+}
+
+QString termKey(int term) { return term == 1 ? QStringLiteral("autumn") : QStringLiteral("spring"); }
+
+void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
+  readSettings(root, out);
+  readDivisions(root, out);
+  readRules(root, out);
+  readCurriculum(root, out);
+  readPeriodTimes(root, out);
+  readClasses(root, out);
+  readTeachers(root, out);
+  readAssignment(root, out);
+  readMaster(root, out);
+}
+
+void SchoolDocumentReader::readSettings(const QJsonObject& root, SchoolDocument& out) {
+  out.schoolName = text(member(root, QStringLiteral("schoolName"), {}), QStringLiteral("schoolName"));
+  out.minutesPerPeriod =
+      integer(member(root, QStringLiteral("minutesPerPeriod"), {}), QStringLiteral("minutesPerPeriod"), 0, 255);
+  const QString optionsPath = QStringLiteral("exportOptions");
+  const QJsonArray options = array(member(root, optionsPath, {}), optionsPath, SchoolDocument::kExportOptions);
+  for (int i = 0; i < options.size(); ++i) out.exportOptions[i] = boolean(options[i], at(optionsPath, i));
+  const QString term = text(member(root, QStringLiteral("term"), {}), QStringLiteral("term"));
+  if (ok() && term != termKey(0) && term != termKey(1))
+    fail(QStringLiteral("学校文件中的 term 为“%1”，应为 spring 或 autumn").arg(term));
+  out.term = term == termKey(1) ? 1 : 0;
+  out.hasTimetable = boolean(member(root, QStringLiteral("hasTimetable"), {}), QStringLiteral("hasTimetable"));
+}
+
+void SchoolDocumentReader::readDivisions(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("divisions");
+  const QJsonArray divisions = array(member(root, path, {}), path, kDivisions);
+  for (int d = 0; d < divisions.size(); ++d) {
+    const QString here = at(path, d);
+    const QJsonObject o = object(divisions[d], here);
+    auto& s = out.model.divisionSettings[d];
+    s[0] = boolean(member(o, QStringLiteral("takesPart"), here), dot(here, QStringLiteral("takesPart"))) ? 1 : 0;
+    s[1] = std::uint8_t(oneOf(member(o, QStringLiteral("morningPeriods"), here),
+                              dot(here, QStringLiteral("morningPeriods")), {0, 3, 4}));
+    s[2] = std::uint8_t(oneOf(member(o, QStringLiteral("afternoonPeriods"), here),
+                              dot(here, QStringLiteral("afternoonPeriods")), {0, 2, 3}));
+    const QString codePath = dot(here, QStringLiteral("lastSlotCode"));
+    const int code = integer(member(o, QStringLiteral("lastSlotCode"), here), codePath, 0, 255);
+    if (ok() && !isLastSlotCode(code))
+      fail(QStringLiteral("学校文件中的 %1 为 %2，不是有效的排课截止代码（16 × 半天 + 节数）").arg(codePath).arg(code));
+    s[3] = std::uint8_t(code);
+  }
+}
+
+void SchoolDocumentReader::readRules(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("ruleSchemes");
+  const QJsonArray schemes = array(member(root, path, {}), path, kRuleSchemes);
+  for (int r = 0; r < schemes.size(); ++r) {
+    const QString here = at(path, r);
+    const QJsonObject o = object(schemes[r], here);
+    for (int k = 0; k < kRuleKinds; ++k) {
+      const QString kindPath = dot(here, ruleKindKey(k));
+      const QJsonArray subjects = array(member(o, ruleKindKey(k), here), kindPath, -1, kListedSubjects);
+      for (int i = 0; i < subjects.size(); ++i)
+        out.model.ruleFlags[r][k][integer(subjects[i], at(kindPath, i), 0, kListedSubjects - 1)] = 1;
+    }
+  }
+}
+
+void SchoolDocumentReader::readCurriculum(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("curriculumSchemes");
+  const QJsonArray schemes = array(member(root, path, {}), path, kCurriculumSchemes);
+  for (int i = 0; i < schemes.size(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(schemes[i], here);
+    CurriculumScheme& scheme = out.model.curriculumSchemes[i];
+    const QString namePath = dot(here, QStringLiteral("name"));
+    scheme.name = text(member(o, QStringLiteral("name"), here), namePath);
+    if (ok() && truncateToGbkBytes(scheme.name, kMaxSchemeNameBytes) != scheme.name)
+      fail(QStringLiteral("学校文件中的 %1 过长：课程方案名称最多 %2 个字节（GBK）").arg(namePath).arg(kMaxSchemeNameBytes));
+    const QString periodsPath = dot(here, QStringLiteral("periods"));
+    const QJsonArray grades = array(member(o, QStringLiteral("periods"), here), periodsPath, kGrades);
+    for (int g = 0; g < grades.size(); ++g) {
+      const QJsonArray subjects = array(grades[g], at(periodsPath, g), kSubjects);
+      for (int s = 0; s < subjects.size(); ++s)
+        scheme.periods[g][s] = std::uint8_t(integer(subjects[s], at(at(periodsPath, g), s), 0, 20));
+    }
+  }
+}
+
+void SchoolDocumentReader::readPeriodTimes(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("periodTimes");
+  const QJsonObject terms = object(member(root, path, {}), path);
+  for (int r = 0; r < kTerms; ++r) {
+    const QString termPath = dot(path, termKey(r));
+    const QJsonArray times = array(member(terms, termKey(r), path), termPath, kPeriodsPerDay);
+    for (int p = 0; p < times.size(); ++p) {
+      const QString t = text(times[p], at(termPath, p));
+      const bool blank = t.trimmed().isEmpty() && t.size() <= 5;
+      if (ok() && !blank && !isTime(t))
+        fail(QStringLiteral("学校文件中的 %1 为“%2”，应为 HH:MM 形式的时间或空白").arg(at(termPath, p), t));
+      out.model.periodTimes[r][p] = blank ? QStringLiteral("     ") : t;
+    }
+  }
+}
+
+void SchoolDocumentReader::readClasses(const QJsonObject& root, SchoolDocument& out) {
+  SchoolModel& m = out.model;
+  const QString countsPath = QStringLiteral("classCounts");
+  const QJsonArray counts = array(member(root, countsPath, {}), countsPath, kGrades);
+  for (int g = 0; g < counts.size(); ++g)
+    m.classCounts[g] = integer(counts[g], at(countsPath, g), 0, kMaxClassesPerGrade);
+  if (!ok()) return;
+  fillClassList(m);
+
+  const QString path = QStringLiteral("classes");
+  const QJsonArray classes = array(member(root, path, {}), path, m.classCount);
+  for (int c = 0; c < classes.size(); ++c) {
+    const QString here = at(path, c);
+    const QJsonObject o = object(classes[c], here);
+    m.classInfo[1][c] = integer(member(o, QStringLiteral("ruleScheme"), here), dot(here, QStringLiteral("ruleScheme")),
+                                0, kRuleSchemes - 1);
+    m.classInfo[2][c] = integer(member(o, QStringLiteral("curriculumScheme"), here),
+                                dot(here, QStringLiteral("curriculumScheme")), 0, kCurriculumSchemes - 1);
+    m.classInfo[3][c] = integer(member(o, QStringLiteral("headTeacher"), here), dot(here, QStringLiteral("headTeacher")),
+                                0, kMaxTeachers);
+  }
+}
+
+void SchoolDocumentReader::readTeachers(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("teachers");
+  const QJsonArray teachers = array(member(root, path, {}), path, -1, kMaxTeachers);
+  out.model.teacherCount = int(teachers.size());
+  for (int i = 0; i < teachers.size(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(teachers[i], here);
+    Teacher& t = out.model.teachers[i + 1];
+    t.name = text(member(o, QStringLiteral("name"), here), dot(here, QStringLiteral("name")));
+    t.subject = integer(member(o, QStringLiteral("subject"), here), dot(here, QStringLiteral("subject")), 0, kSubjects - 1);
+  }
+}
+
+void SchoolDocumentReader::readAssignment(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("assignment");
+  const QJsonArray rows = array(member(root, path, {}), path, -1, kClassRows);
+  std::array<bool, kClassRows> seen{};
+  for (int i = 0; i < rows.size(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(rows[i], here);
+    const int c = integer(member(o, QStringLiteral("row"), here), dot(here, QStringLiteral("row")), 0, kClassRows - 1);
+    if (ok() && seen[c]) fail(QStringLiteral("学校文件中的 %1 重复了第 %2 行").arg(path).arg(c));
+    seen[c] = true;
+    const QString teachersPath = dot(here, QStringLiteral("teachers"));
+    const QJsonArray teachers = array(member(o, QStringLiteral("teachers"), here), teachersPath, kSubjects);
+    for (int s = 0; s < teachers.size(); ++s)
+      out.model.assignment[s][c] = std::uint8_t(integer(teachers[s], at(teachersPath, s), 0, kMaxTeachers));
+  }
+}
+
+void SchoolDocumentReader::readMaster(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("master");
+  const QJsonArray rows = array(member(root, path, {}), path, -1, kClassRows);
+  std::array<bool, kClassRows> seen{};
+  for (int i = 0; i < rows.size(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(rows[i], here);
+    const int c = integer(member(o, QStringLiteral("row"), here), dot(here, QStringLiteral("row")), 0, kClassRows - 1);
+    if (ok() && seen[c]) fail(QStringLiteral("学校文件中的 %1 重复了第 %2 行").arg(path).arg(c));
+    seen[c] = true;
+    const QString subjectsPath = dot(here, QStringLiteral("subjects"));
+    const QString presetsPath = dot(here, QStringLiteral("presets"));
+    const QString teachersPath = dot(here, QStringLiteral("teachers"));
+    const QJsonArray subjects = array(member(o, QStringLiteral("subjects"), here), subjectsPath, kWeekSlots);
+    const QJsonArray presets = array(member(o, QStringLiteral("presets"), here), presetsPath, kWeekSlots);
+    const QJsonArray teachers = array(member(o, QStringLiteral("teachers"), here), teachersPath, kWeekSlots);
+    if (!ok()) return;
+    for (int t = 0; t < kWeekSlots; ++t) {
+      SchoolModel& m = out.model;
+      m.slotSubject[t][c] = std::uint8_t(integer(subjects[t], at(subjectsPath, t), 0, kSubjectNA));
+      const int preset = integer(presets[t], at(presetsPath, t), 0, kPresetNotTaught);
+      if (ok() && preset > kSubjectNA && preset != kPresetNotTaught)
+        fail(QStringLiteral("学校文件中的 %1 为 %2，预排值应在 0 到 27 之间或为 31").arg(at(presetsPath, t)).arg(preset));
+      m.slotPreset[t][c] = std::uint8_t(preset);
+      m.slotTeacher[t][c] = std::uint8_t(integer(teachers[t], at(teachersPath, t), 0, kMaxTeachers));
+    }
+  }
+}
+
+QJsonValue SchoolDocumentReader::member(const QJsonObject& object, const QString& key, const QString& path) {
+  if (!ok()) return {};
+  const auto it = object.constFind(key);
+  if (it == object.constEnd()) {
+    fail(QStringLiteral("学校文件缺少 %1").arg(dot(path, key)));
+    return {};
+  }
+  return *it;
+}
+
+QJsonObject SchoolDocumentReader::object(const QJsonValue& value, const QString& path) {
+  if (!ok()) return {};
+  if (!value.isObject()) fail(QStringLiteral("学校文件中的 %1 应为对象（{…}）").arg(path));
+  return value.toObject();
+}
+
+QJsonArray SchoolDocumentReader::array(const QJsonValue& value, const QString& path, int size, int most) {
+  if (!ok()) return {};
+  if (!value.isArray()) {
+    fail(QStringLiteral("学校文件中的 %1 应为数组（[…]）").arg(path));
+    return {};
+  }
+  const QJsonArray a = value.toArray();
+  if (size >= 0 && a.size() != size) {
+    fail(QStringLiteral("学校文件中的 %1 应有 %2 项，实有 %3 项").arg(path).arg(size).arg(a.size()));
+    return {};
+  }
+  if (size < 0 && a.size() > most) {
+    fail(QStringLiteral("学校文件中的 %1 最多可有 %2 项，实有 %3 项").arg(path).arg(most).arg(a.size()));
+    return {};
+  }
+  return a;
+}
+
+int SchoolDocumentReader::integer(const QJsonValue& value, const QString& path, int low, int high) {
+  if (!ok()) return low;
+  const double d = value.toDouble(std::nan(""));
+  if (!value.isDouble() || d != std::floor(d)) {
+    fail(QStringLiteral("学校文件中的 %1 应为整数").arg(path));
+    return low;
+  }
+  if (d < low || d > high) {
+    fail(QStringLiteral("学校文件中的 %1 为 %2，应在 %3 到 %4 之间").arg(path).arg(d, 0, 'g', 17).arg(low).arg(high));
+    return low;
+  }
+  return int(d);
+}
+
+int SchoolDocumentReader::oneOf(const QJsonValue& value, const QString& path, std::initializer_list<int> allowed) {
+  const int v = integer(value, path, 0, 255);
+  if (!ok() || std::find(allowed.begin(), allowed.end(), v) != allowed.end()) return v;
+  QStringList choices;
+  for (const int a : allowed) choices << QString::number(a);
+  const QString last = choices.takeLast();
+  fail(QStringLiteral("学校文件中的 %1 为 %2，应为 %3 或 %4").arg(path).arg(v).arg(choices.join(u'、'), last));
+  return *allowed.begin();
+}
+
+bool SchoolDocumentReader::boolean(const QJsonValue& value, const QString& path) {
+  if (!ok()) return false;
+  if (!value.isBool()) fail(QStringLiteral("学校文件中的 %1 应为 true 或 false").arg(path));
+  return value.toBool();
+}
+
+QString SchoolDocumentReader::text(const QJsonValue& value, const QString& path) {
+  if (!ok()) return {};
+  if (!value.isString()) {
+    fail(QStringLiteral("学校文件中的 %1 应为文本（\"…\"）").arg(path));
+    return {};
+  }
+  const QString t = value.toString();
+  if (t.size() > kMaxTextLength) {
+    fail(QStringLiteral("学校文件中的 %1 过长（最多 %2 个字符）").arg(path).arg(kMaxTextLength));
+    return {};
+  }
+  return t;
+}
+
+void SchoolDocumentReader::fail(const QString& message) {
+  if (error_.isEmpty()) error_ = message;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,316 @@
+#include "datafiles.h"
+#include "schooldocument.h"
+#include "schoolstartup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <span>
+#include <variant>
+
+using namespace kelvora;
+
+namespace {
+
+// A school with every variable away from its default, each value drawn from
+// the range the document accepts. Names carry the characters JSON escapes and
+// the brackets the file's layout looks at.
+std::unique_ptr<SchoolDocument> busySchool(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto below = [&rng](int n) { return int(rng() % std::uint32_t(n)); };
+  auto d = std::make_unique<SchoolDocument>();
+  SchoolModel& m = d->model;
+  fillSubjectNames(m);
+  fillGradeShortNames(m);
+  d->schoolName = QStringLiteral("第\"一\"中学 [本部] {东校区} \\ 测试");
+  d->minutesPerPeriod = 40;
+  d->exportOptions = {true, false, true, false, true, true, false};
+  d->term = 1;
+  d->hasTimetable = true;
+
+  m.divisionSettings = {{{1, 4, 3, 16 * 1 + 3}, {1, 3, 2, 16 * 4 + 4}, {0, 4, 2, 16 * 5 + 2}}};
+  for (auto& scheme : m.ruleFlags)
+    for (auto& kind : scheme)
+      for (int s = 0; s < kListedSubjects; ++s) kind[s] = std::uint8_t(below(3) == 0);
+  for (int i = 0; i < kCurriculumSchemes; ++i) {
+    auto& scheme = m.curriculumSchemes[i];
+    scheme.name = i == 3 ? QString(47, QChar(u'课')) : QStringLiteral("方案[%1]\"x\"").arg(i);  // 94 GBK bytes
+    for (auto& grade : scheme.periods)
+      for (auto& p : grade) p = std::uint8_t(below(21));
+  }
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p)
+      m.periodTimes[r][p] = p == 3 ? QStringLiteral("     ")
+                                   : QStringLiteral("%1:%2").arg(6 + below(13), 2, 10, QLatin1Char('0'))
+                                         .arg(below(12) * 5, 2, 10, QLatin1Char('0'));
+  for (int g = 0; g < kGrades; ++g) m.classCounts[g] = below(kMaxClassesPerGrade + 1);
+  m.classCounts[4] = kMaxClassesPerGrade;
+  fillClassList(m);
+  for (int c = 0; c < m.classCount; ++c) {
+    m.classInfo[1][c] = below(kRuleSchemes);
+    m.classInfo[2][c] = below(kCurriculumSchemes);
+    m.classInfo[3][c] = below(kMaxTeachers + 1);
+  }
+  m.teacherCount = 200;
+  for (int n = 1; n <= m.teacherCount; ++n)
+    m.teachers[n] = {n % 7 == 0 ? QStringLiteral("王\"芳\\[%1]{}").arg(n) : QStringLiteral("教师%1").arg(n),
+                     below(kSubjects)};
+  // Rows past the class list too: allocation files and the data files may
+  // fill them, and the document keeps them.
+  for (int c = 0; c < kClassRows; ++c) {
+    if (below(4) == 0) continue;
+    for (int s = 0; s < kSubjects; ++s) m.assignment[s][c] = std::uint8_t(below(256));
+    for (int t = 0; t < kWeekSlots; ++t) {
+      m.slotSubject[t][c] = std::uint8_t(below(kSubjectNA + 1));
+      const int preset = below(kSubjectNA + 2);
+      m.slotPreset[t][c] = std::uint8_t(preset == kSubjectNA + 1 ? kPresetNotTaught : preset);
+      m.slotTeacher[t][c] = std::uint8_t(below(256));
+    }
+  }
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p) {
+      const QString& start = m.periodTimes[r][p];
+      m.periodTimes[r + 2][p] = start.trimmed().isEmpty() ? start : QStringLiteral("stale");
+    }
+  return d;
+}
+
+bool sameSchemes(const SchoolModel& a, const SchoolModel& b) {
+  for (int i = 0; i < kCurriculumSchemes; ++i)
+    if (a.curriculumSchemes[i].name != b.curriculumSchemes[i].name ||
+        a.curriculumSchemes[i].periods != b.curriculumSchemes[i].periods)
+      return false;
+  return true;
+}
+
+bool sameTeachers(const SchoolModel& a, const SchoolModel& b) {
+  for (int n = 0; n < kTeacherRecords; ++n)
+    if (a.teachers[n].name != b.teachers[n].name || a.teachers[n].subject != b.teachers[n].subject) return false;
+  return true;
+}
+
+struct Variable {
+  const char* name;
+  std::function<bool(const SchoolDocument&, const SchoolDocument&)> same;
+};
+
+// Every variable the document keeps. periodTimes rows 2 and 3 are not stored
+// but follow from the start times and the minutes.
+const std::vector<Variable>& variables() {
+  static const std::vector<Variable> table = {
+      {"schoolName", [](auto& a, auto& b) { return a.schoolName == b.schoolName; }},
+      {"minutesPerPeriod", [](auto& a, auto& b) { return a.minutesPerPeriod == b.minutesPerPeriod; }},
+      {"exportOptions", [](auto& a, auto& b) { return a.exportOptions == b.exportOptions; }},
+      {"term", [](auto& a, auto& b) { return a.term == b.term; }},
+      {"hasTimetable", [](auto& a, auto& b) { return a.hasTimetable == b.hasTimetable; }},
+      {"divisionSettings", [](auto& a, auto& b) { return a.model.divisionSettings == b.model.divisionSettings; }},
+      {"ruleFlags", [](auto& a, auto& b) { return a.model.ruleFlags == b.model.ruleFlags; }},
+      {"curriculumSchemes", [](auto& a, auto& b) { return sameSchemes(a.model, b.model); }},
+      {"periodTimes starts",
+       [](auto& a, auto& b) {
+         return a.model.periodTimes[0] == b.model.periodTimes[0] && a.model.periodTimes[1] == b.model.periodTimes[1];
+       }},
+      {"classCounts", [](auto& a, auto& b) { return a.model.classCounts == b.model.classCounts; }},
+      {"classCount", [](auto& a, auto& b) { return a.model.classCount == b.model.classCount; }},
+      {"classInfo", [](auto& a, auto& b) { return a.model.classInfo == b.model.classInfo; }},
+      {"teacherCount", [](auto& a, auto& b) { return a.model.teacherCount == b.model.teacherCount; }},
+      {"teachers", [](auto& a, auto& b) { return sameTeachers(a.model, b.model); }},
+      {"assignment", [](auto& a, auto& b) { return a.model.assignment == b.model.assignment; }},
+      {"slotSubject", [](auto& a, auto& b) { return a.model.slotSubject == b.model.slotSubject; }},
+      {"slotPreset", [](auto& a, auto& b) { return a.model.slotPreset == b.model.slotPreset; }},
+      {"slotTeacher", [](auto& a, auto& b) { return a.model.slotTeacher == b.model.slotTeacher; }},
+  };
+  return table;
+}
+
+TEST(SchoolDocument, SaveAndOpenRestoreEveryVariable) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("school.kelvora"));
+  const SchoolDocument blank;
+  for (const std::uint32_t seed : {1u, 2u}) {
+    const auto saved = busySchool(seed);
+    ASSERT_EQ(saveSchoolDocument(*saved, path), QString());
+    const SchoolDocumentResult opened = loadSchoolDocument(path);
+    ASSERT_TRUE(opened.document) << opened.error.toStdString();
+    for (const Variable& v : variables()) {
+      EXPECT_FALSE(v.same(*saved, blank)) << v.name << " is left at its default, so the test proves nothing";
+      EXPECT_TRUE(v.same(*saved, *opened.document)) << v.name << ", seed " << seed;
+    }
+    // Derived values are rebuilt, not taken on trust.
+    const SchoolModel& m = opened.document->model;
+    EXPECT_EQ(m.subjectNames[27][0], QStringLiteral("NA(不排)"));
+    EXPECT_EQ(m.gradeShortNames[7], QStringLiteral("初一"));
+    EXPECT_EQ(m.periodTimes[3][3], QStringLiteral("     "));
+    for (int p = 0; p < kPeriodsPerDay; ++p)
+      if (!m.periodTimes[0][p].trimmed().isEmpty()) {
+        EXPECT_EQ(QTime::fromString(m.periodTimes[0][p], QStringLiteral("HH:mm")).addSecs(40 * 60),
+                  QTime::fromString(m.periodTimes[2][p], QStringLiteral("HH:mm")));
+      }
+    // Saving what was opened gives the same file.
+    EXPECT_EQ(schoolDocumentJson(*opened.document), schoolDocumentJson(*saved));
+  }
+}
+
+TEST(SchoolDocument, SavingIsAtomicAndReportsFailure) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("school.kelvora"));
+  const auto first = busySchool(1);
+  ASSERT_EQ(saveSchoolDocument(*first, path), QString());
+  // Into a folder that does not exist: a message, and nothing written.
+  const QString nowhere = dir.filePath(QStringLiteral("missing/school.kelvora"));
+  EXPECT_FALSE(saveSchoolDocument(*first, nowhere).isEmpty());
+  EXPECT_FALSE(QFile::exists(nowhere));
+  // Replacing a document leaves no temporary file beside it.
+  ASSERT_EQ(saveSchoolDocument(*busySchool(2), path), QString());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("school.kelvora")});
+}
+
+// Edits of a saved document, addressed by a path of keys and indexes.
+using Step = std::variant<int, const char*>;
+
+QJsonValue edited(const QJsonValue& node, std::span<const Step> path, const QJsonValue& value) {
+  if (path.empty()) return value;
+  const bool last = path.size() == 1;
+  if (const auto* key = std::get_if<const char*>(&path[0])) {
+    QJsonObject o = node.toObject();
+    const QString k = QString::fromUtf8(*key);
+    if (last && value.isUndefined()) o.remove(k);
+    else o[k] = edited(o.value(k), path.subspan(1), value);
+    return o;
+  }
+  QJsonArray a = node.toArray();
+  const int i = std::get<int>(path[0]);
+  if (last && value.isUndefined()) a.removeAt(i);
+  else a[i] = edited(a.at(i), path.subspan(1), value);
+  return a;
+}
+
+struct BadValue {
+  const char* what;
+  std::vector<Step> path;
+  QJsonValue value;     // Undefined: the element is removed
+  const char* message;  // a piece of the expected message
+};
+
+TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
+  const auto good = busySchool(3);
+  const QJsonObject root = QJsonDocument::fromJson(schoolDocumentJson(*good)).object();
+  ASSERT_TRUE(parseSchoolDocument(QJsonDocument(root).toJson()).document);
+
+  const QJsonValue removed(QJsonValue::Undefined);
+  const std::vector<BadValue> cases = {
+      {"another version", {"version"}, 2, "版本为 2"},
+      {"an older version", {"version"}, 0, "版本为 0"},
+      {"not our format", {"format"}, QStringLiteral("other"), "kelvora-school"},
+      {"weekly periods above 20", {"curriculumSchemes", 2, "periods", 3, 5}, 21, "curriculumSchemes[2].periods[3][5]"},
+      {"a fraction", {"minutesPerPeriod"}, 45.5, "minutesPerPeriod 应为整数"},
+      {"minutes past a byte", {"minutesPerPeriod"}, 256, "minutesPerPeriod 为 256"},
+      {"five morning periods", {"divisions", 1, "morningPeriods"}, 5, "divisions[1].morningPeriods"},
+      {"four periods in an afternoon", {"divisions", 0, "lastSlotCode"}, 16 * 1 + 4, "divisions[0].lastSlotCode"},
+      {"a rule for subject 27", {"ruleSchemes", 0, "morningOnly", 0}, 27, "ruleSchemes[0].morningOnly[0]"},
+      {"a scheme name too long for kb.dat", {"curriculumSchemes", 3, "name"}, QString(48, QChar(u'课')),
+       "curriculumSchemes[3].name"},
+      {"a time that is no time", {"periodTimes", "spring", 2}, QStringLiteral("25:00"), "periodTimes.spring[2]"},
+      {"32 classes in a grade", {"classCounts", 4}, 32, "classCounts[4]"},
+      {"a class missing from the list", {"classes", 0}, removed, "classes 应有"},
+      {"rule scheme 6", {"classes", 1, "ruleScheme"}, 6, "classes[1].ruleScheme"},
+      {"a name that is a number", {"teachers", 0, "name"}, 5, "teachers[0].name 应为文本"},
+      {"teacher number 256", {"assignment", 0, "teachers", 1}, 256, "assignment[0].teachers[1]"},
+      {"class row 416", {"master", 0, "row"}, 416, "master[0].row"},
+      {"preset 29", {"master", 0, "presets", 3}, 29, "master[0].presets[3]"},
+      {"a short timetable row", {"master", 0, "subjects", 48}, removed, "master[0].subjects 应有 49 项"},
+      {"a missing value", {"hasTimetable"}, removed, "缺少 hasTimetable"},
+      {"a term of its own", {"term"}, QStringLiteral("summer"), "term"},
+      {"a division that is text", {"divisions", 2}, QStringLiteral("高中"), "divisions[2] 应为对象"},
+  };
+  for (const BadValue& c : cases) {
+    const QJsonValue changed = edited(root, c.path, c.value);
+    const SchoolDocumentResult result = parseSchoolDocument(QJsonDocument(changed.toObject()).toJson());
+    EXPECT_FALSE(result.document) << c.what;
+    EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.message)))
+        << c.what << ": " << result.error.toStdString();
+  }
+
+  // The same row twice, more teachers than there are numbers, and files that
+  // are not documents at all.
+  QJsonArray rows = root.value(QStringLiteral("assignment")).toArray();
+  rows.append(rows.first());
+  QJsonObject twice = root;
+  twice[QStringLiteral("assignment")] = rows;
+  EXPECT_TRUE(parseSchoolDocument(QJsonDocument(twice).toJson()).error.contains(QStringLiteral("重复")));
+  QJsonArray staff;
+  for (int i = 0; i < 256; ++i) staff.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}, {QStringLiteral("subject"), 0}});
+  QJsonObject crowded = root;
+  crowded[QStringLiteral("teachers")] = staff;
+  EXPECT_TRUE(parseSchoolDocument(QJsonDocument(crowded).toJson()).error.contains(QStringLiteral("最多可有 255 项")));
+  for (const QByteArray& junk : {QByteArray("{\"format\": \"kelvora-school\", "), QByteArray("[1, 2]"),
+                                 QByteArray("\x89PNG\r\n", 6), QByteArray()})
+    EXPECT_FALSE(parseSchoolDocument(junk).error.isEmpty()) << junk.toStdString();
+
+  QTemporaryDir dir;
+  EXPECT_TRUE(loadSchoolDocument(dir.filePath(QStringLiteral("none.kelvora"))).error.contains(QStringLiteral("不存在")));
+}
+
+void loadPersistentHalf(const DataFiles& files, SchoolModel& m) {
+  files.loadPeriodTimes(m);
+  files.loadMaster(m);
+  files.loadCurriculumSchemes(m);
+  files.loadDivisions(m);
+  files.loadRules(m);
+}
+
+TEST(SchoolDocument, OpeningRewritesTheDataFiles) {
+  QTemporaryDir dir;
+  // Data files of another school first, so every byte must be replaced.
+  {
+    DataFiles files(dir.path());
+    files.openAll();
+    ASSERT_EQ(writePersistentHalf(*busySchool(4), files), QString());
+  }
+  const auto document = busySchool(5);
+  DataFiles files(dir.path());
+  ASSERT_TRUE(files.openAll().allWritable());
+  ASSERT_EQ(writePersistentHalf(*document, files), QString());
+
+  SchoolModel read;
+  loadPersistentHalf(files, read);
+  const SchoolModel& m = document->model;
+  EXPECT_EQ(read.divisionSettings, m.divisionSettings);
+  EXPECT_EQ(read.ruleFlags, m.ruleFlags);
+  EXPECT_TRUE(sameSchemes(read, m));
+  EXPECT_EQ(read.periodTimes[0], m.periodTimes[0]);
+  EXPECT_EQ(read.periodTimes[1], m.periodTimes[1]);
+  for (int t = 0; t < kWeekSlots; ++t) {
+    EXPECT_EQ(read.slotSubject[t], m.slotSubject[t]) << "slot " << t;
+    EXPECT_EQ(read.slotPreset[t], m.slotPreset[t]) << "slot " << t;
+  }
+  const ExportSettings settings = files.readSettings();
+  EXPECT_EQ(settings.minutesPerPeriod, 40);
+  EXPECT_EQ(settings.exportChecks, (std::array<std::uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(files.readSchoolName(), document->schoolName);
+
+  // A start-up from these files sees the same persistent half again.
+  const auto restarted = schoolFromDataFiles(files);
+  EXPECT_EQ(restarted->schoolName, document->schoolName);
+  EXPECT_EQ(restarted->model.ruleFlags, m.ruleFlags);
+  EXPECT_EQ(restarted->model.slotPreset, m.slotPreset);
+}
+
+TEST(SchoolDocument, DataFilesThatCannotBeWrittenAreNamed) {
+  QTemporaryDir dir;
+  DataFiles files(dir.path());  // never opened: nothing can be written
+  const QString error = writePersistentHalf(*busySchool(1), files);
+  for (const char* name : {"ks.dat", "kmgh.dat", "kb.dat", "prec.dat", "pyrec.dat", "sjj.dat", "set.ini"})
+    EXPECT_TRUE(error.contains(QString::fromUtf8(name))) << name << ": " << error.toStdString();
+}
+
+}  // namespace
