@@ -93,6 +93,22 @@ void ClassPlanPage::rebuildClassList() {
   form.refreshAssignmentList();
 }
 
+void ClassPlanPage::showClassList() {
+  auto& m = model();
+  FlexGrid* master = form.Picture7->MSKCB;
+  const int count = std::clamp(m.classCount, 0, kMaxClasses);
+  MSFBJ->setRows(count + 1);
+  master->setRows(count + 3);
+  for (int c = 0; c < count; ++c) {
+    const QString label = classLabel(m, c);
+    MSFBJ->setText(c + 1, 0, label);
+    master->setText(c + 3, 0, label);
+    MSFBJ->setText(c + 1, 1, ruleSchemeName(m.classInfo[1][c]));
+    MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, m.classInfo[2][c])));
+  }
+  refreshNames();
+}
+
 void ClassPlanPage::refreshNames() {
   auto& m = model();
   for (int i = 0; i < kCurriculumSchemes && i < Combo5->count(); ++i)

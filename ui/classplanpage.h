@@ -25,6 +25,9 @@ class ClassPlanPage : public Page {
   // Recreates the class records and rows from classCounts; also gives the
   // master grid its class rows.
   void rebuildClassList();
+  // The class rows of this grid and of the master grid from the class
+  // records as they are.
+  void showClassList();
   int weeklyTotal(int classIndex, int scheme) const;
   // The choosers and the grid follow renamed schemes and teachers.
   void refreshNames();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page.h"
+#include "periodtimes.h"
 
 #include <array>
 
@@ -57,10 +58,5 @@ class ExportPage : public Page {
  private:
   void placeControls();
 };
-
-// "HH:MM" plus minutes, or five blanks when the start is not a time.
-QString endTimeOf(const QString& start, int minutes);
-// The number a text starts with (leading blanks skipped), 0 when none.
-int leadingNumber(const QString& text);
 
 }  // namespace kelvora

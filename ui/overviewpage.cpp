@@ -204,6 +204,18 @@ void OverviewPage::Combo1_Click(int position) {
   dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d][col - 1]);
 }
 
+void OverviewPage::showClassCounts() {
+  const auto& m = model();
+  for (int g = 0; g < kGrades; ++g) {
+    const bool on = m.divisionSettings[divisionOfGrade(g)][0] == 1;
+    const QSignalBlocker block(HScroll1[g]);
+    HScroll1[g]->setEnabled(on);
+    HScroll1[g]->setValue(on ? m.classCounts[g] : 0);
+    MSBJS->setText(g + 1, 0, on ? gradeLongName(g) : QString());
+    MSBJS->setText(g + 1, 1, on ? QString::number(m.classCounts[g]) : QString());
+  }
+}
+
 void OverviewPage::HScroll1_Change(int g) {
   model().classCounts[g] = HScroll1[g]->value();
   MSBJS->setText(g + 1, 1, QString::number(HScroll1[g]->value()));

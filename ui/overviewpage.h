@@ -28,6 +28,9 @@ class OverviewPage : public Page {
   void showDefaultClassCounts();
   void loadOverview();
   void buildGradeList();
+  // Grade names, bars and counts from classCounts as they are, without
+  // raising the bars' change handling (opening a school document).
+  void showClassCounts();
   QString divisionRowText(int division) const;
 
   void MSKS_MouseDown();

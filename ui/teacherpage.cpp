@@ -178,6 +178,32 @@ void TeacherPage::initTeachers() {
   form.teachersRenamed();
 }
 
+void TeacherPage::showTeachers() {
+  auto& m = model();
+  MSFLS->setRows(kMaxTeachers + 1);
+  summaries_.assign(std::size_t(MSFLS->rows()), {});
+  for (int n = 1; n <= kMaxTeachers; ++n) {
+    MSFLS->setText(n, 0, QString::number(n));
+    MSFLS->setText(n, 1, m.teachers[n].name);
+    MSFLS->setText(n, 2, subjectDisplayName(m, m.teachers[n].subject));
+  }
+  refreshAssignmentList();
+  std::vector<int> totals(kTeacherRecords, 0);
+  std::vector<QStringList> units(kTeacherRecords);
+  for (const TeachingUnit& unit : listUnits_) {
+    const int t = m.assignment[unit.subject][unit.classIndex];
+    if (t <= 0 || t > kMaxTeachers) continue;
+    totals[std::size_t(t)] += unit.periods;
+    units[std::size_t(t)] << unitCode(unit);
+  }
+  for (int n = 1; n <= kMaxTeachers; ++n) {
+    if (units[std::size_t(n)].isEmpty()) resetSummary(n);
+    else writeSummary(n, totals[std::size_t(n)], units[std::size_t(n)]);
+  }
+  Picture6->hide();
+  form.teachersRenamed();
+}
+
 void TeacherPage::clearAssignments() {
   for (int r = 1; r < MSFLS->rows(); ++r) resetSummary(r);
   for (auto& row : model().assignment) row.fill(0);

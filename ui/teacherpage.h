@@ -41,6 +41,9 @@ class TeacherPage : public Page {
   void fillSubjectList();
   void initTeachers();
   void clearAssignments();
+  // Every row from the model, in teacher order, with each teacher's summary
+  // worked out from the assignment (opening a school document).
+  void showTeachers();
   // Rebuilds List1 for the teacher named on Command9, selecting that
   // teacher's units.
   void refreshAssignmentList();
