@@ -61,6 +61,7 @@ const char* codePageName(int codePage) {
     case 10000:
     case 32768: return "macintosh";
     case 65001: return "UTF-8";
+    case 1200: return "UTF-16LE";  // gnumeric writes Excel 95 files this way
     default: return nullptr;
   }
 }
