@@ -19,7 +19,11 @@ namespace {
 constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
 constexpr int kMaxCellText = 32767;
 constexpr std::uint16_t kDefaultCellXf = 15;
-constexpr qsizetype kMinimumStream = 4096;
+// Streams under 4096 bytes belong in the mini stream; padding keeps the
+// workbook a normal stream. It must be strictly longer: FreeXL looks in the
+// mini stream for anything up to and including 4096 bytes.
+constexpr qsizetype kMiniStreamCutoff = 4096;
+constexpr qsizetype kPaddedStream = kMiniStreamCutoff + 4;
 
 XlsFailure corrupt(const QString& what) { return xlsFailure(XlsError::Corrupt, QStringLiteral("workbook: ") + what); }
 
@@ -308,9 +312,7 @@ QByteArray Workbook::stream() const {
     putLe32(out.data() + boundAt[i] + 4, static_cast<std::uint32_t>(out.size()));
     out.append(sheets_[i].data.serialise(out.size()));
   }
-  // Readers look for streams under 4096 bytes in the mini stream; padding
-  // keeps the workbook a normal stream.
-  if (out.size() < kMinimumStream) out.append(kMinimumStream - out.size(), '\0');
+  if (out.size() <= kMiniStreamCutoff) out.append(kPaddedStream - out.size(), '\0');
   return out;
 }
 

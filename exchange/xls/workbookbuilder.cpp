@@ -111,8 +111,8 @@ int WorkbookBuilder::addSheet(const QString& name, const PageSetup& setup) {
   return static_cast<int>(sheets_.size());
 }
 
-void WorkbookBuilder::setColumnWidth(int sheet, int first, int last, double characters) {
-  sheets_[sheet - 1].columns.emplace_back(first - 1, last - 1, static_cast<int>(std::lround(characters * 256)));
+void WorkbookBuilder::setColumnWidth(int sheet, int first, int last, double characters, int xf) {
+  sheets_[sheet - 1].columns.emplace_back(first - 1, last - 1, static_cast<int>(std::lround(characters * 256)), xf);
 }
 
 void WorkbookBuilder::setRow(int sheet, int row, double points, int xf) {
@@ -296,13 +296,13 @@ QByteArray WorkbookBuilder::sheetStream(const Sheet& sheet, bool first) const {
     appendRecord(out, 0x00A1, body);
   }
   value16(out, biff::kDefColWidth, 8);
-  for (const auto& [firstCol, lastCol, width] : sheet.columns) {
+  for (const auto& [firstCol, lastCol, width, format] : sheet.columns) {
     QByteArray body;
     ByteWriter w(body);
     w.u16(static_cast<std::uint32_t>(firstCol));
     w.u16(static_cast<std::uint32_t>(lastCol));
     w.u16(static_cast<std::uint32_t>(width));
-    w.u16(15);
+    w.u16(static_cast<std::uint32_t>(format));
     w.u16(0x0002);  // width set by the user
     w.u16(0);
     appendRecord(out, biff::kColInfo, body);

@@ -57,7 +57,8 @@ class WorkbookBuilder {
   // The new sheet's number.
   int addSheet(const QString& name, const PageSetup& setup);
 
-  void setColumnWidth(int sheet, int first, int last, double characters);
+  // Column widths; xf is the format new cells of these columns take.
+  void setColumnWidth(int sheet, int first, int last, double characters, int xf = 15);
   // A row's height; with xf >= 0 also the format new cells of the row take.
   void setRow(int sheet, int row, double points, int xf = -1);
   void setFormattedCell(int sheet, int row, int column, int xf);
@@ -69,7 +70,7 @@ class WorkbookBuilder {
   struct Sheet {
     QString name;
     PageSetup setup;
-    std::vector<std::tuple<int, int, int>> columns;  // first, last, width in 1/256 character
+    std::vector<std::tuple<int, int, int, int>> columns;  // first, last, width in 1/256 character, xf
     std::map<int, std::pair<int, int>> rows;         // row -> (height in twips, xf or -1)
     std::map<std::pair<int, int>, int> cells;        // (row, column) -> xf
     std::vector<std::tuple<int, int, int, int>> merges;

@@ -132,7 +132,9 @@ XlsStatus WorkbookCheck::run(const QByteArray& file) {
   if (!container) return fault(container.message());
   const QByteArray* stream = container->stream(QStringLiteral("Workbook"));
   if (!stream) return fault(QStringLiteral("no Workbook stream"));
-  if (stream->size() < 4096) return fault(QStringLiteral("Workbook stream shorter than 4096 bytes"));
+  // Up to 4096 bytes a stream belongs in the mini stream (FreeXL even looks
+  // there for exactly 4096).
+  if (stream->size() <= 4096) return fault(QStringLiteral("Workbook stream not longer than 4096 bytes"));
   return runStream(*stream);
 }
 
