@@ -175,6 +175,10 @@ XlsStatus CfbLayout::readMiniFat(QByteArrayView file) {
     const char* s = file.data() + (static_cast<std::uint64_t>(sector) + 1) * sectorSize_;
     for (std::uint32_t i = 0; i < sectorSize_ / 4; ++i) miniFat_.push_back(le32(s + 4 * i));
   }
+  // libgsf reads the whole mini FAT before the first small stream and gives
+  // up on a link past its end; such streams are not handed to it.
+  for (const std::uint32_t next : miniFat_)
+    if (next < kDifSect && next >= miniFat_.size()) miniFatOk_ = false;
   miniStreamSize_ = entries_.front().size;
   if (!walk(startSectors_.front(), fat_, sectorCount_, rootChain_) ||
       static_cast<std::uint64_t>(rootChain_.size()) * sectorSize_ < miniStreamSize_)
@@ -202,7 +206,7 @@ void CfbLayout::checkStreams() {
       // libgsf copies a small stream into a 4096-byte buffer: the chain must
       // be long enough and no longer than that buffer.
       const std::uint64_t needed = (entry.size + kMiniSectorSize - 1) / kMiniSectorSize;
-      entry.chainOk = walk(startSectors_[i], miniFat_, miniSectors, chain) && chain.size() >= needed &&
+      entry.chainOk = miniFatOk_ && walk(startSectors_[i], miniFat_, miniSectors, chain) && chain.size() >= needed &&
                       chain.size() <= kMiniCutoff / kMiniSectorSize;
       if (entry.chainOk) claim(chain, miniOwners, static_cast<int>(i));
     } else {
@@ -216,6 +220,7 @@ void CfbLayout::checkStreams() {
 XlsStatus CfbLayout::checkStrict() const {
   for (const Entry& entry : entries_)
     if (!entry.chainOk) return corrupt(QStringLiteral("stream \"%1\" has a broken chain").arg(entry.name));
+  if (!miniFatOk_) return corrupt(QStringLiteral("mini FAT entry points past the mini FAT"));
   if (shared_) return corrupt(sharedWhat_);
   for (const std::uint32_t s : fatSectors_)
     if (fat_[s] != kFatSect) return corrupt(QStringLiteral("FAT sector %1 is not marked as such").arg(s));

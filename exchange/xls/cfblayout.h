@@ -56,6 +56,7 @@ class CfbLayout {
   std::vector<std::uint32_t> miniFatChain_;
   std::vector<std::uint32_t> rootChain_;
   std::uint64_t miniStreamSize_ = 0;
+  bool miniFatOk_ = true;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> startSectors_;  // per entry
   mutable std::vector<std::uint32_t> stamps_;  // scratch for walk()

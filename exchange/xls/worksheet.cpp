@@ -336,7 +336,7 @@ void Worksheet::writeCellTable(QByteArray& out, std::vector<qsizetype>& dbCells)
     for (const int row : rows) {
       rowStarts.push_back(out.size());
       auto it = cells_.lower_bound(cellKey(row, 0));
-      const auto end = cells_.lower_bound(cellKey(row + 1, 0));
+      const auto end = cells_.upper_bound(cellKey(row, 0xFFFF));
       while (it != end) {
         const SheetCell& cell = it->second;
         auto runEnd = std::next(it);
