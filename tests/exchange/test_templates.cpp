@@ -38,6 +38,11 @@ TEST(Templates, CommittedCopiesAreCurrent) {
     ASSERT_FALSE(fresh.isEmpty()) << path;
     EXPECT_TRUE(sourceFile(QString::fromUtf8(path)) == fresh)
         << path << " is stale: cmake --build build --target kelvora_update_templates";
+    // Saved without edits, a template comes out as it went in (an export
+    // with no classes leaves the master workbook as it was).
+    const auto reopened = Workbook::fromData(fresh);
+    ASSERT_TRUE(reopened.ok()) << path;
+    EXPECT_TRUE(reopened->toData().value() == fresh) << path;
   }
 }
 

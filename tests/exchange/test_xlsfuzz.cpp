@@ -16,7 +16,12 @@ using namespace kelvora::test;
 
 namespace {
 
-constexpr int kRounds = 5000;
+// A few seconds under AddressSanitizer; KELVORA_FUZZ_ROUNDS asks for a
+// longer run by hand.
+int rounds() {
+  const int asked = qEnvironmentVariableIntValue("KELVORA_FUZZ_ROUNDS");
+  return asked > 0 ? asked : 5000;
+}
 
 std::vector<QByteArray> corpus() {
   std::vector<QByteArray> files = {TimetableTemplates::classes(),
@@ -76,7 +81,7 @@ void edit(XlsResult<Workbook>& workbook) {
 TEST(XlsFuzz, DamagedFilesNeverCrashTheReaderOrTheEditor) {
   const std::vector<QByteArray> files = corpus();
   QRandomGenerator random(0x5EED);
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0, total = rounds(); round < total; ++round) {
     QByteArray data = files[random.bounded(static_cast<int>(files.size()))];
     mutate(data, random);
     const auto text = CellReader::readData(data);
@@ -92,7 +97,7 @@ TEST(XlsFuzz, DamagedWorkbookStreamsNeverCrashTheReaderOrTheEditor) {
   std::vector<QByteArray> streams;
   for (const QByteArray& file : corpus()) streams.push_back(workbookStreamOf(file));
   QRandomGenerator random(0xB1FF);
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0, total = rounds(); round < total; ++round) {
     QByteArray data = streams[random.bounded(static_cast<int>(streams.size()))];
     mutate(data, random);
     const auto text = CellReader::readStream(data);
