@@ -20,8 +20,7 @@ QString numberText(double value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
     return QString::number(static_cast<long long>(value));
   if (std::isnan(value)) return QStringLiteral("#NUM!");
-  QString text = QString::number(value, 'g', 15);
-  return text;
+  return QString::number(value, 'g', 15);
 }
 
 QString boolErrText(std::uint8_t value, bool isError) {
