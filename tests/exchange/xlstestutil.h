@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelvora::test {
+
+// A file under tests/fixtures/xls.
+QByteArray xlsFixture(const QString& name);
+// A file of the source tree, by its path from the top.
+QByteArray sourceFile(const QString& path);
+
+// What FreeXL, an independent reader, finds in a workbook.
+struct FreeXlSheet {
+  QString name;
+  unsigned rows = 0;
+  unsigned columns = 0;
+  std::map<std::pair<int, int>, QString> cells;  // (row, column) from 1 -> text
+  QString at(int row, int column) const;
+};
+std::optional<std::vector<FreeXlSheet>> readWithFreeXl(const QByteArray& file, QString* why = nullptr);
+
+struct RawRecord {
+  std::uint16_t id;
+  qsizetype offset;
+  QByteArray body;
+};
+std::vector<RawRecord> recordsOf(QByteArrayView stream);
+// The "Workbook" (or "Book") stream of a workbook file.
+QByteArray workbookStreamOf(const QByteArray& file);
+
+QByteArray record(std::uint16_t id, const QByteArray& body);
+QByteArray le16(std::uint32_t value);
+QByteArray le32(std::uint32_t value);
+
+// A compound file laid out by hand: every stream in normal sectors (so each
+// must be at least 4096 bytes), sectors of 512 (shift 9, version 3) or 4096
+// bytes (shift 12, version 4), and at least fatSectors FAT sectors; more
+// than 109 of them puts the rest in DIFAT sectors.
+QByteArray handMadeCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams, int sectorShift = 9,
+                                int fatSectors = 1);
+
+}  // namespace kelvora::test
