@@ -13,6 +13,7 @@
 #include "rulespage.h"
 #include "schedulerinput.h"
 #include "schedulerrun.h"
+#include "schooldocument.h"
 #include "teacherpage.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -99,6 +102,7 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   setCentralWidget(background);
 
   buildButtons();
+  buildMenu();
 
   Picture1 = new OverviewPage(*this, background);
   Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -147,6 +151,16 @@ void Form1::buildButtons() {
   Label1->setGeometry(8, 232, 113, 112);
   Command1[7]->setGeometry(8, 352, 113, 25);
   Command1[8]->setEnabled(false);
+}
+
+void Form1::buildMenu() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+  QAction* open = file->addAction(QStringLiteral("打开学校…"), this, [this] { openSchool(); });
+  open->setShortcut(QKeySequence::Open);
+  QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });
+  save->setShortcut(QKeySequence::Save);
+  file->addSeparator();
+  file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(7); });
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
@@ -264,9 +278,87 @@ void Form1::start() {
   }
 }
 
+SchoolDocument Form1::currentSchool() const {
+  SchoolDocument doc;
+  doc.model = model_;
+  doc.schoolName = Picture8->Text3->text();
+  doc.minutesPerPeriod = std::clamp(Picture8->minutesPerPeriod(), 0, 255);
+  for (int i = 0; i < SchoolDocument::kExportOptions; ++i) doc.exportOptions[i] = Picture8->Check2[i]->isChecked();
+  doc.term = Picture8->selectedTerm();
+  doc.hasTimetable = hasTimetable_;
+  return doc;
+}
+
+void Form1::saveSchool() {
+  if (isSchedulerRunning()) return;
+  const std::optional<QString> chosen = dialogs().saveFile(
+      QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), Picture8->Text3->text() + kSchoolDocumentExtension);
+  if (!chosen) return;
+  QString path = *chosen;
+  if (!path.endsWith(kSchoolDocumentExtension, Qt::CaseInsensitive)) path += kSchoolDocumentExtension;
+  const QString error = saveSchoolDocument(currentSchool(), path);
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+void Form1::openSchool() {
+  if (isSchedulerRunning()) return;
+  const std::optional<QString> path =
+      dialogs().openFile(QStringLiteral("打开学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"));
+  if (!path) return;
+  const SchoolDocumentResult loaded = loadSchoolDocument(*path);
+  if (!loaded.document) {
+    dialogs().message(loaded.error);
+    return;
+  }
+  const QString error = showSchool(*loaded.document);
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+QString Form1::showSchool(const SchoolDocument& doc) {
+  stopSchedulerRun();
+  model_ = doc.model;
+  const QString error = writePersistentHalf(doc, *dataFiles_);
+  SchoolModel& m = model_;
+  ExportPage& exportPage = *Picture8;
+  {
+    // What the document holds is on disk already: nothing is pending.
+    const QSignalBlocker blockName(exportPage.Text3);
+    const QSignalBlocker blockMinutes(exportPage.Combo8);
+    exportPage.Text3->setText(doc.schoolName);
+    exportPage.Combo8->setEditText(QString::number(doc.minutesPerPeriod) + QStringLiteral("分钟"));
+    for (int i = 0; i < SchoolDocument::kExportOptions; ++i) {
+      const QSignalBlocker block(exportPage.Check2[i]);
+      exportPage.Check2[i]->setChecked(doc.exportOptions[i]);
+    }
+    exportPage.Option1[doc.term == 1 ? 1 : 0]->setChecked(true);
+    exportPage.Option1[0]->setEnabled(doc.exportOptions[0]);
+    exportPage.Option1[1]->setEnabled(doc.exportOptions[0]);
+  }
+  exportPage.loadPeriodTimes();
+  for (int i = 0; i < kCurriculumSchemes; ++i) {
+    const QSignalBlocker block(Picture4->Combo4);
+    Picture4->Combo4->setItemText(i, m.curriculumSchemes[i].name);
+  }
+  Picture1->loadOverview();
+  Picture1->showClassCounts();
+  Picture3->showRuleScheme(std::max(0, Picture3->Combo2->currentIndex()));
+  Picture2->showClassList();
+  Picture5->showTeachers();
+  writeMasterHeaders();
+  Picture7->showTimetable();
+  showCurriculumScheme();
+  hasTimetable_ = doc.hasTimetable;
+  m.overviewClassesDirty = m.overviewPeriodsDirty = m.classPlanDirty = m.curriculumDirty = false;
+  m.exportSettingsDirty = m.schoolNameDirty = false;
+  return error;
+}
+
 void Form1::rebuildClassList() { Picture2->rebuildClassList(); }
 void Form1::clearAssignments() { Picture5->clearAssignments(); }
-void Form1::resetMasterTimetable() { Picture7->resetMasterTimetable(); }
+void Form1::resetMasterTimetable() {
+  Picture7->resetMasterTimetable();
+  hasTimetable_ = false;
+}
 void Form1::writeMasterHeaders() { Picture7->writeMasterHeaders(); }
 void Form1::showCurriculumScheme() { Picture4->showCurriculumScheme(); }
 void Form1::refreshAssignmentList() { Picture5->refreshAssignmentList(); }
@@ -288,6 +380,7 @@ void Form1::applyRunSnapshot() {
   if (run_->latest(runView_->snapshot) && runView_->snapshot.hasTimetable) {
     runView_->snapshot.timetable.applyTo(model_);
     Picture7->showRunTimetable();
+    hasTimetable_ = true;
   }
 }
 

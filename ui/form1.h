@@ -27,6 +27,7 @@ class RulesPage;
 class SchedulerRun;
 class TeacherPage;
 struct SchedulerRunView;
+struct SchoolDocument;
 
 // The main window: ten page buttons with their hint label on the left, the page
 // area on the right. It owns the school model, the data files and the dialogs,
@@ -77,6 +78,16 @@ class Form1 : public QMainWindow {
   // the master grid, shows the progress, and ends the run when it is decided.
   void Timer1_Timer();
 
+  // School documents: the whole school in one file (menu "文件").
+  void openSchool();
+  void saveSchool();
+  // Replaces the whole school with a document's, mirrors its persistent half
+  // into the data files and shows it on every page. Returns an error message
+  // about data files that could not be written, empty on success.
+  QString showSchool(const SchoolDocument& document);
+  // The school as it stands, for saving.
+  SchoolDocument currentSchool() const;
+
   // True once Exit or a close has ended the program.
   bool hasEnded() const { return ended_; }
 
@@ -105,6 +116,7 @@ class Form1 : public QMainWindow {
 
  private:
   void buildButtons();
+  void buildMenu();
   void layoutPages();
   void exitProgram();
   void stopScheduling();
@@ -121,6 +133,8 @@ class Form1 : public QMainWindow {
   std::unique_ptr<SchedulerRun> run_;
   std::unique_ptr<SchedulerRunView> runView_;
   std::optional<std::uint64_t> schedulerSeed_;
+  // The master grid holds a scheduler result (for saving with the school).
+  bool hasTimetable_ = false;
   bool started_ = false;
   bool ended_ = false;
 };

@@ -1,0 +1,85 @@
+// "保存学校…" and "打开学校…": the whole school comes back in the window.
+#include "classplanpage.h"
+#include "exportpage.h"
+#include "flexgrid.h"
+#include "masterpage.h"
+#include "overviewpage.h"
+#include "schooldocument.h"
+#include "teacherpage.h"
+#include "testwindow.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  staffWindow(f);
+  f.model().teachers[3].name = QStringLiteral("王芳");
+  f.Picture5->showTeachers();
+  f.model().classInfo[1][2] = 4;
+  f.model().classInfo[3][2] = 3;
+  f.Picture2->showClassList();
+  f.Picture8->Text3->setText(QStringLiteral("实验学校"));
+  f.setSchedulerSeed(11);
+  f.pageButtonClick(6);
+  ASSERT_TRUE(waitForRunEnd(f, 60000));
+  ASSERT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课完成"));
+
+  const QString path = w.path(QStringLiteral("学校"));
+  w.dialogs->savePaths.push_back(path);
+  f.saveSchool();
+  ASSERT_TRUE(QFile::exists(path + QStringLiteral(".kelvora")));
+  const SchoolModel saved = f.model();
+  const QString summary = f.Picture5->MSFLS->text(3, 3);
+  const QString classRow = f.Picture2->MSFBJ->text(3, 1) + f.Picture2->MSFBJ->text(3, 4);
+
+  // A different school in between: fewer classes, data files changed.
+  f.pageButtonClick(0);
+  f.Picture1->HST->setValue(1);
+  f.pageButtonClick(1);
+  ASSERT_NE(f.model().classCount, saved.classCount);
+
+  w.dialogs->openPaths.push_back(path + QStringLiteral(".kelvora"));
+  f.openSchool();
+  const SchoolModel& m = f.model();
+  EXPECT_EQ(m.classCount, saved.classCount);
+  EXPECT_EQ(m.classInfo, saved.classInfo);
+  EXPECT_EQ(m.assignment, saved.assignment);
+  EXPECT_EQ(m.slotSubject, saved.slotSubject);
+  EXPECT_EQ(m.slotTeacher, saved.slotTeacher);
+  EXPECT_EQ(m.teachers[3].name, QStringLiteral("王芳"));
+  EXPECT_EQ(f.Picture5->MSFLS->text(3, 1), QStringLiteral("王芳"));
+  EXPECT_EQ(f.Picture5->MSFLS->text(3, 3), summary);
+  EXPECT_EQ(f.Picture2->MSFBJ->text(3, 1) + f.Picture2->MSFBJ->text(3, 4), classRow);
+  EXPECT_EQ(f.Picture8->Text3->text(), QStringLiteral("实验学校"));
+  EXPECT_EQ(f.Picture1->MSBJS->text(2, 1), QStringLiteral("2"));
+  for (int c = 0; c < m.classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      ASSERT_EQ(f.Picture7->MSKCB->text(c + 3, t + 1), f.Picture7->cellText(t, c));
+  // The data files mirror the opened school: the master reset in between is undone.
+  const QByteArray pyrec = w.fileBytes(QStringLiteral("pyrec.dat"));
+  for (int c = 0; c < m.classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) ASSERT_EQ(std::uint8_t(pyrec.at(49 * c + t)), m.slotPreset[t][c]);
+  EXPECT_TRUE(w.dialogs->messages.back().text == QStringLiteral("排课完成"));
+}
+
+TEST(SchoolFile, BadDocumentChangesNothing) {
+  TestWindow w;
+  Form1& f = w.open();
+  w.writeFile(QStringLiteral("bad.kelvora"), QByteArray("{\"format\": \"something else\"}"));
+  const QByteArray ks = w.fileBytes(QStringLiteral("ks.dat"));
+  const int classes = f.model().classCount;
+  w.dialogs->openPaths.push_back(w.path(QStringLiteral("bad.kelvora")));
+  f.openSchool();
+  ASSERT_EQ(w.dialogs->messages.size(), 1u);
+  EXPECT_FALSE(w.dialogs->messages[0].text.isEmpty());
+  EXPECT_EQ(f.model().classCount, classes);
+  EXPECT_EQ(w.fileBytes(QStringLiteral("ks.dat")), ks);
+}
