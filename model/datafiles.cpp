@@ -148,10 +148,10 @@ bool DataFiles::writeBytes(File which, qint64 offset, const QByteArray& bytes) {
   QFile* file = writableFile(which);
   if (!file || offset < 0) return false;
   // Make the gap before a write past the end zeros on every platform.
-  if (offset > file->size() && !file->resize(offset)) return false;
-  if (!file->seek(offset)) return false;
-  if (file->write(bytes) != bytes.size()) return false;
-  return file->flush();
+  const bool written = (offset <= file->size() || file->resize(offset)) && file->seek(offset) &&
+                       file->write(bytes) == bytes.size() && file->flush();
+  if (!written && writeFailed_) writeFailed_(fileName(which));
+  return written;
 }
 
 std::uint8_t DataFiles::readByte(File file, qint64 offset) const {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ class DataFiles {
   // missing one empty. A file that cannot be written is opened read-only if
   // possible. mm.dat is listed when it could not be replaced at Exit.
   OpenReport openAll();
+  // Called with the file's name when a write to a file that is open for
+  // writing fails (a full disk, a file taken away): the edit is not kept.
+  void setWriteFailureHandler(std::function<void(const QString& fileName)> handler) {
+    writeFailed_ = std::move(handler);
+  }
   void closeAll();
   bool isReadable(File file) const;
   bool isWritable(File file) const;
@@ -111,6 +117,7 @@ class DataFiles {
   QString folder_;
   std::array<std::unique_ptr<QFile>, kFileCount> files_;
   std::array<bool, kFileCount> writable_{};
+  std::function<void(const QString&)> writeFailed_;
 };
 
 }  // namespace kelvora

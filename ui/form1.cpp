@@ -120,6 +120,16 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   Picture8->setObjectName(QStringLiteral("Picture8"));
   for (QWidget* panel : pagePanels()) panel->hide();
 
+  // An edit that cannot reach its file is reported once per file, after the
+  // handler that made it has finished.
+  dataFiles_->setWriteFailureHandler([this](const QString& name) {
+    if (writeFailures_.contains(name)) return;
+    writeFailures_ << name;
+    QTimer::singleShot(0, this, [this, name] {
+      this->dialogs().message(QStringLiteral("无法写入%1（磁盘已满或文件不可写），刚才的修改没有保存。").arg(name));
+    });
+  });
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);

@@ -4,6 +4,7 @@
 #include "schoolmodel.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -135,6 +136,7 @@ class Form1 : public QMainWindow {
   std::optional<std::uint64_t> schedulerSeed_;
   // The master grid holds a scheduler result (for saving with the school).
   bool hasTimetable_ = false;
+  QStringList writeFailures_;
   bool started_ = false;
   bool ended_ = false;
 };

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "masterpage.h"
 #include "overviewpage.h"
+#include "rulespage.h"
 #include "scripteddialogs.h"
 
 #include <QCheckBox>
@@ -258,4 +259,21 @@ TEST(Form1Navigation, HintLabel) {
   // Button order down the left edge: 0, 3, 4, 1, 2, 5, 6, 8, 9, then 7.
   const int order[10] = {0, 3, 4, 1, 2, 5, 6, 8, 9, 7};
   for (int k = 1; k < 10; ++k) EXPECT_LT(f.Command1[order[k - 1]]->y(), f.Command1[order[k]]->y());
+}
+
+TEST(Form1Shutdown, AnEditThatCannotBeWrittenIsReportedOnce) {
+  Window w;
+  // A file on a full device: opening works, every write fails.
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), w.path("kmgh.dat")));
+  w.open();
+  auto& f = *w.form;
+  f.show();
+  f.pageButtonClick(3);
+  for (int i = 0; i < 2; ++i) {
+    emit f.Picture3->MSFKM->mousePressed(1, 0, 0, 0);
+    QTest::qWait(10);
+  }
+  ASSERT_EQ(w.dialogs->messages.size(), 1u);
+  EXPECT_EQ(w.dialogs->messages[0].text,
+            QStringLiteral("无法写入kmgh.dat（磁盘已满或文件不可写），刚才的修改没有保存。"));
 }
