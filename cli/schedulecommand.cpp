@@ -6,7 +6,9 @@
 #include "schooldocument.h"
 #include "teachingunits.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace kelvora {
