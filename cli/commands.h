@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kelvora {
+
+struct SchoolDocument;
+
+// Exit statuses of every command.
+enum ExitStatus : int {
+  ExitSuccess = 0,
+  ExitFailure = 1,    // the command ran and its answer is no
+  ExitBadInput = 2,   // wrong arguments, or a file that cannot be read or written
+  ExitTimeLimit = 3,  // schedule only: the time limit ended the run
+};
+
+// The commands, each given the arguments after its name.
+int scheduleCommand(const QStringList& arguments);
+int exportCommand(const QStringList& arguments);
+int fromDataCommand(const QStringList& arguments);
+int validateCommand(const QStringList& arguments);
+
+// Console output in UTF-8: results on stdout, refusals and errors on stderr.
+void printOut(const QString& line);
+void printError(const QString& line);
+
+// Prints the usage to stdout for --help; to stderr after `error` otherwise.
+int usage(const QString& text, const QString& error = QString());
+
+// The school document at `path`, or nullptr after printing why not.
+std::unique_ptr<SchoolDocument> loadSchool(const QString& path);
+
+}  // namespace kelvora

@@ -1,0 +1,51 @@
+// kelvora-cli: scheduling and export without a window, on the same school
+// documents and the same code as Kelvora itself.
+
+#include "commands.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <map>
+
+using namespace kelvora;
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "Usage: kelvora-cli COMMAND [ARGUMENTS]\n"
+    "用法：kelvora-cli 命令 [参数]\n"
+    "\n"
+    "Commands / 命令:\n"
+    "  schedule SCHOOL [--seed N] [--threads N] [--time-limit SECONDS] [--out FILE]\n"
+    "      build the timetable of a school document / 为学校文件自动排课\n"
+    "  export SCHOOL --to DIR [--term spring|autumn] [--times]\n"
+    "      write the master, class and teacher workbooks / 导出总课表、班级课表和教师课表\n"
+    "  from-data FOLDER [--allocation FILE.mkl] [--classes GRADE:COUNT,...] --out SCHOOL\n"
+    "      make a school document from a program folder's data files / 由程序文件夹的数据文件生成学校文件\n"
+    "  validate SCHOOL\n"
+    "      check the timetable in a school document / 检查学校文件中的课表\n"
+    "\n"
+    "kelvora-cli COMMAND --help shows the options of a command.\n"
+    "kelvora-cli 命令 --help 显示该命令的选项。\n");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList arguments = QCoreApplication::arguments().mid(1);
+  if (arguments.isEmpty()) return usage(kUsage, QStringLiteral("缺少命令"));
+  const QString command = arguments.takeFirst();
+  if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help"))
+    return usage(kUsage);
+
+  const std::map<QString, std::function<int(const QStringList&)>> commands = {
+      {QStringLiteral("schedule"), scheduleCommand},
+      {QStringLiteral("export"), exportCommand},
+      {QStringLiteral("from-data"), fromDataCommand},
+      {QStringLiteral("validate"), validateCommand},
+  };
+  const auto it = commands.find(command);
+  if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));
+  return it->second(arguments);
+}

@@ -1,0 +1,141 @@
+#include "arguments.h"
+#include "commands.h"
+
+#include "prerunchecks.h"
+#include "schedulerrun.h"
+#include "schooldocument.h"
+#include "teachingunits.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace kelvora {
+
+namespace {
+
+const QString kScheduleUsage = QStringLiteral(
+    "Usage: kelvora-cli schedule SCHOOL [--seed N] [--threads N] [--time-limit SECONDS] [--out FILE]\n"
+    "用法：kelvora-cli schedule 学校文件 [--seed 种子] [--threads 线程数] [--time-limit 秒数] [--out 输出文件]\n"
+    "\n"
+    "Runs the checks before a run on the school document SCHOOL, then the scheduler.\n"
+    "Questions of the checks are printed and answered yes; a refusal ends the command.\n"
+    "对学校文件运行排课前检查，再自动排课。检查提出的问题一律回答“是”；检查不通过则结束。\n"
+    "\n"
+    "  --seed N              first random seed (default: from the clock); the same seed\n"
+    "                        gives the same timetable, whatever the threads\n"
+    "                        随机种子（默认取自时钟）；种子相同，课表就相同，与线程数无关\n"
+    "  --threads N           worker threads, 0 = one per core (default 0)\n"
+    "                        工作线程数，0 表示每个处理器核心一个（默认 0）\n"
+    "  --time-limit SECONDS  stop the run after this many seconds (default: no limit)\n"
+    "                        排课超过此秒数即停止（默认不限时）\n"
+    "  --out FILE            when the timetable is complete, write the school with it to FILE\n"
+    "                        课表完成后，把学校连同课表写入此文件\n"
+    "\n"
+    "Exit status / 退出状态:\n"
+    "  0 complete / 课表完成\n"
+    "  1 the scheduler failed, or the checks refused the run / 排课失败，或排课前检查不通过\n"
+    "  2 bad input / 输入有误\n"
+    "  3 the time limit ended the run / 超过时限而停止\n");
+
+QString seconds(std::chrono::milliseconds elapsed) {
+  return QString::number(double(elapsed.count()) / 1000.0, 'f', 1);
+}
+
+// The checks before a run, with the teacher grid's rows taken from the model:
+// teachers in number order, each with the weekly periods the assignment gives
+// them. Returns whether the run may start.
+bool passesChecks(const SchoolModel& model) {
+  const auto loads = teacherLoads(model);
+  std::vector<TeacherRow> rows;
+  for (int t = 1; t <= std::clamp(model.teacherCount, 0, kMaxTeachers); ++t)
+    rows.push_back({t, loads[t].main + loads[t].minor});
+  const auto messages = preRunMessages(model, rows, teachingUnitCount(model));
+  return walkPreRunMessages(messages, [](const PreRunMessage& message) {
+    if (message.question) {
+      printOut(QStringLiteral("提示：%1 —— 是").arg(message.text));
+    } else {
+      printError(message.text);
+    }
+    return PreRunAnswer::Yes;
+  });
+}
+
+}  // namespace
+
+int scheduleCommand(const QStringList& arguments) {
+  Arguments args({QStringLiteral("--seed"), QStringLiteral("--threads"), QStringLiteral("--time-limit"),
+                  QStringLiteral("--out")},
+                 {});
+  if (!args.parse(arguments)) return usage(kScheduleUsage, args.error());
+  if (args.helpWanted()) return usage(kScheduleUsage);
+  if (args.positional().size() != 1)
+    return usage(kScheduleUsage, args.positional().isEmpty() ? QStringLiteral("缺少学校文件")
+                                                             : QStringLiteral("只能给出一个学校文件"));
+
+  std::uint64_t seed = SchedulerRun::clockSeed();
+  if (const auto text = args.value(QStringLiteral("--seed"))) {
+    bool ok = false;
+    seed = text->toULongLong(&ok);
+    if (!ok) return usage(kScheduleUsage, QStringLiteral("--seed 应为不小于 0 的整数：%1").arg(*text));
+  }
+  int threads = 0;
+  if (const auto text = args.value(QStringLiteral("--threads"))) {
+    bool ok = false;
+    threads = text->toInt(&ok);
+    if (!ok || threads < 0 || threads > 256)
+      return usage(kScheduleUsage, QStringLiteral("--threads 应为 0 到 256 之间的整数：%1").arg(*text));
+  }
+  std::optional<std::chrono::milliseconds> limit;
+  if (const auto text = args.value(QStringLiteral("--time-limit"))) {
+    bool ok = false;
+    const double s = text->toDouble(&ok);
+    if (!ok || !(s > 0) || s > 1e7)
+      return usage(kScheduleUsage, QStringLiteral("--time-limit 应为大于 0 的秒数：%1").arg(*text));
+    limit = std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(s * 1000.0)));
+  }
+
+  auto document = loadSchool(args.positional().first());
+  if (!document) return ExitBadInput;
+  SchoolModel& model = document->model;
+
+  if (!passesChecks(model)) return ExitFailure;
+
+  SchedulerRun run(std::make_shared<const SchedulerInput>(model), seed, threads);
+  printOut(QStringLiteral("正在排课：种子 %1，%2 个线程").arg(seed).arg(run.threadCount()));
+  const auto started = std::chrono::steady_clock::now();
+  run.start();
+  while (!run.finished()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (limit && std::chrono::steady_clock::now() - started >= *limit) run.requestStop();
+  }
+  run.wait();
+  const SchedulerRun::Snapshot s = run.latest();
+
+  switch (s.state) {
+    case SchedulerRun::State::Completed: break;
+    case SchedulerRun::State::Failed:
+      printOut(s.result.message);
+      printOut(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
+      return ExitFailure;
+    case SchedulerRun::State::Stopped:
+    case SchedulerRun::State::Running:
+      printOut(QStringLiteral("已到时限，停止排课：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
+      return ExitTimeLimit;
+  }
+  printOut(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
+
+  if (const auto out = args.value(QStringLiteral("--out"))) {
+    s.timetable.applyTo(model);
+    document->hasTimetable = true;
+    if (const QString error = saveSchoolDocument(*document, *out); !error.isEmpty()) {
+      printError(error);
+      return ExitBadInput;
+    }
+    printOut(QStringLiteral("已写入学校文件：%1").arg(*out));
+  }
+  return ExitSuccess;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,235 @@
+#include "allocationfile.h"
+#include "schooldocument.h"
+#include "schoolfixtures.h"
+#include "timetablevalidator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+using namespace kelvora::test::subject;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+Outcome cli(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(KELVORA_CLI), arguments);
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return {};
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<SchoolDocument> documentOf(std::unique_ptr<SchoolModel> model) {
+  auto document = std::make_unique<SchoolDocument>();
+  document->model = *model;
+  return document;
+}
+
+// One class, 4 + 3 periods a day to Friday afternoon: 20 morning slots.
+std::unique_ptr<SchoolModel> oneClass() {
+  auto model = emptySchool();
+  setDivision(*model, 0, {});
+  std::array<int, kGrades> counts{};
+  counts[1] = 1;
+  setClassCounts(*model, counts);
+  model->curriculumSchemes[0].name = QStringLiteral("方案");
+  return model;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  QString save(const SchoolDocument& document, const QString& name) {
+    const QString path = dir.filePath(name);
+    EXPECT_EQ(saveSchoolDocument(document, path), QString());
+    return path;
+  }
+  QString path(const QString& name) const { return dir.filePath(name); }
+  // A copy of the shipped data files, as a program folder.
+  QString dataFolder() {
+    const QString folder = path(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    const QDir shipped(QStringLiteral(KELVORA_SOURCE_DIR "/data"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.dat"), QStringLiteral("*.ini")}, QDir::Files))
+      QFile::copy(shipped.filePath(name), QDir(folder).filePath(name));
+    return folder;
+  }
+
+  QTemporaryDir dir;
+};
+
+struct Case {
+  QStringList arguments;
+  int status;
+  const char* says;  // a piece of stdout or stderr
+};
+
+void expectOutcomes(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const Outcome o = cli(c.arguments);
+    EXPECT_EQ(o.status, c.status) << c.arguments.join(u' ').toStdString() << "\n" << o.out.toStdString()
+                                  << o.err.toStdString();
+    EXPECT_TRUE((o.out + o.err).contains(QString::fromUtf8(c.says)))
+        << c.arguments.join(u' ').toStdString() << " should say " << c.says << ", said:\n"
+        << o.out.toStdString() << o.err.toStdString();
+  }
+}
+
+TEST_F(Cli, ExitStatusesOfEachCommand) {
+  const QString school = save(*documentOf(buildSchool(SchoolSize::S)), QStringLiteral("S.kelvora"));
+  const QString done = path(QStringLiteral("done.kelvora"));
+
+  // Nobody assigned: the checks refuse. Two presets of a one-period subject:
+  // the scheduler fails. 21 morning-only lessons for 20 mornings: it never
+  // completes and only the time limit ends it.
+  auto unstaffed = documentOf(buildSchool(SchoolSize::S));
+  for (auto& row : unstaffed->model.assignment) row.fill(0);
+  auto overPreset = documentOf(oneClass());
+  overPreset->model.curriculumSchemes[0].periods[1][Music] = 1;
+  overPreset->model.assignment[Music][0] = 1;
+  setPreset(overPreset->model, 0, 0, Music);
+  setPreset(overPreset->model, 0, 1, Music);
+  auto crowded = documentOf(oneClass());
+  crowded->model.curriculumSchemes[0].periods[1][Chinese] = 19;
+  crowded->model.curriculumSchemes[0].periods[1][Maths] = 2;
+  crowded->model.ruleFlags[0][RuleMorningOnly][Chinese] = 1;
+  crowded->model.ruleFlags[0][RuleMorningOnly][Maths] = 1;
+  crowded->model.assignment[Chinese][0] = 1;
+  crowded->model.assignment[Maths][0] = 2;
+  QFile broken(path(QStringLiteral("broken.kelvora")));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("{\"format\": \"kelvora-school\", \"version\": 1, ");
+  broken.close();
+
+  expectOutcomes({
+      {{u"schedule"_s, school, u"--seed"_s, u"7"_s, u"--out"_s, done}, 0, "排课完成"},
+      {{u"schedule"_s, save(*unstaffed, u"unstaffed.kelvora"_s)}, 1, "由于大部分课程未分配"},
+      {{u"schedule"_s, save(*overPreset, u"preset.kelvora"_s), u"--seed=1"_s}, 1, "超过数量"},
+      {{u"schedule"_s, save(*crowded, u"crowded.kelvora"_s), u"--time-limit"_s, u"0.3"_s}, 3, "已到时限"},
+      {{u"schedule"_s, broken.fileName()}, 2, "JSON"},
+      {{u"schedule"_s, path(u"none.kelvora"_s)}, 2, "不存在"},
+      {{u"schedule"_s, school, u"--seed"_s, u"x"_s}, 2, "--seed"},
+      {{u"schedule"_s, school, u"--time-limit"_s, u"0"_s}, 2, "--time-limit"},
+      {{u"schedule"_s, school, u"--bogus"_s}, 2, "未知的选项：--bogus"},
+      {{u"schedule"_s, school, u"--out"_s}, 2, "--out 需要一个值"},
+      {{u"schedule"_s}, 2, "缺少学校文件"},
+      {{u"validate"_s, done}, 0, "课表没有问题"},
+      {{u"validate"_s, school}, 1, "没有课表"},
+      {{u"validate"_s, broken.fileName()}, 2, "JSON"},
+      {{u"export"_s, done}, 2, "--to"},
+      {{u"export"_s, done, u"--to"_s, path(u"out"_s), u"--term"_s, u"winter"_s}, 2, "--term"},
+      {{u"from-data"_s, dataFolder()}, 2, "--out"},
+      {{u"from-data"_s, path(u"none"_s), u"--out"_s, path(u"x.kelvora"_s)}, 2, "不存在"},
+      {{u"from-data"_s, dir.path(), u"--out"_s, path(u"x.kelvora"_s)}, 2, "缺少"},
+      {{u"from-data"_s, dataFolder(), u"--classes"_s, u"高一:2"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2,
+       "高中没有参加排课"},
+      {{u"from-data"_s, dataFolder(), u"--classes"_s, u"7:32"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2, "7:32"},
+      {{u"from-data"_s, dataFolder(), u"--allocation"_s, path(u"none.mkl"_s), u"--out"_s, path(u"x.kelvora"_s)},
+       2, "文件错误"},
+      {{u"bogus"_s}, 2, "未知的命令"},
+      {{}, 2, "Usage: kelvora-cli COMMAND"},
+      {{u"--help"_s}, 0, "用法：kelvora-cli 命令"},
+      {{u"schedule"_s, u"--help"_s}, 0, "Usage: kelvora-cli schedule"},
+      {{u"export"_s, u"-h"_s}, 0, "Usage: kelvora-cli export"},
+      {{u"from-data"_s, u"--help"_s}, 0, "Usage: kelvora-cli from-data"},
+      {{u"validate"_s, u"--help"_s}, 0, "Usage: kelvora-cli validate"},
+  });
+  EXPECT_FALSE(QFile::exists(path(u"x.kelvora"_s)));
+
+  // A lesson moved by hand: validate lists it and says no.
+  auto tampered = loadSchoolDocument(done).document;
+  ASSERT_TRUE(tampered);
+  SchoolModel& m = tampered->model;
+  int slot = 0;
+  while (m.slotSubject[slot][0] == 0 || m.slotPreset[slot][0] != 0) ++slot;
+  m.slotTeacher[slot][0] = std::uint8_t(m.slotTeacher[slot][0] % 200 + 1);
+  expectOutcomes({{{u"validate"_s, save(*tampered, u"tampered.kelvora"_s)}, 1, "wrong teacher"}});
+}
+
+TEST_F(Cli, ScheduleWithAFixedSeedGivesTheSameTimetable) {
+  const QString school = save(*documentOf(buildSchool(SchoolSize::S)), QStringLiteral("S.kelvora"));
+  const auto run = [&](const char* seed, const char* threads, const QString& name) {
+    const Outcome o = cli({u"schedule"_s, school, u"--seed"_s, QString::fromLatin1(seed), u"--threads"_s,
+                           QString::fromLatin1(threads), u"--out"_s, path(name)});
+    EXPECT_EQ(o.status, 0) << o.out.toStdString() << o.err.toStdString();
+    return fileBytes(path(name));
+  };
+  const QByteArray first = run("42", "1", u"a.kelvora"_s);
+  EXPECT_EQ(run("42", "2", u"b.kelvora"_s), first);
+  EXPECT_NE(run("43", "2", u"c.kelvora"_s), first);
+
+  const auto scheduled = loadSchoolDocument(path(u"a.kelvora"_s));
+  ASSERT_TRUE(scheduled.document) << scheduled.error.toStdString();
+  EXPECT_TRUE(scheduled.document->hasTimetable);
+  EXPECT_EQ(timetableProblems(scheduled.document->model), QStringList());
+}
+
+TEST_F(Cli, FromDataReadsTheProgramFolderAndAnAllocation) {
+  const QString folder = dataFolder();
+  QStringList before;
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) before << name + u'=' + QString::fromLatin1(fileBytes(QDir(folder).filePath(name)).toHex());
+
+  AssignmentTable table{};
+  table[Chinese][0] = 3;
+  table[Maths][22] = 12;
+  table[English][415] = 200;  // a class row the school does not have
+  const QString allocation = path(u"plan.mkl"_s);
+  ASSERT_TRUE(AllocationFile::write(allocation, table));
+  EXPECT_EQ(QFileInfo(allocation).size(), 13312);
+
+  const QString out = path(u"school.kelvora"_s);
+  const Outcome o = cli({u"from-data"_s, folder, u"--classes"_s, u"7:3,初二:1"_s, u"--allocation"_s, allocation,
+                         u"--out"_s, out});
+  ASSERT_EQ(o.status, 0) << o.out.toStdString() << o.err.toStdString();
+  const auto loaded = loadSchoolDocument(out);
+  ASSERT_TRUE(loaded.document) << loaded.error.toStdString();
+  const SchoolDocument& d = *loaded.document;
+  EXPECT_EQ(d.schoolName, u"示范学校"_s);
+  EXPECT_EQ(d.minutesPerPeriod, 45);
+  EXPECT_EQ(d.model.classCounts, (std::array<int, 14>{2, 2, 2, 2, 2, 2, 2, 3, 1, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(d.model.classCount, 20);
+  EXPECT_EQ(d.model.assignment, table);
+  EXPECT_EQ(d.model.teacherCount, 255);
+  EXPECT_EQ(d.model.teachers[255].name, u"教师255"_s);
+  EXPECT_EQ(d.model.curriculumSchemes[0].name, u"国家课程方案"_s);
+  EXPECT_FALSE(d.hasTimetable);
+
+  QStringList after;
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) after << name + u'=' + QString::fromLatin1(fileBytes(QDir(folder).filePath(name)).toHex());
+  EXPECT_EQ(after, before) << "from-data must only read the program folder";
+}
+
+// What the README promises: the sample school schedules without a question
+// and gives a sound timetable.
+TEST_F(Cli, TheSampleSchoolSchedules) {
+  const QString out = path(u"sample-done.kelvora"_s);
+  const Outcome run = cli({u"schedule"_s, QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.kelvora"), u"--seed"_s,
+                           u"1"_s, u"--out"_s, out});
+  EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_FALSE(run.out.contains(u"提示"_s)) << run.out.toStdString();
+  const Outcome check = cli({u"validate"_s, out});
+  EXPECT_EQ(check.status, 0) << check.out.toStdString();
+}
+
+}  // namespace
