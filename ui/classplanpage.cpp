@@ -4,6 +4,7 @@
 #include "form1.h"
 #include "masterpage.h"
 #include "schoolmodel.h"
+#include "schoolstartup.h"
 
 #include <QComboBox>
 
@@ -64,32 +65,8 @@ int ClassPlanPage::weeklyTotal(int classIndex, int scheme) const {
 }
 
 void ClassPlanPage::rebuildClassList() {
-  auto& m = model();
-  FlexGrid* master = form.Picture7->MSKCB;
-  m.classCount = 0;
-  int total = 0;
-  for (int g = 0; g < kGrades; ++g) total += std::clamp(m.classCounts[g], 0, kMaxClassesPerGrade);
-  // Size both grids once; rows are filled below in grade, then number order.
-  MSFBJ->setRows(total + 1);
-  master->setRows(total + 3);
-  for (int g = 0; g < kGrades; ++g) {
-    const int count = std::clamp(m.classCounts[g], 0, kMaxClassesPerGrade);
-    for (int n = 1; n <= count; ++n) {
-      const int c = m.classCount;
-      m.classInfo[0][c] = g * 32 + n - 1;
-      m.classInfo[1][c] = 0;
-      m.classInfo[2][c] = 0;
-      m.classInfo[3][c] = 0;
-      const QString label = classLabel(m, c);
-      MSFBJ->setText(c + 1, 0, label);
-      master->setText(c + 3, 0, label);
-      MSFBJ->setText(c + 1, 1, Combo3->itemText(0));
-      MSFBJ->setText(c + 1, 2, m.curriculumSchemes[0].name);
-      MSFBJ->setText(c + 1, 4, QString());
-      MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, 0)));
-      ++m.classCount;
-    }
-  }
+  fillClassList(model());
+  showClassList();
   form.refreshAssignmentList();
 }
 

@@ -4,6 +4,7 @@
 #include "flexgrid.h"
 #include "form1.h"
 #include "schoolmodel.h"
+#include "schoolstartup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -111,20 +112,8 @@ void MasterPage::showRunStatus(const QString& text) {
 
 void MasterPage::resetMasterTimetable() {
   auto& m = model();
-  const int rows = std::clamp(MSKCB->rows() - 3, 0, kClassRows);
-  for (int t = 0; t < kWeekSlots; ++t) {
-    for (int c = 0; c < rows; ++c) {
-      m.slotTeacher[t][c] = 0;
-      m.slotSubject[t][c] = 0;
-      const bool taught = isTeachingSlot(m, c, t);
-      m.slotPreset[t][c] = taught ? 0 : kPresetNotTaught;
-      MSKCB->setText(c + 3, t + 1, taught ? QString() : QStringLiteral("×"));
-    }
-    for (int c = rows; c < kClassRows; ++c) {
-      m.slotPreset[t][c] = 0;
-      m.slotSubject[t][c] = 0;
-    }
-  }
+  resetMaster(m);
+  showTimetable();
   // Every slot of all 416 class rows reaches both files.
   dataFiles().writeMaster(m);
 }
