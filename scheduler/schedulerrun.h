@@ -34,8 +34,9 @@ namespace kelvora {
 // missing ones (TimetableRepair). Its restarts r = 0, 1, ... are seeded with
 // seed + budget + r and take up to repairStepLimit() steps each; the run ends
 // with the lowest-numbered restart that places every lesson, or that is left
-// only with lessons no timetable can hold (State::Incomplete). So the outcome
-// depends on the seed alone, not on timing or the number of threads.
+// only with lessons no timetable can hold (State::Incomplete). So how a run
+// ends depends on the seed alone, not on timing or the number of threads; a
+// run that is stopped shows the furthest it got by then.
 //
 // A stop takes effect between attempts and between repair steps. The window
 // polls latest() and applies what it gets in one step, so nobody sees a
