@@ -32,8 +32,9 @@ SchedulerRun::SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uin
       attemptBudget_(attemptBudget != 0 ? attemptBudget : attemptBudgetFor(*input_)),
       lessons_(lessonsToPlace(*input_)),
       // A restart usually needs about one step per missing lesson; one that
-      // went astray starts afresh.
-      repairStepLimit_(std::max<std::uint64_t>(20000, 20 * static_cast<std::uint64_t>(lessons_))) {
+      // went astray, or finds no new low for a while, starts afresh.
+      repairStepLimit_(std::max<std::uint64_t>(20000, 20 * static_cast<std::uint64_t>(lessons_))),
+      repairStallLimit_(std::max<std::uint64_t>(2000, static_cast<std::uint64_t>(lessons_))) {
   shown_.timetable.resize(input_->classCount());
 }
 
@@ -186,6 +187,7 @@ void SchedulerRun::decide() {
 
 void SchedulerRun::runRepairs(SchedulerRandom& random) {
   TimetableRepair repair(*plan_);
+  repair.setStallLimit(repairStallLimit_);
   while (!stop_.load(std::memory_order_relaxed)) {
     const std::uint64_t restart = nextRestart_.fetch_add(1);
     if (restart >= decidedRestart_.load(std::memory_order_acquire)) break;

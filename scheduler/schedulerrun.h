@@ -32,11 +32,12 @@ namespace kelvora {
 // Then the repair, from the attempt that placed the most lessons (the
 // lowest-numbered of equals): it moves placed lessons to make room for the
 // missing ones (TimetableRepair). Its restarts r = 0, 1, ... are seeded with
-// seed + budget + r and take up to repairStepLimit() steps each; the run ends
-// with the lowest-numbered restart that places every lesson, or that is left
-// only with lessons no timetable can hold (State::Incomplete). So how a run
-// ends depends on the seed alone, not on timing or the number of threads; a
-// run that is stopped shows the furthest it got by then.
+// seed + budget + r and take up to repairStepLimit() steps each, fewer when
+// they stall; the run ends with the lowest-numbered restart that places every
+// lesson, or that is left only with lessons no timetable can hold
+// (State::Incomplete). So how a run ends depends on the seed alone, not on
+// timing or the number of threads; a run that is stopped shows the furthest
+// it got by then.
 //
 // A stop takes effect between attempts and between repair steps. The window
 // polls latest() and applies what it gets in one step, so nobody sees a
@@ -128,6 +129,7 @@ class SchedulerRun {
   const std::uint64_t attemptBudget_;
   const int lessons_;  // lessons an attempt places when it completes
   const std::uint64_t repairStepLimit_;
+  const std::uint64_t repairStallLimit_;
   std::vector<std::thread> workers_;
   std::atomic<std::uint64_t> nextAttempt_{0};
   std::atomic<std::uint64_t> decided_{kUndecided};  // lowest attempt that completed or failed

@@ -55,7 +55,8 @@ void TimetableRepair::load(const Timetable& start) {
     for (int k = placed; k < pair.missing; ++k) pool_.push_back(static_cast<std::uint32_t>(i));
   }
   best_ = table_;
-  bestMissing_ = missing();
+  bestMissing_ = lowest_ = missing();
+  lowestAt_ = 0;
 }
 
 TimetableRepair::Outcome TimetableRepair::run(SchedulerRandom& random, std::uint64_t maxSteps,
@@ -72,6 +73,10 @@ TimetableRepair::Outcome TimetableRepair::run(SchedulerRandom& random, std::uint
       break;
     }
     if (steps_ >= limit) break;
+    if (stallLimit_ != 0 && steps_ - lowestAt_ >= stallLimit_) {
+      outcome = Outcome::Stalled;
+      break;
+    }
     if ((steps_ & 127) == 0 && stop.load(std::memory_order_relaxed)) {
       outcome = Outcome::Stopped;
       break;
@@ -89,7 +94,8 @@ void TimetableRepair::saveBest() {
 
 void TimetableRepair::step(SchedulerRandom& random) {
   ++steps_;
-  const auto chosen = static_cast<std::size_t>(random.below(static_cast<int>(pool_.size())));
+  // below() serves small ranges only; the pool may hold thousands.
+  const std::size_t chosen = random.next() % pool_.size();
   const std::size_t pair = pool_[chosen];
   const RepairPlan::Pair& p = plan_.pair(pair);
   const auto now = static_cast<std::uint32_t>(steps_);
@@ -132,6 +138,10 @@ void TimetableRepair::step(SchedulerRandom& random) {
   }
   place(pair, bestSlot);
   ++weight_[pair];
+  if (missing() < lowest_) {
+    lowest_ = missing();
+    lowestAt_ = steps_;
+  }
 }
 
 int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {

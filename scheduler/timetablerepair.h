@@ -30,6 +30,7 @@ class TimetableRepair {
     Completed,  // nothing is missing any more
     Exhausted,  // what is missing can never be placed: the plan's shortages account for it
     StepLimit,  // the steps asked for ran out
+    Stalled,    // no fewer lessons missing for the stall limit's steps: better start afresh
     Stopped,    // the stop flag was seen
   };
 
@@ -39,6 +40,9 @@ class TimetableRepair {
   void load(const Timetable& start);
   // Takes steps until an outcome; looks at `stop` every few steps.
   Outcome run(SchedulerRandom& random, std::uint64_t maxSteps, const std::atomic<bool>& stop);
+  // Steps without a new low of missing lessons before run() reports Stalled;
+  // 0 (the default): never.
+  void setStallLimit(std::uint64_t steps) { stallLimit_ = steps; }
 
   int missing() const { return static_cast<int>(pool_.size()); }
   std::uint64_t steps() const { return steps_; }
@@ -88,6 +92,9 @@ class TimetableRepair {
   std::uint64_t steps_ = 0;
   Timetable best_;
   int bestMissing_ = 0;
+  int lowest_ = 0;               // fewest lessons missing since load()
+  std::uint64_t lowestAt_ = 0;   // the step that reached it
+  std::uint64_t stallLimit_ = 0;
 };
 
 }  // namespace kelvora
