@@ -106,10 +106,12 @@ void TimetableRepair::step(SchedulerRandom& random) {
   Ejections trial, chosenEjections;
   int bestCost = 0, ties = 0, bestSlot = -1;
   bool bestTabu = false;
+  const std::uint8_t crowded = crowdedDays(static_cast<int>(pair / kPairSubjects));
   for (std::uint64_t free = p.allowed & ~held_[pair]; free != 0; free &= free - 1) {
     const int t = std::countr_zero(free);
-    const int cost = evaluate(pair, t, trial);
+    int cost = evaluate(pair, t, trial);
     if (cost < 0) continue;
+    cost += (crowded >> (t / kPeriodsPerDay)) & 1;
     const bool tabu = trial.count > 0 && tabu_[pair * kWeekSlots + static_cast<std::size_t>(t)] > now;
     const bool better = bestSlot < 0 || (tabu != bestTabu ? !tabu : cost < bestCost);
     if (better) {
@@ -142,6 +144,24 @@ void TimetableRepair::step(SchedulerRandom& random) {
     lowest_ = missing();
     lowestAt_ = steps_;
   }
+}
+
+// The day balance, a preference: days of the class holding two lessons more
+// than its emptiest teaching day.
+std::uint8_t TimetableRepair::crowdedDays(int c) const {
+  const std::uint64_t occupied = occupied_[static_cast<std::size_t>(c)];
+  const std::uint64_t teaching = plan_.input().classData(c).usableSlots;
+  std::array<int, kDays> load{};
+  int fewest = kPeriodsPerDay;
+  for (int d = 0; d < kDays; ++d) {
+    const std::uint64_t day = std::uint64_t{0x7F} << (d * 7);
+    load[static_cast<std::size_t>(d)] = std::popcount(occupied & day);
+    if (teaching & day) fewest = std::min(fewest, load[static_cast<std::size_t>(d)]);
+  }
+  std::uint8_t crowded = 0;
+  for (int d = 0; d < kDays; ++d)
+    if (load[static_cast<std::size_t>(d)] >= fewest + 2) crowded |= static_cast<std::uint8_t>(1u << d);
+  return crowded;
 }
 
 int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {

@@ -73,6 +73,7 @@ class TimetableRepair {
   // day with two of them, and one of the two comes off too.
   int keepRuleFour(std::size_t q, int c, std::uint64_t removed, Ejections& out) const;
   static bool ruleFourHolds(const RepairPlan::Pair& pair, std::uint64_t held);
+  std::uint8_t crowdedDays(int c) const;
   void place(std::size_t pair, int slot);
   void takeOff(int c, int slot);
   std::size_t pairAt(int c, int slot) const {
