@@ -1,11 +1,13 @@
 // Speed of the scheduler: one attempt of the engine and of the reference
-// transcription on the fixture schools, and a whole run to the first complete
+// transcription on the fixture schools, the repair on its own, and a whole run
+// (attempts, then the repair where they stall) to the first complete
 // timetable with one worker per core.
 
 #include "referencescheduler.h"
 #include "scheduler.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
+#include "timetablerepair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +22,35 @@ using namespace kelvora::test;
 
 namespace {
 
-const SchoolModel& school(SchoolSize size) {
-  static std::unique_ptr<SchoolModel> built[4];
-  auto& model = built[static_cast<int>(size)];
-  if (!model) model = buildSchool(size);
+// The benchmark schools: the four sizes and the full-density schools.
+enum class School { S, M, L, XL, Junior24, Junior48, Junior78, Complete78 };
+
+const SchoolModel& school(School which) {
+  static std::unique_ptr<SchoolModel> built[8];
+  auto& model = built[static_cast<int>(which)];
+  if (!model) {
+    switch (which) {
+      case School::S: model = buildSchool(SchoolSize::S); break;
+      case School::M: model = buildSchool(SchoolSize::M); break;
+      case School::L: model = buildSchool(SchoolSize::L); break;
+      case School::XL: model = buildSchool(SchoolSize::XL); break;
+      case School::Junior24: model = buildDenseSchool(DenseSchool::Junior24); break;
+      case School::Junior48: model = buildDenseSchool(DenseSchool::Junior48); break;
+      case School::Junior78: model = buildDenseSchool(DenseSchool::Junior78); break;
+      case School::Complete78: model = buildDenseSchool(DenseSchool::Complete78); break;
+    }
+  }
   return *model;
+}
+
+const SchoolModel& school(SchoolSize size) {
+  switch (size) {
+    case SchoolSize::S: return school(School::S);
+    case SchoolSize::M: return school(School::M);
+    case SchoolSize::L: return school(School::L);
+    case SchoolSize::XL: break;
+  }
+  return school(School::XL);
 }
 
 void BM_Attempt(benchmark::State& state, SchoolSize size) {
@@ -59,15 +85,64 @@ void BM_ReferenceAttempt(benchmark::State& state, SchoolSize size) {
   state.counters["completed"] = benchmark::Counter(static_cast<double>(completed));
 }
 
+// The repair alone, one thread: from the fullest of the attempts a run makes
+// before it hands over, to a complete timetable. Counters: lessons missing at
+// the start, steps taken.
+void BM_Repair(benchmark::State& state, School which) {
+  const SchedulerInput input(school(which));
+  Timetable start;
+  {
+    Scheduler engine(input);
+    SchedulerRandom random;
+    int most = -1;
+    for (std::uint64_t k = 0; k < SchedulerRun::attemptBudgetFor(input); ++k) {
+      random.seed(k);
+      const AttemptResult result = engine.runAttempt(random);
+      if (result.lessonsPlaced > most) {
+        most = result.lessonsPlaced;
+        start = engine.timetable();
+      }
+    }
+  }
+  const RepairPlan plan(input);
+  TimetableRepair repair(plan);
+  SchedulerRandom random;
+  const std::atomic<bool> stop{false};
+  std::uint64_t seed = 1;
+  std::int64_t steps = 0, missing = 0, unfinished = 0;
+  for (auto _ : state) {
+    repair.load(start);
+    missing += repair.missing();
+    random.seed(seed++);
+    if (repair.run(random, 10'000'000, stop) != TimetableRepair::Outcome::Completed) ++unfinished;
+    steps += static_cast<std::int64_t>(repair.steps());
+  }
+  const auto average = [](std::int64_t sum) { return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations); };
+  state.counters["missing"] = average(missing);
+  state.counters["steps"] = average(steps);
+  state.counters["not_completed"] = benchmark::Counter(static_cast<double>(unfinished));
+}
+
+// Building what the repair knows before its first step (regions, shortages).
+void BM_RepairPlan(benchmark::State& state, School which) {
+  const SchedulerInput input(school(which));
+  for (auto _ : state) {
+    const RepairPlan plan(input);
+    benchmark::DoNotOptimize(plan.lowerBound());
+  }
+}
+
 // Wall time from the start of a run to its first complete timetable, all
-// cores. A run that has not completed after the time limit is stopped and
-// counted as such; the counters give the median and the spread of the runs.
-void BM_RunToComplete(benchmark::State& state, SchoolSize size, int limitSeconds) {
-  const auto input = std::make_shared<const SchedulerInput>(school(size));
+// cores, attempts and repair. A run that has not completed after the time
+// limit is stopped and counted as such; the counters give the median and the
+// spread of the runs, the attempts and repair steps they took on average, and
+// the share of runs the repair finished.
+void BM_RunToComplete(benchmark::State& state, School which, int limitSeconds) {
+  const auto input = std::make_shared<const SchedulerInput>(school(which));
   const auto limit = std::chrono::milliseconds(1000 * limitSeconds);
   std::uint64_t seed = 1000;
   std::vector<double> times;
-  std::int64_t attempts = 0, unfinished = 0;
+  std::int64_t attempts = 0, steps = 0, repaired = 0, unfinished = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     SchedulerRun run(input, seed, 0);
@@ -79,15 +154,20 @@ void BM_RunToComplete(benchmark::State& state, SchoolSize size, int limitSeconds
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     const SchedulerRun::Snapshot last = run.latest();
     attempts += static_cast<std::int64_t>(last.attempts);
+    steps += static_cast<std::int64_t>(last.repairSteps);
+    if (last.phase == SchedulerRun::Phase::Repair) ++repaired;
     if (last.state != SchedulerRun::State::Completed) ++unfinished;
     times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
   }
   std::sort(times.begin(), times.end());
   const auto at = [&](double q) { return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))]; };
+  const auto average = [](std::int64_t sum) { return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations); };
   state.counters["median_ms"] = at(0.5);
   state.counters["p90_ms"] = at(0.9);
   state.counters["max_ms"] = times.back();
-  state.counters["attempts"] = benchmark::Counter(static_cast<double>(attempts), benchmark::Counter::kAvgIterations);
+  state.counters["attempts"] = average(attempts);
+  state.counters["repair_steps"] = average(steps);
+  state.counters["repaired"] = average(repaired);
   state.counters["not_completed"] = benchmark::Counter(static_cast<double>(unfinished));
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
@@ -102,9 +182,21 @@ BENCHMARK_CAPTURE(BM_ReferenceAttempt, S, SchoolSize::S)->Unit(benchmark::kMicro
 BENCHMARK_CAPTURE(BM_ReferenceAttempt, M, SchoolSize::M)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReferenceAttempt, L, SchoolSize::L)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReferenceAttempt, XL, SchoolSize::XL)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Repair, Junior24, School::Junior24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repair, Junior48, School::Junior48)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repair, Junior78, School::Junior78)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repair, Complete78, School::Complete78)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repair, XL, School::XL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepairPlan, Junior78, School::Junior78)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepairPlan, XL, School::XL)->Unit(benchmark::kMillisecond);
 // Each iteration is one run; a run still going after the limit is stopped.
-BENCHMARK_CAPTURE(BM_RunToComplete, S, SchoolSize::S, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RunToComplete, M, SchoolSize::M, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RunToComplete, L, SchoolSize::L, 30)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, S, School::S, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, M, School::M, 10)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, L, School::L, 30)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Junior24, School::Junior24, 10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Junior48, School::Junior48, 10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Junior78, School::Junior78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Complete78, School::Complete78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, XL, School::XL, 30)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -64,6 +64,8 @@ QString failureMessage(int failure, const QString& subjectName) {
   }
 }
 
+const Scheduler::PassShape& Scheduler::passShape(int pass) { return kPassShapes[static_cast<std::size_t>(pass)]; }
+
 Scheduler::Scheduler(const SchedulerInput& input)
     : input_(input), classCount_(static_cast<std::size_t>(input.classCount())) {
   const int classes = input.classCount();

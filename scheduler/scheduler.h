@@ -97,6 +97,8 @@ class Scheduler {
     bool teacherTest;               // all but pass 10
     std::uint64_t range;            // the slots of the stepping range, all days
   };
+  // The shape of pass 2..10.
+  static const PassShape& passShape(int pass);
 
  private:
   // What the tests of a pair's lessons need, kept in step with the timetable.

@@ -43,6 +43,9 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
   initialSubjects_.assign(static_cast<std::size_t>(classCount_) * kWeekSlots, 0);
   initialTeachers_.assign(static_cast<std::size_t>(classCount_) * kWeekSlots, 0);
   for (int s = 0; s < kSubjects; ++s) subjectNames_[s] = model.subjectNames[s][0];
+  for (int m = 0; m < kTeacherRecords; ++m) teacherNames_[m] = model.teachers[m].name;
+  classLabels_.reserve(static_cast<std::size_t>(classCount_));
+  for (int c = 0; c < classCount_; ++c) classLabels_.push_back(kelvora::classLabel(model, c));
 
   for (int c = 0; c < classCount_; ++c) {
     ClassData& k = classes_[static_cast<std::size_t>(c)];
@@ -99,6 +102,14 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
 
 QString SchedulerInput::subjectName(int subject) const {
   return subject >= 0 && subject < kSubjects ? subjectNames_[subject] : QString();
+}
+
+QString SchedulerInput::classLabel(int classIndex) const {
+  return classIndex >= 0 && classIndex < classCount_ ? classLabels_[static_cast<std::size_t>(classIndex)] : QString();
+}
+
+QString SchedulerInput::teacherName(int teacher) const {
+  return teacher >= 0 && teacher < kTeacherRecords ? teacherNames_[static_cast<std::size_t>(teacher)] : QString();
 }
 
 }  // namespace kelvora

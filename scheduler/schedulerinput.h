@@ -67,6 +67,9 @@ class SchedulerInput {
   const std::vector<std::uint8_t>& initialTeachers() const { return initialTeachers_; }
 
   QString subjectName(int subject) const;
+  // Names for the words the run says about a class or a teacher.
+  QString classLabel(int classIndex) const;
+  QString teacherName(int teacher) const;
 
  private:
   int classCount_ = 0;
@@ -75,6 +78,8 @@ class SchedulerInput {
   std::vector<std::uint8_t> initialSubjects_;  // [classIndex * kWeekSlots + slot]
   std::vector<std::uint8_t> initialTeachers_;
   std::array<QString, kSubjects> subjectNames_;
+  std::vector<QString> classLabels_;
+  std::array<QString, kTeacherRecords> teacherNames_;
 };
 
 // Pass 1's day count D from a division's last-slot code b: floor(x / 2) + 5,

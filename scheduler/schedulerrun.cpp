@@ -4,10 +4,37 @@
 
 namespace kelvora {
 
-SchedulerRun::SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uint64_t seed, int threads)
+namespace {
+
+// Lessons an attempt places when it completes: every pair's demand less its presets.
+int lessonsToPlace(const SchedulerInput& input) {
+  int lessons = 0;
+  for (int pass = 1; pass <= kPasses; ++pass)
+    for (const SchedulerPair& pair : input.passPairs(pass)) lessons += std::max<int>(pair.remaining, 0);
+  return lessons;
+}
+
+// Repair steps between two looks at the other workers and two progress reports.
+constexpr std::uint64_t kRepairChunk = 2048;
+
+}  // namespace
+
+std::uint64_t SchedulerRun::attemptBudgetFor(const SchedulerInput& input) {
+  constexpr int kPlacements = 1 << 19;
+  return static_cast<std::uint64_t>(std::clamp(kPlacements / std::max(lessonsToPlace(input), 1), 8, 1024));
+}
+
+SchedulerRun::SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uint64_t seed, int threads,
+                           std::uint64_t attemptBudget)
     : input_(std::move(input)),
       seed_(seed),
-      threadCount_(threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {
+      threadCount_(threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
+      attemptBudget_(attemptBudget != 0 ? attemptBudget : attemptBudgetFor(*input_)),
+      lessons_(lessonsToPlace(*input_)),
+      // A restart usually needs about one step per missing lesson; one that
+      // went astray, or finds no new low for a while, starts afresh.
+      repairStepLimit_(std::max<std::uint64_t>(20000, 20 * static_cast<std::uint64_t>(lessons_))),
+      repairStallLimit_(std::max<std::uint64_t>(2000, static_cast<std::uint64_t>(lessons_))) {
   shown_.timetable.resize(input_->classCount());
 }
 
@@ -31,7 +58,11 @@ void SchedulerRun::start() {
   for (int i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { work(); });
 }
 
-void SchedulerRun::requestStop() { stop_.store(true, std::memory_order_relaxed); }
+void SchedulerRun::requestStop() {
+  stop_.store(true, std::memory_order_relaxed);
+  const std::lock_guard lock(mutex_);  // wakes a worker waiting for the repair
+  changed_.notify_all();
+}
 
 void SchedulerRun::wait() {
   for (std::thread& worker : workers_)
@@ -40,50 +71,185 @@ void SchedulerRun::wait() {
 
 bool SchedulerRun::waitFor(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return ended_.wait_for(lock, timeout, [this] { return finished(); });
+  return changed_.wait_for(lock, timeout, [this] { return finished(); });
 }
 
 void SchedulerRun::work() {
-  // Each worker has its own engine: its buffers are made here once and reused
-  // by every attempt it runs.
-  Scheduler engine(*input_);
   SchedulerRandom random;
+  {
+    // Each worker has its own engine: its buffers are made here once and
+    // reused by every attempt it runs.
+    Scheduler engine(*input_);
+    runAttempts(engine, random);
+  }
+  if (awaitRepair()) runRepairs(random);
+  if (liveWorkers_.fetch_sub(1) == 1) finish();
+}
+
+void SchedulerRun::runAttempts(Scheduler& engine, SchedulerRandom& random) {
   while (!stop_.load(std::memory_order_relaxed)) {
     const std::uint64_t attempt = nextAttempt_.fetch_add(1);
-    // An attempt after the decided one cannot change the outcome.
-    if (attempt >= decided_.load(std::memory_order_acquire)) break;
+    // An attempt after the decided one cannot change the outcome, and none
+    // runs past the budget.
+    if (attempt >= attemptBudget_ || attempt >= decided_.load(std::memory_order_acquire)) break;
     random.seed(seed_ + attempt);
     const AttemptResult result = engine.runAttempt(random);
     publish(attempt, result, engine.timetable());
-  }
-  if (liveWorkers_.fetch_sub(1) == 1) {
-    const std::lock_guard lock(mutex_);
-    endTime_ = std::chrono::steady_clock::now();
-    const bool decided = decided_.load() != kUndecided;
-    shown_.state = !decided ? State::Stopped
-                            : (shown_.result.outcome == AttemptOutcome::Completed ? State::Completed : State::Failed);
-    shown_.elapsed = elapsedLocked();
-    ++shown_.version;
-    finished_.store(true, std::memory_order_release);
-    ended_.notify_all();
   }
 }
 
 void SchedulerRun::publish(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable) {
   const std::lock_guard lock(mutex_);
   ++shown_.attempts;
+  if (++attemptsInBudget_ == attemptBudget_) changed_.notify_all();
   const std::uint64_t decided = decided_.load(std::memory_order_relaxed);
-  if (result.outcome != AttemptOutcome::Stuck) {
+  // Failure 1 meets every attempt that reaches the pair; failures 2 and 3 may
+  // come from an unlucky draw and are judged when the attempts are over.
+  const bool decisive = result.outcome == AttemptOutcome::Completed || result.failure == 1;
+  if (decisive) {
     if (attempt > decided) return;
     decided_.store(attempt, std::memory_order_release);
-  } else if (decided != kUndecided) {
-    return;  // the decided attempt stays shown
+    decision_ = Decision::Attempt;
+  } else {
+    if (result.outcome == AttemptOutcome::Failed) failures_.emplace_back(attempt, result);
+    // Whatever an attempt left keeps the rules: the fullest is where the repair starts.
+    if (result.lessonsPlaced > bestPlaced_ || (result.lessonsPlaced == bestPlaced_ && attempt < bestAttempt_)) {
+      bestPlaced_ = result.lessonsPlaced;
+      bestAttempt_ = attempt;
+      bestTimetable_ = timetable;
+    }
+    if (decided != kUndecided) return;  // the decided attempt stays shown
   }
+  show(attempt, result, timetable);
+}
+
+void SchedulerRun::show(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable) {
   shown_.hasTimetable = true;
   shown_.attempt = attempt;
   shown_.result = result;
+  shown_.unplaced = lessons_ - result.lessonsPlaced;
   shown_.timetable = timetable;  // same size: no allocation
   ++shown_.version;
+}
+
+// Waits until every attempt of the budget has finished; true when all got
+// stuck and the repair is to run. The first worker here builds the plan.
+bool SchedulerRun::awaitRepair() {
+  std::unique_lock lock(mutex_);
+  const auto stopped = [this] { return stop_.load(std::memory_order_relaxed); };
+  changed_.wait(lock, [&] {
+    return stopped() || decided_.load(std::memory_order_relaxed) != kUndecided || attemptsInBudget_ >= attemptBudget_;
+  });
+  if (stopped() || decision_ != Decision::None) return false;
+  if (!planStarted_) {
+    planStarted_ = true;
+    lock.unlock();
+    auto plan = std::make_unique<const RepairPlan>(*input_);
+    lock.lock();
+    plan_ = std::move(plan);
+    decide();
+    changed_.notify_all();
+  } else {
+    changed_.wait(lock, [&] { return plan_ != nullptr || stopped(); });
+  }
+  return plan_ != nullptr && decision_ == Decision::None && !stopped();
+}
+
+// With every attempt of the budget stuck or failed: the lowest failed attempt
+// whose lessons the plan shows cannot all fit ends the run with its failure;
+// so does failure 1, which no attempt may have reached. Otherwise the repair
+// starts, from the fullest attempt.
+void SchedulerRun::decide() {
+  std::sort(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [attempt, result] : failures_) {
+    const std::size_t pair = RepairPlan::pairIndex(result.failureClass, result.failureSubject);
+    if (plan_->teacherShortageOf(pair) < 0 && plan_->classShortageOf(pair) < 0) continue;
+    decision_ = Decision::Attempt;
+    decidedRestart_.store(0);
+    // The failed attempt again, for the timetable it left.
+    Scheduler engine(*input_);
+    SchedulerRandom random(seed_ + attempt);
+    engine.runAttempt(random);
+    show(attempt, result, engine.timetable());
+    return;
+  }
+  if (plan_->presetExcessClass() >= 0) {
+    decision_ = Decision::Attempt;
+    decidedRestart_.store(0);
+    const int s = plan_->presetExcessSubject();
+    show(bestAttempt_, {AttemptOutcome::Failed, 1, plan_->presetExcessClass(), s, bestPlaced_,
+                        failureMessage(1, input_->subjectName(s))}, bestTimetable_);
+    return;
+  }
+  shown_.phase = Phase::Repair;
+  show(bestAttempt_, {AttemptOutcome::Stuck, 0, -1, 0, bestPlaced_, {}}, bestTimetable_);
+}
+
+void SchedulerRun::runRepairs(SchedulerRandom& random) {
+  TimetableRepair repair(*plan_);
+  repair.setStallLimit(repairStallLimit_);
+  while (!stop_.load(std::memory_order_relaxed)) {
+    const std::uint64_t restart = nextRestart_.fetch_add(1);
+    if (restart >= decidedRestart_.load(std::memory_order_acquire)) break;
+    random.seed(seed_ + attemptBudget_ + restart);
+    repair.load(bestTimetable_);  // fixed since the attempts ended
+    std::uint64_t reported = 0;
+    TimetableRepair::Outcome outcome = TimetableRepair::Outcome::StepLimit;
+    for (;;) {
+      outcome = repair.run(random, std::min(kRepairChunk, repairStepLimit_ - repair.steps()), stop_);
+      if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= repairStepLimit_) break;
+      // A lower restart ended the repair: this one cannot change the outcome.
+      if (restart > decidedRestart_.load(std::memory_order_acquire)) break;
+      publishRepair(restart, outcome, repair, repair.steps() - reported);
+      reported = repair.steps();
+    }
+    publishRepair(restart, outcome, repair, repair.steps() - reported);
+  }
+}
+
+void SchedulerRun::publishRepair(std::uint64_t restart, TimetableRepair::Outcome outcome,
+                                 const TimetableRepair& repair, std::uint64_t newSteps) {
+  const std::lock_guard lock(mutex_);
+  shown_.repairSteps += newSteps;
+  if (outcome == TimetableRepair::Outcome::Completed || outcome == TimetableRepair::Outcome::Exhausted) {
+    if (restart >= decidedRestart_.load(std::memory_order_relaxed)) return;
+    decidedRestart_.store(restart, std::memory_order_release);
+    decision_ = Decision::Repair;
+    shown_.timetable = repair.timetable();
+    shown_.unplaced = repair.missing();
+  } else {
+    if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) return;  // the decided one stays shown
+    if (repair.bestMissing() >= shown_.unplaced) return;
+    shown_.timetable = repair.best();
+    shown_.unplaced = repair.bestMissing();
+  }
+  shown_.result = repairResult(shown_.unplaced);
+  ++shown_.version;
+}
+
+AttemptResult SchedulerRun::repairResult(int missing) const {
+  AttemptResult result;
+  result.outcome = missing == 0 ? AttemptOutcome::Completed : AttemptOutcome::Stuck;
+  result.lessonsPlaced = lessons_ - missing;
+  return result;
+}
+
+void SchedulerRun::finish() {
+  const std::lock_guard lock(mutex_);
+  endTime_ = std::chrono::steady_clock::now();
+  switch (decision_) {
+    case Decision::None: shown_.state = State::Stopped; break;
+    case Decision::Attempt:
+      shown_.state = shown_.result.outcome == AttemptOutcome::Completed ? State::Completed : State::Failed;
+      break;
+    case Decision::Repair: shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete; break;
+  }
+  if (shown_.phase == Phase::Repair && (shown_.state == State::Stopped || shown_.state == State::Incomplete))
+    shown_.unplacedLessons = unplacedLessons(*plan_, shown_.timetable);
+  shown_.elapsed = elapsedLocked();
+  ++shown_.version;
+  finished_.store(true, std::memory_order_release);
+  changed_.notify_all();
 }
 
 std::chrono::milliseconds SchedulerRun::elapsedLocked() const {
@@ -103,14 +269,18 @@ bool SchedulerRun::latest(Snapshot& into) const {
   const std::lock_guard lock(mutex_);
   const bool changed = into.version != shown_.version || into.timetable.classCount != shown_.timetable.classCount;
   into.state = shown_.state;
+  into.phase = shown_.phase;
   into.attempts = shown_.attempts;
+  into.repairSteps = shown_.repairSteps;
   into.elapsed = shown_.state == State::Running ? elapsedLocked() : shown_.elapsed;
   into.hasTimetable = shown_.hasTimetable;
   into.attempt = shown_.attempt;
+  into.unplaced = shown_.unplaced;
   into.version = shown_.version;
   if (changed) {
     into.result = shown_.result;
     into.timetable = shown_.timetable;
+    into.unplacedLessons = shown_.unplacedLessons;
   }
   return changed;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "repairplan.h"
 #include "scheduler.h"
 #include "schedulerinput.h"
 #include "timetable.h"
+#include "timetablerepair.h"
+#include "unplacedlesson.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,48 +14,74 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
 
-// A run of the scheduler behind "电脑排课": attempts back to back on worker
-// threads, attempt k seeded with seed + k, until an attempt completes or fails
-// or the user stops. The outcome does not depend on timing or thread count:
-// the run ends with the lowest-numbered attempt that completes or fails, the
-// same one a single thread trying seed, seed + 1, ... would reach. A stop takes
-// effect between attempts. The window polls latest() and applies what it gets
-// to the model in one step, so nobody sees a half-reset timetable.
+// A run of the scheduler behind "电脑排课", in two phases on worker threads.
+//
+// First the attempts, back to back, attempt k seeded with seed + k, until an
+// attempt completes or meets failure 1, or until the attempt budget
+// (attemptBudget()) is used up; the lowest-numbered such attempt ends the run,
+// the one a single thread trying seed, seed + 1, ... would reach. Failures 2
+// and 3 can come from an unlucky draw: once the budget is used up, the lowest
+// failed attempt whose lessons the repair plan shows cannot all fit ends the
+// run with its failure, and any other is one more abandoned attempt.
+//
+// Then the repair, from the attempt that placed the most lessons (the
+// lowest-numbered of equals): it moves placed lessons to make room for the
+// missing ones (TimetableRepair). Its restarts r = 0, 1, ... are seeded with
+// seed + budget + r and take up to repairStepLimit() steps each, fewer when
+// they stall; the run ends with the lowest-numbered restart that places every
+// lesson, or that is left only with lessons no timetable can hold
+// (State::Incomplete). So how a run ends depends on the seed alone, not on
+// timing or the number of threads; a run that is stopped shows the furthest
+// it got by then.
+//
+// A stop takes effect between attempts and between repair steps. The window
+// polls latest() and applies what it gets in one step, so nobody sees a
+// half-reset timetable.
 class SchedulerRun {
  public:
   enum class State : std::uint8_t {
     Running,
-    Completed,  // the timetable is the completed attempt
-    Failed,     // the timetable is the failed attempt; result.message says why
-    Stopped,    // stopped by the user; the timetable is the last attempt that finished
+    Completed,   // the timetable is complete
+    Failed,      // the timetable is the failed attempt; result.message says why (failures 1 to 3)
+    Stopped,     // stopped by the user; the timetable is the last attempt, or the repair's best so far
+    Incomplete,  // the repair placed all it can: unplacedLessons lists the lessons no timetable can hold
   };
+  enum class Phase : std::uint8_t { Attempts, Repair };
 
   struct Snapshot {
     State state = State::Running;
+    Phase phase = Phase::Attempts;
     std::uint64_t attempts = 0;         // attempts finished so far
+    std::uint64_t repairSteps = 0;      // repair steps taken so far, all workers
     std::chrono::milliseconds elapsed{0};
     bool hasTimetable = false;          // false until an attempt finished: nothing to apply
-    std::uint64_t attempt = 0;          // number k of the attempt shown (seed + k)
-    AttemptResult result;               // its result
-    Timetable timetable;                // what it left
-    std::uint64_t version = 0;          // changes with the attempt shown and when the run ends
+    std::uint64_t attempt = 0;          // number k of the attempt shown, or the one the repair started from
+    AttemptResult result;               // what the timetable shown came to
+    int unplaced = 0;                   // lessons the timetable shown still lacks
+    Timetable timetable;
+    // At the end of a run whose repair did not complete: each class and
+    // subject still short of lessons, and why.
+    std::vector<UnplacedLesson> unplacedLessons;
+    std::uint64_t version = 0;          // changes with the timetable shown and when the run ends
   };
 
-  // `threads` 0: one worker per core.
-  SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uint64_t seed, int threads = 0);
+  // `threads` 0: one worker per core. `attemptBudget` 0: attemptBudgetFor(input).
+  SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uint64_t seed, int threads = 0,
+               std::uint64_t attemptBudget = 0);
   ~SchedulerRun();  // stops and waits
   SchedulerRun(const SchedulerRun&) = delete;
   SchedulerRun& operator=(const SchedulerRun&) = delete;
 
   // Starts the workers; a run starts once.
   void start();
-  // Asks the workers to start no further attempt; returns at once.
+  // Asks the workers to stop at the next attempt or repair step; returns at once.
   void requestStop();
-  // Waits until every worker has ended (at most the attempts in progress).
+  // Waits until every worker has ended.
   void wait();
   // Waits until the run has ended or `timeout` has passed; returns finished().
   bool waitFor(std::chrono::milliseconds timeout);
@@ -60,35 +89,67 @@ class SchedulerRun {
 
   Snapshot latest() const;
   // Brings `into` up to date, reusing its storage; the timetable is copied only
-  // when a newer attempt is shown. Returns whether it was.
+  // when a newer one is shown. Returns whether it was.
   bool latest(Snapshot& into) const;
 
   std::uint64_t seed() const { return seed_; }
   int threadCount() const { return threadCount_; }
+  std::uint64_t attemptBudget() const { return attemptBudget_; }
+  std::uint64_t repairStepLimit() const { return repairStepLimit_; }
+
+  // The attempts a run makes before the repair takes over: about half a
+  // million lesson placements' worth, so that the attempts keep schools they
+  // finish in a moment and hand large dense schools to the repair after a
+  // few milliseconds.
+  static std::uint64_t attemptBudgetFor(const SchedulerInput& input);
 
   // A seed from the clock, for runs the user starts.
   static std::uint64_t clockSeed();
 
  private:
   static constexpr std::uint64_t kUndecided = ~std::uint64_t{0};
+  enum class Decision : std::uint8_t { None, Attempt, Repair };
 
   void work();
+  void runAttempts(Scheduler& engine, SchedulerRandom& random);
+  bool awaitRepair();
+  void decide();
+  void show(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
+  void runRepairs(SchedulerRandom& random);
   void publish(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
+  void publishRepair(std::uint64_t restart, TimetableRepair::Outcome outcome, const TimetableRepair& repair,
+                     std::uint64_t newSteps);
+  void finish();
+  AttemptResult repairResult(int missing) const;
   std::chrono::milliseconds elapsedLocked() const;
 
   const std::shared_ptr<const SchedulerInput> input_;
   const std::uint64_t seed_;
   const int threadCount_;
+  const std::uint64_t attemptBudget_;
+  const int lessons_;  // lessons an attempt places when it completes
+  const std::uint64_t repairStepLimit_;
+  const std::uint64_t repairStallLimit_;
   std::vector<std::thread> workers_;
   std::atomic<std::uint64_t> nextAttempt_{0};
   std::atomic<std::uint64_t> decided_{kUndecided};  // lowest attempt that completed or failed
+  std::atomic<std::uint64_t> nextRestart_{0};
+  std::atomic<std::uint64_t> decidedRestart_{kUndecided};  // lowest restart that ended the repair
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::atomic<int> liveWorkers_{0};
 
   mutable std::mutex mutex_;  // guards everything below
-  std::condition_variable ended_;
+  std::condition_variable changed_;
   Snapshot shown_;
+  Decision decision_ = Decision::None;
+  std::uint64_t attemptsInBudget_ = 0;  // attempts below the budget that finished
+  std::uint64_t bestAttempt_ = kUndecided;
+  int bestPlaced_ = -1;
+  Timetable bestTimetable_;             // the attempt the repair starts from
+  std::vector<std::pair<std::uint64_t, AttemptResult>> failures_;  // attempts that met failure 2 or 3
+  std::unique_ptr<const RepairPlan> plan_;
+  bool planStarted_ = false;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};
 };

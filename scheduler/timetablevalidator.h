@@ -8,11 +8,17 @@ namespace kelvora {
 
 // Everything a completed run promises about the master timetable in the model,
 // checked from the model alone: every class gets exactly its curriculum's
-// periods of every subject, presets stay, "NA(不排)" and untaught slots stay
-// empty, each lesson has its assigned teacher, the region rules (kinds 0, 1, 2,
-// 3, 6) and rule 5 hold for every lesson the scheduler placed, and no teacher is
-// in two classes in one slot unless the user's own presets put them there.
-// Returns one line per problem found; empty means the timetable is sound.
+// periods of every subject; presets stay; "NA(不排)" and untaught slots stay
+// empty; each lesson has its assigned teacher; and every lesson the scheduler
+// placed keeps the rules: inside the region of the pass that takes its pair
+// (the last teaching slot of a day with afternoon lessons for kind 3, the
+// pass's periods otherwise, never the last afternoon period under kind 2),
+// rule 5 (once a half-day, but for one double period of two side by side
+// under rules 4 and 7), never three of a subject on a day and two only where
+// rule 4 does not apply or every teaching day of the pass's half holds one,
+// and no teacher in two classes in one slot unless the user's own presets put
+// them there. Returns one line per problem found; empty means the timetable
+// is sound.
 QStringList timetableProblems(const SchoolModel& model);
 
 }  // namespace kelvora

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace kelvora;
@@ -28,7 +29,9 @@ SchedulerRun::Snapshot runToEnd(std::shared_ptr<const SchedulerInput> input, std
   return run.latest();
 }
 
-// What one engine trying seed, seed + 1, ... in turn ends with.
+// What one engine trying seed, seed + 1, ... in turn ends with: the first
+// attempt that completes or meets failure 1 (failures 2 and 3 may be bad
+// luck, and the run judges them after its attempts).
 struct Sequential {
   std::uint64_t attempt = 0;
   AttemptResult result;
@@ -39,7 +42,7 @@ Sequential firstDecisive(const SchedulerInput& input, std::uint64_t seed) {
   for (std::uint64_t k = 0;; ++k) {
     SchedulerRandom random(seed + k);
     const AttemptResult result = engine.runAttempt(random);
-    if (result.outcome != AttemptOutcome::Stuck) return {k, result, engine.timetable()};
+    if (result.outcome == AttemptOutcome::Completed || result.failure == 1) return {k, result, engine.timetable()};
   }
 }
 
@@ -88,12 +91,13 @@ TEST(SchedulerRun, FailureEndsTheRunWithItsMessage) {
 }
 
 // A school that never completes runs until the stop, which takes effect
-// between attempts: what is shown then is one whole attempt.
+// between attempts: what is shown then is one whole attempt. (With no end to
+// the attempts, as the repair would end this run by itself.)
 TEST(SchedulerRun, StopTakesEffectBetweenAttempts) {
   auto model = buildSchool(SchoolSize::M);
   model->curriculumSchemes[0].periods[8][subject::Music] = 4;  // 36 lessons for 35 slots
   const auto input = inputOf(*model);
-  SchedulerRun run(input, 123, 2);
+  SchedulerRun run(input, 123, 2, std::numeric_limits<std::uint64_t>::max());
   run.start();
   SchedulerRun::Snapshot seen;
   while (seen.attempts < 20) {

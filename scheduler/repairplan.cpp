@@ -1,0 +1,258 @@
+#include "repairplan.h"
+
+#include "scheduler.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace kelvora {
+
+namespace {
+
+constexpr std::uint64_t periodsOfEveryDay(int low, int high) {
+  std::uint64_t bits = 0;
+  for (int d = 0; d < kDays; ++d)
+    for (int p = low; p <= high; ++p) bits |= std::uint64_t{1} << (d * 7 + p);
+  return bits;
+}
+
+constexpr std::uint64_t kMorningSlots = periodsOfEveryDay(0, 3);
+
+// Maximum flow on a small graph (Dinic), for the question how many of a
+// teacher's or a class's lessons the rules leave room for.
+class MaxFlow {
+ public:
+  int addNode() {
+    adjacent_.emplace_back();
+    return static_cast<int>(adjacent_.size()) - 1;
+  }
+  void addEdge(int from, int to, int capacity) {
+    adjacent_[static_cast<std::size_t>(from)].push_back(static_cast<int>(edges_.size()));
+    edges_.push_back({to, capacity});
+    adjacent_[static_cast<std::size_t>(to)].push_back(static_cast<int>(edges_.size()));
+    edges_.push_back({from, 0});
+  }
+  int run(int source, int sink) {
+    int flow = 0;
+    while (levels(source, sink)) {
+      next_.assign(adjacent_.size(), 0);
+      while (const int pushed = push(source, sink, std::numeric_limits<int>::max())) flow += pushed;
+    }
+    return flow;
+  }
+  // After run(): whether the node lies on the source's side of a minimum cut.
+  bool sourceSide(int node) const { return level_[static_cast<std::size_t>(node)] >= 0; }
+
+ private:
+  struct Edge {
+    int to;
+    int capacity;
+  };
+
+  bool levels(int source, int sink) {
+    level_.assign(adjacent_.size(), -1);
+    std::vector<int> queue{source};
+    level_[static_cast<std::size_t>(source)] = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+      for (const int e : adjacent_[static_cast<std::size_t>(queue[i])]) {
+        const Edge& edge = edges_[static_cast<std::size_t>(e)];
+        if (edge.capacity > 0 && level_[static_cast<std::size_t>(edge.to)] < 0) {
+          level_[static_cast<std::size_t>(edge.to)] = level_[static_cast<std::size_t>(queue[i])] + 1;
+          queue.push_back(edge.to);
+        }
+      }
+    return level_[static_cast<std::size_t>(sink)] >= 0;
+  }
+  int push(int node, int sink, int limit) {
+    if (node == sink) return limit;
+    const auto n = static_cast<std::size_t>(node);
+    for (int& i = next_[n]; i < static_cast<int>(adjacent_[n].size()); ++i) {
+      const int e = adjacent_[n][static_cast<std::size_t>(i)];
+      Edge& edge = edges_[static_cast<std::size_t>(e)];
+      if (edge.capacity <= 0 || level_[static_cast<std::size_t>(edge.to)] != level_[n] + 1) continue;
+      if (const int pushed = push(edge.to, sink, std::min(limit, edge.capacity))) {
+        edge.capacity -= pushed;
+        edges_[static_cast<std::size_t>(e ^ 1)].capacity += pushed;
+        return pushed;
+      }
+    }
+    return 0;
+  }
+
+  std::vector<Edge> edges_;
+  std::vector<std::vector<int>> adjacent_;
+  std::vector<int> level_;
+  std::vector<int> next_;
+};
+
+}  // namespace
+
+RepairPlan::RepairPlan(const SchedulerInput& input) : input_(input) {
+  const int classes = input.classCount();
+  pairs_.resize(static_cast<std::size_t>(classes) * kPairSubjects);
+
+  // Slots where a teacher already stands in front of a class by a preset.
+  std::array<std::uint64_t, kTeacherRecords> presetTeacherSlots{};
+  for (int c = 0; c < classes; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (const int m = input.initialTeachers()[static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t)])
+        presetTeacherSlots[static_cast<std::size_t>(m)] |= std::uint64_t{1} << t;
+
+  constexpr std::uint64_t morning = kMorningSlots, afternoon = periodsOfEveryDay(4, 6);
+  for (int c = 0; c < classes; ++c) {
+    const SchedulerInput::ClassData& cls = input.classData(c);
+    std::uint64_t presetLessons = 0;
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (cls.presets[static_cast<std::size_t>(t)] >= 1 && cls.presets[static_cast<std::size_t>(t)] <= kScheduledSubjects)
+        presetLessons |= std::uint64_t{1} << t;
+
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      Pair& pair = pairs_[pairIndex(c, s)];
+      const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
+      pair.teacher = cls.teacher[static_cast<std::size_t>(s)];
+      pair.pass = static_cast<std::uint8_t>(SchedulerInput::passFor(rules, pair.teacher != 0));
+      pair.missing = static_cast<std::int16_t>(cls.demand[static_cast<std::size_t>(s)] -
+                                               cls.presetCount[static_cast<std::size_t>(s)]);
+      for (int t = 0; t < kWeekSlots; ++t)
+        if (cls.presets[static_cast<std::size_t>(t)] == s) pair.presets |= std::uint64_t{1} << t;
+
+      std::uint64_t region = 0;
+      if (pair.pass == 1) {
+        // The last teaching slot of each day pass 1 uses, unless kept free.
+        for (int d = 0; d < cls.passOneDays; ++d) {
+          const int p = cls.lastTeachingPeriod[static_cast<std::size_t>(d)];
+          if (p >= 0 && cls.presets[static_cast<std::size_t>(d * 7 + p)] < kSubjectNA) region |= std::uint64_t{1} << (d * 7 + p);
+        }
+      } else {
+        const Scheduler::PassShape& shape = Scheduler::passShape(pair.pass);
+        region = shape.range & cls.usableSlots;
+        if (shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied) region &= ~cls.lastAfternoonSlots;
+        pair.flags |= kDaily;
+        if ((rules >> RuleOncePerDay) & 1) pair.flags |= kRule4;
+        if ((rules >> RuleOncePerHalfDay) & 1) pair.flags |= kRule5;
+        if (((rules >> RuleOncePerDay) & 1) && ((rules >> RuleDoublePeriod) & 1)) pair.flags |= kDouble;
+        const unsigned halves = cls.teachingHalfDays;
+        switch (shape.half) {
+          case DayHalf::Morning:
+            pair.halfSlots = morning;
+            pair.coverDays = static_cast<std::uint8_t>(halves & 0x7F);
+            break;
+          case DayHalf::Afternoon:
+            pair.halfSlots = afternoon;
+            pair.coverDays = static_cast<std::uint8_t>((halves >> 8) & 0x7F);
+            break;
+          case DayHalf::WholeDay:
+            pair.halfSlots = morning | afternoon;
+            pair.coverDays = static_cast<std::uint8_t>((halves | halves >> 8) & 0x7F);
+            break;
+        }
+      }
+      pair.allowed = region & ~presetLessons;
+      if (pair.teacher != 0) pair.allowed &= ~presetTeacherSlots[pair.teacher];
+      if (pair.missing > 0) lessonsToPlace_ += pair.missing;
+    }
+  }
+
+  // Failure 1 comes first in pass order, subject-major within a pass.
+  for (int pass = 1; pass <= kPasses && presetExcessClass_ < 0; ++pass)
+    for (const SchedulerPair& p : input.passPairs(pass))
+      if (p.remaining < 0) {
+        presetExcessClass_ = p.classIndex;
+        presetExcessSubject_ = p.subject;
+        break;
+      }
+  findShortages();
+}
+
+void RepairPlan::findShortages() {
+  const int classes = input_.classCount();
+  teacherShortage_.assign(pairs_.size(), -1);
+  classShortage_.assign(pairs_.size(), -1);
+  std::array<std::vector<std::uint32_t>, kTeacherRecords> ofTeacher;
+  int teacherTotal = 0, classTotal = 0;
+  for (int c = 0; c < classes; ++c) {
+    std::vector<std::uint32_t> ofClass;
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      const std::size_t i = pairIndex(c, s);
+      if (pairs_[i].missing <= 0) continue;
+      ofClass.push_back(static_cast<std::uint32_t>(i));
+      if (pairs_[i].teacher != 0) ofTeacher[pairs_[i].teacher].push_back(static_cast<std::uint32_t>(i));
+    }
+    classTotal += shortageOf(ofClass, 0, c);
+  }
+  for (int m = 1; m < kTeacherRecords; ++m) teacherTotal += shortageOf(ofTeacher[static_cast<std::size_t>(m)], m, -1);
+  // Every lesson has one class and at most one teacher, so the shortages of
+  // different teachers (or classes) concern different lessons and add up.
+  lowerBound_ = std::max(teacherTotal, classTotal);
+}
+
+// How many of the pairs' lessons fit at most: each slot takes one lesson (of
+// the teacher, or of the class), each pair only its allowed slots, at most two
+// a day under the daily rules and one a half-day under rule 5, presets
+// counted. Records a shortage and returns the lessons short.
+int RepairPlan::shortageOf(const std::vector<std::uint32_t>& pairs, int teacher, int classIndex) {
+  if (pairs.empty()) return 0;
+  int lessons = 0;
+  std::uint64_t reach = 0;
+  for (const std::uint32_t i : pairs) {
+    lessons += pairs_[i].missing;
+    reach |= pairs_[i].allowed;
+  }
+  MaxFlow flow;
+  const int source = flow.addNode(), sink = flow.addNode();
+  std::array<int, kWeekSlots> slotNode{};
+  for (int t = 0; t < kWeekSlots; ++t) {
+    slotNode[static_cast<std::size_t>(t)] = flow.addNode();
+    if ((reach >> t) & 1) flow.addEdge(slotNode[static_cast<std::size_t>(t)], sink, 1);
+  }
+  std::vector<int> pairNode;
+  for (const std::uint32_t i : pairs) {
+    const Pair& pair = pairs_[i];
+    const int node = flow.addNode();
+    pairNode.push_back(node);
+    flow.addEdge(source, node, pair.missing);
+    for (int d = 0; d < kDays; ++d) {
+      const std::uint64_t day = std::uint64_t{0x7F} << (d * 7);
+      if ((pair.allowed & day) == 0) continue;
+      int dayNode = node;
+      if (pair.flags & kDaily) {
+        const int room = 2 - std::popcount(pair.presets & day);
+        if (room <= 0) continue;
+        dayNode = flow.addNode();
+        flow.addEdge(node, dayNode, room);
+      }
+      for (const std::uint64_t half : {day & kMorningSlots, day & ~kMorningSlots}) {
+        if ((pair.allowed & half) == 0) continue;
+        int halfNode = dayNode;
+        if (pair.flags & kRule5) {
+          if (pair.presets & half) continue;
+          halfNode = flow.addNode();
+          flow.addEdge(dayNode, halfNode, 1);
+        }
+        for (std::uint64_t bits = pair.allowed & half; bits != 0; bits &= bits - 1)
+          flow.addEdge(halfNode, slotNode[static_cast<std::size_t>(std::countr_zero(bits))], 1);
+      }
+    }
+  }
+  const int short_ = lessons - flow.run(source, sink);
+  if (short_ <= 0) return 0;
+
+  Shortage shortage;
+  shortage.teacher = teacher;
+  shortage.classIndex = classIndex;
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    if (flow.sourceSide(pairNode[k])) {
+      shortage.pairs.push_back(pairs[k]);
+      shortage.lessons += pairs_[pairs[k]].missing;
+    }
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (flow.sourceSide(slotNode[static_cast<std::size_t>(t)])) shortage.contested |= std::uint64_t{1} << t;
+  shortage.places = shortage.lessons - short_;
+  const auto index = static_cast<std::int32_t>(shortages_.size());
+  for (const std::uint32_t i : shortage.pairs) (teacher != 0 ? teacherShortage_ : classShortage_)[i] = index;
+  shortages_.push_back(std::move(shortage));
+  return short_;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,285 @@
+#include "timetablerepair.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kelvora {
+
+namespace {
+
+constexpr std::uint64_t bitOf(int slot) { return std::uint64_t{1} << slot; }
+
+// How long a lesson taken off a slot stays away from it, in steps.
+constexpr int kTabuBase = 10;
+constexpr int kTabuSpread = 16;
+// Costs of moving lessons are multiples of this; the rest is preference.
+constexpr int kCostScale = 4;
+
+}  // namespace
+
+TimetableRepair::TimetableRepair(const RepairPlan& plan) : plan_(plan) {
+  const int classes = plan.classCount();
+  table_.resize(classes);
+  best_.resize(classes);
+  occupied_.assign(static_cast<std::size_t>(classes), 0);
+  held_.assign(plan.pairCount(), 0);
+  teacherClass_.assign(static_cast<std::size_t>(kTeacherRecords) * kWeekSlots, 0);
+  tabu_.assign(plan.pairCount() * kWeekSlots, 0);
+  weight_.assign(plan.pairCount(), 1);
+}
+
+void TimetableRepair::load(const Timetable& start) {
+  table_ = start;
+  std::fill(occupied_.begin(), occupied_.end(), 0);
+  std::fill(held_.begin(), held_.end(), 0);
+  teacherSlots_.fill(0);
+  std::fill(tabu_.begin(), tabu_.end(), 0);
+  std::fill(weight_.begin(), weight_.end(), 1);
+  pool_.clear();
+  steps_ = 0;
+  for (int c = 0; c < plan_.classCount(); ++c)
+    for (int t = 0; t < kWeekSlots; ++t) {
+      const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
+      const int s = table_.subject[i];
+      if (s == 0) continue;
+      occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
+      held_[RepairPlan::pairIndex(c, s)] |= bitOf(t);
+      if (const int m = table_.teacher[i]) {
+        teacherSlots_[static_cast<std::size_t>(m)] |= bitOf(t);
+        teacherClass_[static_cast<std::size_t>(m) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
+      }
+    }
+  for (std::size_t i = 0; i < plan_.pairCount(); ++i) {
+    const RepairPlan::Pair& pair = plan_.pair(i);
+    const int placed = std::popcount(held_[i] & ~pair.presets);
+    for (int k = placed; k < pair.missing; ++k) pool_.push_back(static_cast<std::uint32_t>(i));
+  }
+  best_ = table_;
+  bestMissing_ = lowest_ = missing();
+  lowestAt_ = 0;
+}
+
+TimetableRepair::Outcome TimetableRepair::run(SchedulerRandom& random, std::uint64_t maxSteps,
+                                              const std::atomic<bool>& stop) {
+  const std::uint64_t limit = steps_ + maxSteps;
+  Outcome outcome = Outcome::StepLimit;
+  for (;;) {
+    if (pool_.empty()) {
+      outcome = Outcome::Completed;
+      break;
+    }
+    if (missing() <= plan_.lowerBound()) {
+      outcome = Outcome::Exhausted;
+      break;
+    }
+    if (steps_ >= limit) break;
+    if (stallLimit_ != 0 && steps_ - lowestAt_ >= stallLimit_) {
+      outcome = Outcome::Stalled;
+      break;
+    }
+    if ((steps_ & 127) == 0 && stop.load(std::memory_order_relaxed)) {
+      outcome = Outcome::Stopped;
+      break;
+    }
+    step(random);
+  }
+  if (missing() < bestMissing_) saveBest();
+  return outcome;
+}
+
+void TimetableRepair::saveBest() {
+  best_ = table_;  // same size: no allocation
+  bestMissing_ = missing();
+}
+
+void TimetableRepair::step(SchedulerRandom& random) {
+  ++steps_;
+  // below() serves small ranges only; the pool may hold thousands.
+  const std::size_t chosen = random.next() % pool_.size();
+  const std::size_t pair = pool_[chosen];
+  const RepairPlan::Pair& p = plan_.pair(pair);
+  const auto now = static_cast<std::uint32_t>(steps_);
+
+  // The cheapest slot that is not tabu, or the cheapest tabu one when no
+  // other is left; a tabu slot that takes nothing off is no return. Equals
+  // share the choice at random.
+  Ejections trial, chosenEjections;
+  int bestCost = 0, ties = 0, bestSlot = -1;
+  bool bestTabu = false;
+  const std::uint8_t crowded = crowdedDays(static_cast<int>(pair / kPairSubjects));
+  for (std::uint64_t free = p.allowed & ~held_[pair]; free != 0; free &= free - 1) {
+    const int t = std::countr_zero(free);
+    int cost = evaluate(pair, t, trial);
+    if (cost < 0) continue;
+    cost += (crowded >> (t / kPeriodsPerDay)) & 1;
+    const bool tabu = trial.count > 0 && tabu_[pair * kWeekSlots + static_cast<std::size_t>(t)] > now;
+    const bool better = bestSlot < 0 || (tabu != bestTabu ? !tabu : cost < bestCost);
+    if (better) {
+      ties = 1;
+    } else if (tabu != bestTabu || cost != bestCost || random.below(++ties) != 0) {
+      continue;
+    }
+    bestCost = cost;
+    bestSlot = t;
+    bestTabu = tabu;
+    chosenEjections = trial;
+  }
+  if (bestSlot < 0) return;  // nowhere to go now; another lesson moves first
+
+  // Leaving the best state so far: keep it.
+  if (chosenEjections.count >= 2 && missing() < bestMissing_) saveBest();
+
+  pool_[chosen] = pool_.back();
+  pool_.pop_back();
+  for (int k = 0; k < chosenEjections.count; ++k) {
+    const int c = chosenEjections.classIndex[static_cast<std::size_t>(k)];
+    const int t = chosenEjections.slot[static_cast<std::size_t>(k)];
+    const std::size_t q = pairAt(c, t);
+    tabu_[q * kWeekSlots + static_cast<std::size_t>(t)] = now + kTabuBase + static_cast<std::uint32_t>(random.below(kTabuSpread));
+    takeOff(c, t);
+  }
+  place(pair, bestSlot);
+  ++weight_[pair];
+  if (missing() < lowest_) {
+    lowest_ = missing();
+    lowestAt_ = steps_;
+  }
+}
+
+// The day balance, a preference: days of the class holding two lessons more
+// than its emptiest teaching day.
+std::uint8_t TimetableRepair::crowdedDays(int c) const {
+  const std::uint64_t occupied = occupied_[static_cast<std::size_t>(c)];
+  const std::uint64_t teaching = plan_.input().classData(c).usableSlots;
+  std::array<int, kDays> load{};
+  int fewest = kPeriodsPerDay;
+  for (int d = 0; d < kDays; ++d) {
+    const std::uint64_t day = std::uint64_t{0x7F} << (d * 7);
+    load[static_cast<std::size_t>(d)] = std::popcount(occupied & day);
+    if (teaching & day) fewest = std::min(fewest, load[static_cast<std::size_t>(d)]);
+  }
+  std::uint8_t crowded = 0;
+  for (int d = 0; d < kDays; ++d)
+    if (load[static_cast<std::size_t>(d)] >= fewest + 2) crowded |= static_cast<std::uint8_t>(1u << d);
+  return crowded;
+}
+
+int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
+  const RepairPlan::Pair& p = plan_.pair(pair);
+  const int c = static_cast<int>(pair / kPairSubjects);
+  const std::uint64_t bit = bitOf(t);
+  out.count = 0;
+  int cost = 0;
+
+  if (occupied_[static_cast<std::size_t>(c)] & bit) {
+    const std::size_t q = pairAt(c, t);
+    out.add(c, t);
+    cost += static_cast<int>(weight_[q]) + keepRuleFour(q, c, bit, out);
+  }
+  if (p.teacher != 0 && (teacherSlots_[p.teacher] & bit)) {
+    const int other = teacherClass_[static_cast<std::size_t>(p.teacher) * kWeekSlots + static_cast<std::size_t>(t)];
+    if (other != c) {
+      const std::size_t q = pairAt(other, t);
+      out.add(other, t);
+      cost += static_cast<int>(weight_[q]) + keepRuleFour(q, other, bit, out);
+    }
+  }
+  if ((p.flags & RepairPlan::kDaily) == 0) return cost * kCostScale;
+
+  // The pair's own lessons: rule 5, at most two a day, rule 4.
+  std::uint64_t held = held_[pair];
+  const std::uint64_t day = RepairPlan::dayOf(t);
+  const int w = static_cast<int>(weight_[pair]);
+  if (p.flags & RepairPlan::kRule5) {
+    const std::uint64_t same = held & RepairPlan::halfDayOf(t);
+    if (same & p.presets) return -1;
+    for (std::uint64_t b = same; b != 0; b &= b - 1) {
+      out.add(c, std::countr_zero(b));
+      cost += w;
+    }
+    held &= ~same;
+  }
+  std::uint64_t onDay = held & day;
+  if (onDay == 0) return cost * kCostScale;
+  if (onDay & (onDay - 1)) {  // two already: one of them makes room
+    const std::uint64_t movable = onDay & ~p.presets;
+    if (movable == 0) return -1;
+    const int u = std::countr_zero(movable);
+    out.add(c, u);
+    cost += w;
+    held &= ~bitOf(u);
+    onDay &= ~bitOf(u);
+  }
+  held |= bit;
+  if ((p.flags & RepairPlan::kRule4) && !ruleFourHolds(p, held)) {
+    // A second lesson on this day before every day has one: the first goes.
+    if (onDay & p.presets) return -1;
+    out.add(c, std::countr_zero(onDay));
+    cost += w;
+    return cost * kCostScale;
+  }
+  // Rule 7 likes the second lesson of a day beside the first: a preference,
+  // below the cost of moving anything.
+  const bool apart = (p.flags & RepairPlan::kDouble) && (onDay & (bit << 1 | bit >> 1)) == 0;
+  return cost * kCostScale + (apart ? 1 : 0);
+}
+
+int TimetableRepair::keepRuleFour(std::size_t q, int c, std::uint64_t removed, Ejections& out) const {
+  const RepairPlan::Pair& pair = plan_.pair(q);
+  if ((pair.flags & RepairPlan::kRule4) == 0) return 0;
+  std::uint64_t held = held_[q] & ~removed;
+  if (ruleFourHolds(pair, held)) return 0;
+  int cost = 0;
+  for (int d = 0; d < kDays; ++d) {
+    const std::uint64_t onDay = held & (std::uint64_t{0x7F} << (d * 7));
+    if ((onDay & (onDay - 1)) == 0) continue;
+    const std::uint64_t movable = onDay & ~pair.presets;
+    if (movable == 0) continue;
+    out.add(c, std::countr_zero(movable));
+    cost += static_cast<int>(weight_[q]);
+  }
+  return cost;
+}
+
+// Rule 4 as a completed attempt leaves it: a day holding two lessons of the
+// subject, one of them placed, only once every teaching day of the pass's half
+// holds one there.
+bool TimetableRepair::ruleFourHolds(const RepairPlan::Pair& pair, std::uint64_t held) {
+  const std::uint64_t placed = held & ~pair.presets;
+  const std::uint64_t inHalf = held & pair.halfSlots;
+  bool twice = false;
+  unsigned covered = 0;
+  for (int d = 0; d < kDays; ++d) {
+    const unsigned x = static_cast<unsigned>(held >> (d * 7)) & 0x7F;
+    if ((x & (x - 1)) != 0 && ((placed >> (d * 7)) & 0x7F) != 0) twice = true;
+    if (((inHalf >> (d * 7)) & 0x7F) != 0) covered |= 1u << d;
+  }
+  return !twice || (pair.coverDays & ~covered) == 0;
+}
+
+void TimetableRepair::place(std::size_t pair, int t) {
+  const RepairPlan::Pair& p = plan_.pair(pair);
+  const int c = static_cast<int>(pair / kPairSubjects);
+  const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
+  table_.subject[i] = static_cast<std::uint8_t>(pair % kPairSubjects);
+  table_.teacher[i] = p.teacher;
+  occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
+  held_[pair] |= bitOf(t);
+  if (p.teacher != 0) {
+    teacherSlots_[p.teacher] |= bitOf(t);
+    teacherClass_[static_cast<std::size_t>(p.teacher) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
+  }
+}
+
+void TimetableRepair::takeOff(int c, int t) {
+  const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
+  const std::size_t pair = pairAt(c, t);
+  if (const int m = table_.teacher[i]) teacherSlots_[static_cast<std::size_t>(m)] &= ~bitOf(t);
+  table_.subject[i] = 0;
+  table_.teacher[i] = 0;
+  occupied_[static_cast<std::size_t>(c)] &= ~bitOf(t);
+  held_[pair] &= ~bitOf(t);
+  pool_.push_back(static_cast<std::uint32_t>(pair));
+}
+
+}  // namespace kelvora

@@ -1,0 +1,132 @@
+#include "unplacedlesson.h"
+
+#include <QStringList>
+
+#include <bit>
+
+namespace kelvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The part of the day a pass may use, as the words name it ("" for any time).
+QString regionWords(int pass) {
+  switch (pass) {
+    case 1: return u"下午最后一节"_s;
+    case 2:
+    case 4: return u"上午"_s;
+    case 3:
+    case 5: return u"下午"_s;
+    default: return {};
+  }
+}
+
+QString teacherWords(const SchedulerInput& input, int teacher) {
+  const QString name = input.teacherName(teacher).trimmed();
+  return u"教师"_s + (name.isEmpty() ? QString::number(teacher) + u"号"_s : name);
+}
+
+// The region the pairs of a shortage share, or "" when they differ.
+QString sharedRegion(const RepairPlan& plan, const RepairPlan::Shortage& shortage) {
+  QString region;
+  for (std::size_t k = 0; k < shortage.pairs.size(); ++k) {
+    const QString words = regionWords(plan.pair(shortage.pairs[k]).pass);
+    if (words.isEmpty() || (k > 0 && words != region)) return {};
+    region = words;
+  }
+  return region;
+}
+
+QString shortageReason(const RepairPlan& plan, const RepairPlan::Shortage& shortage) {
+  const QString who = shortage.teacher != 0 ? teacherWords(plan.input(), shortage.teacher) : u"本班"_s;
+  const QString region = sharedRegion(plan, shortage);
+  if (region.isEmpty())
+    return u"%1的课有 %2 节，但按排课规则只排得下 %3 节"_s.arg(who).arg(shortage.lessons).arg(shortage.places);
+  return u"%1只能排在%2的课有 %3 节，但%2只有 %4 节排得下"_s.arg(who, region).arg(shortage.lessons).arg(shortage.places);
+}
+
+// Why no slot of its region takes a lesson of the pair in this timetable.
+QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timetable& timetable,
+                      const std::vector<std::uint64_t>& teacherSlots) {
+  const RepairPlan::Pair& pair = plan.pair(pairIndex);
+  const int c = static_cast<int>(pairIndex / kPairSubjects);
+  const int s = static_cast<int>(pairIndex % kPairSubjects);
+  std::uint64_t occupied = 0, held = 0;
+  for (int t = 0; t < kWeekSlots; ++t) {
+    if (const int subject = timetable.subjectAt(t, c)) {
+      occupied |= std::uint64_t{1} << t;
+      if (subject == s) held |= std::uint64_t{1} << t;
+    }
+  }
+  const QString region = regionWords(pair.pass);
+  const std::uint64_t candidates = pair.allowed & ~held;
+  if (candidates == 0) return u"没有符合排课规则的%1时段"_s.arg(region);
+
+  // Rule 4 lets a second lesson onto a day once every day of the half has one.
+  unsigned covered = 0;
+  for (int d = 0; d < kDays; ++d)
+    if ((held & pair.halfSlots & RepairPlan::dayOf(d * 7)) != 0) covered |= 1u << d;
+  const bool secondAllowed = (pair.flags & RepairPlan::kRule4) == 0 || (pair.coverDays & ~covered) == 0;
+
+  int classBusy = 0, teacherBusy = 0, ownRules = 0, free = 0;
+  for (std::uint64_t bits = candidates; bits != 0; bits &= bits - 1) {
+    const int t = std::countr_zero(bits);
+    const std::uint64_t bit = std::uint64_t{1} << t;
+    const int onDay = std::popcount(held & RepairPlan::dayOf(t));
+    if (occupied & bit) {
+      ++classBusy;
+    } else if (pair.teacher != 0 && (teacherSlots[pair.teacher] & bit)) {
+      ++teacherBusy;
+    } else if ((pair.flags & RepairPlan::kDaily) &&
+               (((pair.flags & RepairPlan::kRule5) && (held & RepairPlan::halfDayOf(t))) || onDay >= 2 ||
+                (onDay == 1 && !secondAllowed))) {
+      ++ownRules;
+    } else {
+      ++free;
+    }
+  }
+  const int total = classBusy + teacherBusy + ownRules + free;
+  const QString teacher = pair.teacher != 0 ? teacherWords(plan.input(), pair.teacher) : QString();
+  if (teacherBusy == total) return u"%1在所有可排的%2时段都已有课"_s.arg(teacher, region);
+  if (classBusy == total) return u"本班所有可排的%1时段都已排了别的课"_s.arg(region);
+  if (ownRules == total) return u"所有可排的%1时段当天或当半天都已有这门课"_s.arg(region);
+  if (free > 0) return u"还有可排的%1时段，但调整的时间不够，没来得及排入"_s.arg(region);
+  QStringList parts;
+  if (classBusy > 0) parts << u"%1 个本班已有别的课"_s.arg(classBusy);
+  if (teacherBusy > 0) parts << u"%1 个%2已有课"_s.arg(teacherBusy).arg(teacher);
+  if (ownRules > 0) parts << u"%1 个当天或当半天已有这门课"_s.arg(ownRules);
+  return u"可排的 %1 个%2时段中，"_s.arg(total).arg(region) + parts.join(u"，"_s);
+}
+
+}  // namespace
+
+std::vector<UnplacedLesson> unplacedLessons(const RepairPlan& plan, const Timetable& timetable) {
+  std::vector<UnplacedLesson> out;
+  const SchedulerInput& input = plan.input();
+  std::vector<std::uint64_t> teacherSlots(kTeacherRecords, 0);
+  for (int c = 0; c < timetable.classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (const int m = timetable.teacherAt(t, c)) teacherSlots[static_cast<std::size_t>(m)] |= std::uint64_t{1} << t;
+
+  for (int c = 0; c < plan.classCount() && c < timetable.classCount; ++c) {
+    std::array<int, kPairSubjects> placed{};
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (const int s = timetable.subjectAt(t, c); s > 0 && s < kPairSubjects && input.classData(c).presets[static_cast<std::size_t>(t)] != s)
+        ++placed[static_cast<std::size_t>(s)];
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      const std::size_t i = RepairPlan::pairIndex(c, s);
+      const int missing = plan.pair(i).missing - placed[static_cast<std::size_t>(s)];
+      if (missing <= 0) continue;
+      const int shortage = plan.teacherShortageOf(i) >= 0 ? plan.teacherShortageOf(i) : plan.classShortageOf(i);
+      const QString reason = shortage >= 0 ? shortageReason(plan, plan.shortages()[static_cast<std::size_t>(shortage)])
+                                           : blockedReason(plan, i, timetable, teacherSlots);
+      QString head = input.classLabel(c) + u' ' + input.subjectName(s);
+      if (missing > 1) head += u"（%1 节）"_s.arg(missing);
+      out.push_back({c, s, missing, head + u'：' + reason});
+    }
+  }
+  return out;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,318 @@
+// The repair after the attempts stall: it finishes schools that can be
+// finished, keeps every rule on the way, and says plainly what it cannot place.
+
+#include "schedulerrun.h"
+#include "schoolfixtures.h"
+#include "timetablerepair.h"
+#include "timetablevalidator.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace kelvora;
+using namespace kelvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using State = SchedulerRun::State;
+using Phase = SchedulerRun::Phase;
+
+std::shared_ptr<const SchedulerInput> inputOf(const SchoolModel& model) {
+  return std::make_shared<const SchedulerInput>(model);
+}
+
+SchedulerRun::Snapshot runToEnd(const std::shared_ptr<const SchedulerInput>& input, std::uint64_t seed, int threads,
+                                std::uint64_t attemptBudget = 0) {
+  SchedulerRun run(input, seed, threads, attemptBudget);
+  run.start();
+  EXPECT_TRUE(run.waitFor(std::chrono::seconds(60))) << "the run did not end";
+  run.requestStop();
+  run.wait();
+  return run.latest();
+}
+
+QStringList problemsOf(const SchoolModel& school, const Timetable& timetable) {
+  SchoolModel copy = school;
+  timetable.applyTo(copy);
+  return timetableProblems(copy);
+}
+
+// Lessons short of the demand, as the validator reports them; every other
+// problem is a broken rule.
+int shortfall(const QStringList& problems, QStringList& broken) {
+  int missing = 0;
+  for (const QString& problem : problems) {
+    static const QRegularExpression demand(u"(\\d+) lessons for a demand of (\\d+)$"_s);
+    const QRegularExpressionMatch m = demand.match(problem);
+    if (m.hasMatch() && m.captured(1).toInt() < m.captured(2).toInt()) {
+      missing += m.captured(2).toInt() - m.captured(1).toInt();
+    } else {
+      broken << problem;
+    }
+  }
+  return missing;
+}
+
+// Junior school with one teacher who has more morning-only lessons than there
+// are mornings: 语文 in five classes, 25 lessons for 20 morning periods.
+std::unique_ptr<SchoolModel> overloadedTeacherSchool() {
+  auto model = buildDenseSchool(DenseSchool::Junior24);
+  const int teacher = model->assignment[subject::Chinese][0];
+  model->teachers[teacher].name = u"张伟"_s;
+  for (int c = 0; c < 5; ++c) model->assignment[subject::Chinese][c] = static_cast<std::uint8_t>(teacher);
+  return model;
+}
+
+// The full-density schools, which the attempts alone hardly ever finish,
+// complete through the repair, and the timetable keeps every rule.
+TEST(TimetableRepair, DenseSchoolsComplete) {
+  for (const DenseSchool kind : {DenseSchool::Junior24, DenseSchool::Junior48, DenseSchool::Junior78,
+                                 DenseSchool::Complete78}) {
+    SCOPED_TRACE(denseSchoolName(kind));
+    auto model = buildDenseSchool(kind);
+    const auto input = inputOf(*model);
+    const SchedulerRun::Snapshot end = runToEnd(input, 11, 2);
+    ASSERT_EQ(end.state, State::Completed);
+    EXPECT_EQ(end.phase, Phase::Repair);
+    EXPECT_EQ(end.unplaced, 0);
+    EXPECT_EQ(end.result.outcome, AttemptOutcome::Completed);
+    EXPECT_TRUE(end.unplacedLessons.empty());
+    EXPECT_EQ(problemsOf(*model, end.timetable), QStringList());
+  }
+}
+
+// Property: schools drawn at random and known to be schedulable are finished,
+// and what is finished keeps every rule. Budget 1 hands nearly all of them to
+// the repair; a budget of 32 lets the attempts finish the easy ones.
+TEST(TimetableRepair, FeasibleDrawnSchoolsComplete) {
+  int repaired = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(testing::Message() << "school " << seed);
+    auto model = feasibleSchool(seed);
+    const auto input = inputOf(*model);
+    for (const std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{32}}) {
+      const SchedulerRun::Snapshot end = runToEnd(input, seed, 1, budget);
+      ASSERT_EQ(end.state, State::Completed) << "budget " << budget;
+      ASSERT_EQ(problemsOf(*model, end.timetable), QStringList()) << "budget " << budget;
+      if (end.phase == Phase::Repair) ++repaired;
+    }
+  }
+  EXPECT_GT(repaired, 30);  // the repair, not the attempts, did most of the work
+}
+
+// Property: whatever state the repair leaves, finished or not, breaks no
+// rule; the lessons it lacks are exactly the ones it counts as missing. The
+// drawn schools run from light to over-full.
+TEST(TimetableRepair, EveryStateKeepsTheRules) {
+  int unfinished = 0;
+  for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+    SCOPED_TRACE(testing::Message() << "school " << seed);
+    auto model = randomSchool(seed);
+    const SchedulerInput input(*model);
+    const RepairPlan plan(input);
+    if (plan.presetExcessClass() >= 0) continue;
+    Scheduler engine(input);
+    SchedulerRandom random(seed);
+    engine.runAttempt(random);
+    TimetableRepair repair(plan);
+    repair.load(engine.timetable());
+    const std::atomic<bool> stop{false};
+    for (const std::uint64_t steps : {7, 300}) {
+      repair.run(random, steps, stop);
+      for (const Timetable* state : {&repair.timetable(), &repair.best()}) {
+        QStringList broken;
+        const int missing = shortfall(problemsOf(*model, *state), broken);
+        ASSERT_EQ(broken, QStringList());
+        ASSERT_EQ(missing, state == &repair.best() ? repair.bestMissing() : repair.missing());
+      }
+    }
+    EXPECT_GE(repair.missing(), plan.lowerBound());
+    if (repair.missing() > 0) ++unfinished;
+  }
+  EXPECT_GT(unfinished, 10);  // over-full schools are among them
+}
+
+// One seed, one outcome: the same timetable with one worker or two.
+TEST(TimetableRepair, OutcomeDependsOnTheSeedAlone) {
+  auto model = buildDenseSchool(DenseSchool::Junior48);
+  const auto input = inputOf(*model);
+  for (const std::uint64_t seed : {std::uint64_t{3}, std::uint64_t{4}}) {
+    const SchedulerRun::Snapshot one = runToEnd(input, seed, 1);
+    const SchedulerRun::Snapshot two = runToEnd(input, seed, 2);
+    ASSERT_EQ(one.state, State::Completed);
+    EXPECT_EQ(one.attempt, two.attempt);
+    EXPECT_EQ(one.timetable, two.timetable);
+    EXPECT_EQ(one.attempts, SchedulerRun::attemptBudgetFor(*input));
+  }
+  EXPECT_NE(runToEnd(input, 3, 1).timetable, runToEnd(input, 4, 1).timetable);
+}
+
+// A school no timetable fits ends by itself, with the lessons that do not fit
+// and why, and with everything else placed.
+TEST(TimetableRepair, OverloadedTeacherEndsWithTheLessonsThatDoNotFit) {
+  auto model = overloadedTeacherSchool();
+  const auto input = inputOf(*model);
+  for (const int threads : {1, 2}) {
+    const SchedulerRun::Snapshot end = runToEnd(input, 5, threads);
+    ASSERT_EQ(end.state, State::Incomplete);
+    EXPECT_EQ(end.phase, Phase::Repair);
+    EXPECT_EQ(end.unplaced, 5);
+    EXPECT_EQ(end.result.outcome, AttemptOutcome::Stuck);
+    int listed = 0;
+    for (const UnplacedLesson& lesson : end.unplacedLessons) {
+      EXPECT_LT(lesson.classIndex, 5);
+      EXPECT_EQ(lesson.subject, subject::Chinese);
+      EXPECT_TRUE(lesson.text.endsWith(u"：教师张伟只能排在上午的课有 25 节，但上午只有 20 节排得下"_s)) << lesson.text.toStdString();
+      EXPECT_TRUE(lesson.text.startsWith(input->classLabel(lesson.classIndex) + u" 语文"_s)) << lesson.text.toStdString();
+      listed += lesson.count;
+    }
+    EXPECT_EQ(listed, 5);
+    QStringList broken;
+    EXPECT_EQ(shortfall(problemsOf(*model, end.timetable), broken), 5);
+    EXPECT_EQ(broken, QStringList());
+  }
+}
+
+// A school the repair cannot finish but cannot prove unfinishable either runs
+// until the stop, shows how many lessons are still out, and then lists them.
+TEST(TimetableRepair, StopDuringTheRepairListsWhatIsMissing) {
+  auto model = overloadedTeacherSchool();
+  // One more lesson than periods in the classes of another grade: the two
+  // shortages together are more than either proves alone.
+  model->curriculumSchemes[0].periods[9][subject::Music] = 3;
+  const auto input = inputOf(*model);
+  SchedulerRun run(input, 8, 2);
+  run.start();
+  SchedulerRun::Snapshot seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(seen.phase == Phase::Repair && seen.unplaced == 5 + 8) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run.latest(seen);
+    ASSERT_EQ(seen.state, State::Running);
+  }
+  ASSERT_EQ(seen.unplaced, 13);  // 5 of 张伟's, one in each of the eight 初三 classes
+  EXPECT_GT(seen.repairSteps, 0u);
+  EXPECT_TRUE(seen.unplacedLessons.empty());  // the list comes at the end
+  run.requestStop();
+  run.wait();
+  run.latest(seen);
+  EXPECT_EQ(seen.state, State::Stopped);
+  EXPECT_EQ(seen.phase, Phase::Repair);
+  int listed = 0, teacherLines = 0, classLines = 0;
+  for (const UnplacedLesson& lesson : seen.unplacedLessons) {
+    listed += lesson.count;
+    teacherLines += lesson.text.contains(u"教师张伟"_s) ? 1 : 0;
+    classLines += lesson.text.endsWith(u"：本班的课有 36 节，但按排课规则只排得下 35 节"_s) ? 1 : 0;
+  }
+  EXPECT_EQ(listed, seen.unplaced);
+  EXPECT_GE(teacherLines, 3);
+  EXPECT_EQ(classLines, 8);
+}
+
+// Presets above the demand are failure 1 even when no attempt got that far.
+TEST(TimetableRepair, PresetsAboveTheDemandFailAfterTheAttempts) {
+  auto model = buildDenseSchool(DenseSchool::Junior24);
+  const int last = model->classCount - 1;
+  setPreset(*model, last, 8, subject::SelfStudy);
+  setPreset(*model, last, 15, subject::SelfStudy);
+  const SchedulerRun::Snapshot end = runToEnd(inputOf(*model), 2, 2);
+  EXPECT_EQ(end.state, State::Failed);
+  EXPECT_EQ(end.result.failure, 1);
+  EXPECT_EQ(end.result.failureClass, last);
+  EXPECT_EQ(end.result.message, u"排课失败:预谋自习超过数量"_s);
+}
+
+// Failure 2 ends a run only when the lessons truly do not fit; an attempt
+// that meets it by bad luck is one more abandoned attempt.
+TEST(TimetableRepair, FailureTwoEndsTheRunOnlyWhenTheLessonsCannotFit) {
+  auto model = emptySchool();
+  setDivision(*model, 1, {});  // Monday to Friday: five last afternoon periods
+  std::array<int, kGrades> counts{};
+  counts[7] = counts[8] = 1;
+  setClassCounts(*model, counts);
+  for (const int s : {subject::Music, subject::Sports, subject::Art}) model->ruleFlags[0][RuleOnlyLastAfternoon][s] = 1;
+  // Teacher 1 has four 音乐 in class 1 and one 美术 in class 2, which has four
+  // 体育 besides: the 美术 fits only if the 音乐 leaves free the one day the
+  // 体育 leaves free, which the attempts mostly miss.
+  model->curriculumSchemes[0].periods[7][subject::Music] = 4;
+  model->curriculumSchemes[0].periods[8][subject::Sports] = 4;
+  model->curriculumSchemes[0].periods[8][subject::Art] = 1;
+  model->assignment[subject::Music][0] = model->assignment[subject::Art][1] = 1;
+  model->assignment[subject::Sports][1] = 2;
+  const auto input = inputOf(*model);
+  int unlucky = 0;
+  for (std::uint64_t seed = 0; seed < 20; ++seed) {
+    Scheduler engine(*input);
+    SchedulerRandom random(seed);
+    if (engine.runAttempt(random).failure != 2) continue;
+    ++unlucky;
+    const SchedulerRun::Snapshot end = runToEnd(input, seed, 1);
+    ASSERT_EQ(end.state, State::Completed) << "seed " << seed;
+    EXPECT_EQ(problemsOf(*model, end.timetable), QStringList());
+  }
+  EXPECT_GT(unlucky, 5);
+
+  // Two 班会 besides the four 音乐 for five last afternoon periods: failure 2
+  // as the first attempt that met it there met it; the unlucky 美术 failures
+  // of other attempts do not count.
+  model->ruleFlags[0][RuleOnlyLastAfternoon][subject::ClassMeeting] = 1;
+  model->curriculumSchemes[0].periods[7][subject::ClassMeeting] = 2;
+  const auto impossible = inputOf(*model);
+  std::uint64_t first = 0;
+  for (;; ++first) {
+    Scheduler engine(*impossible);
+    SchedulerRandom random(first);
+    if (const AttemptResult result = engine.runAttempt(random); result.failureSubject == subject::ClassMeeting) break;
+  }
+  const SchedulerRun::Snapshot end = runToEnd(impossible, 0, 2);
+  EXPECT_EQ(end.state, State::Failed);
+  EXPECT_EQ(end.phase, Phase::Attempts);
+  EXPECT_EQ(end.attempt, first);
+  EXPECT_EQ(end.result.failure, 2);
+  EXPECT_EQ(end.result.failureClass, 0);
+  EXPECT_EQ(end.result.message, u"排课失败:没有足够的“下午最后一节课”提供给班会"_s);
+}
+
+// The reason for a lesson that could fit but finds every slot taken names
+// what is in the way.
+TEST(TimetableRepair, ReasonNamesWhatStandsInTheWay) {
+  auto model = emptySchool();
+  setDivision(*model, 1, {});
+  std::array<int, kGrades> counts{};
+  counts[7] = 3;
+  setClassCounts(*model, counts);
+  model->ruleFlags[0][RuleMorningOnly][subject::Chinese] = 1;
+  model->teachers[1].name = u"张伟"_s;
+  model->curriculumSchemes[0].periods[7][subject::Chinese] = 5;
+  model->curriculumSchemes[0].periods[7][subject::Music] = 5;
+  for (int c = 0; c < 3; ++c) model->assignment[subject::Chinese][c] = model->assignment[subject::Music][c] = 1;
+
+  // 张伟 teaches 语文 and 音乐 in classes 1 and 2 in every morning period, and
+  // class 3 has nothing yet. 音乐 could move to the afternoons, so no shortage
+  // explains class 3's 语文: this timetable does.
+  const SchedulerInput input(*model);
+  const RepairPlan plan(input);
+  ASSERT_EQ(plan.lowerBound(), 0);
+  Timetable timetable;
+  timetable.resize(3);
+  for (int d = 0; d < 5; ++d)
+    for (int p = 0; p < 4; ++p) {
+      const std::size_t i = static_cast<std::size_t>(p / 2) * kWeekSlots + static_cast<std::size_t>(d * 7 + p);
+      timetable.subject[i] = static_cast<std::uint8_t>(p % 2 == 0 ? subject::Chinese : subject::Music);
+      timetable.teacher[i] = 1;
+    }
+  const std::vector<UnplacedLesson> lessons = unplacedLessons(plan, timetable);
+  ASSERT_EQ(lessons.size(), 2u);
+  EXPECT_EQ(lessons[0].classIndex, 2);
+  EXPECT_EQ(lessons[0].subject, subject::Chinese);
+  EXPECT_EQ(lessons[0].count, 5);
+  EXPECT_EQ(lessons[0].text, u"初一<3> 语文（5 节）：教师张伟在所有可排的上午时段都已有课"_s);
+  EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但调整的时间不够，没来得及排入"_s);
+}
+
+}  // namespace

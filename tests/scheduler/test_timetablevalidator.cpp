@@ -1,0 +1,98 @@
+// The validator states the rules every finished timetable keeps: a sound
+// timetable passes, and moving one lesson so that it breaks one rule is found.
+
+#include "schoolfixtures.h"
+#include "timetablevalidator.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+
+using namespace subject;
+
+// Class 0 (初一, Monday to Friday) and class 1 (高一, whose week ends on
+// Saturday morning), rule scheme 0:
+//   语文 morning only, once a day         (pass 4)
+//   数学 once a day, half-day, double     (pass 9: rules 4, 5 and 7)
+//   体育 not first, not last afternoon    (pass 6)
+//   班会 last afternoon period            (pass 1)
+//   音乐 no rule                          (pass 9)
+std::unique_ptr<SchoolModel> soundSchool() {
+  auto model = emptySchool();
+  setDivision(*model, 1, {});
+  setDivision(*model, 2, {4, 3, 16 * 2 + 4});
+  std::array<int, kGrades> counts{};
+  counts[7] = counts[10] = 1;
+  setClassCounts(*model, counts);
+  const auto flag = [&](int kind, int s) { model->ruleFlags[0][kind][s] = 1; };
+  flag(RuleMorningOnly, Chinese);
+  flag(RuleOncePerDay, Chinese);
+  for (const int kind : {RuleOncePerDay, RuleOncePerHalfDay, RuleDoublePeriod}) flag(kind, Maths);
+  flag(RuleNotFirstMorning, Sports);
+  flag(RuleNotLastAfternoon, Sports);
+  flag(RuleOnlyLastAfternoon, ClassMeeting);
+
+  auto& junior = model->curriculumSchemes[0].periods[7];
+  junior[Chinese] = 5;
+  junior[Maths] = 6;
+  junior[Sports] = 3;
+  junior[ClassMeeting] = 1;
+  junior[Music] = 3;
+  model->curriculumSchemes[0].periods[10][ClassMeeting] = 1;
+  const std::pair<int, int> teachers[] = {{Chinese, 1}, {Maths, 2}, {Sports, 3}, {ClassMeeting, 1}, {Music, 4}};
+  for (const auto& [s, m] : teachers) model->assignment[s][0] = static_cast<std::uint8_t>(m);
+  model->assignment[ClassMeeting][1] = 5;
+
+  const auto put = [&](int c, int t, int s) {
+    model->slotSubject[t][c] = static_cast<std::uint8_t>(s);
+    model->slotTeacher[t][c] = model->assignment[s][c];
+  };
+  for (int d = 0; d < 5; ++d) put(0, d * 7 + 3, Chinese);
+  for (const int t : {1, 2, 8, 15, 22, 29}) put(0, t, Maths);  // a double on Monday morning
+  for (const int t : {4, 11, 18}) put(0, t, Sports);
+  for (const int t : {12, 13, 19}) put(0, t, Music);            // twice on Tuesday
+  put(0, 34, ClassMeeting);
+  put(1, 34, ClassMeeting);
+  return model;
+}
+
+TEST(TimetableValidator, SoundTimetablePasses) {
+  auto model = soundSchool();
+  EXPECT_EQ(timetableProblems(*model), QStringList());
+}
+
+TEST(TimetableValidator, EachBrokenRuleIsFound) {
+  struct Move {
+    const char* rule;
+    int classIndex, from, to;
+    const char* found;
+  };
+  const Move moves[] = {
+      {"morning only", 0, 3, 5, "slot 5: outside the region of its rules"},
+      {"not first morning", 0, 4, 21, "slot 21: outside the region of its rules"},
+      {"not last afternoon", 0, 4, 27, "slot 27: outside the region of its rules"},
+      {"last afternoon period", 0, 34, 33, "slot 33: outside the region of its rules"},
+      {"pass 1 only on days with afternoons", 1, 34, 38, "slot 38: outside the region of its rules"},
+      {"rule 4: a second before every day has one", 0, 10, 0, "subject 1 day 0: 2 lessons on the day"},
+      {"rule 4, other half-day", 0, 8, 26, "subject 2 day 3: 2 lessons on the day"},
+      {"never three a day", 0, 19, 7, "subject 4 day 1: 3 lessons on the day"},
+      {"never three a day, rule 5 too", 0, 15, 0, "subject 2 day 0: 3 lessons on the day"},
+      {"rule 5: apart in one half-day", 0, 1, 0, "subject 2 day 0: rule 5 broken"},
+      {"rule 5: a second double period", 0, 8, 23, "subject 2 day 3: rule 5 broken"},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.rule);
+    auto model = soundSchool();
+    const int c = move.classIndex;
+    ASSERT_EQ(model->slotSubject[move.to][c], 0);
+    std::swap(model->slotSubject[move.from][c], model->slotSubject[move.to][c]);
+    std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
+    const QStringList problems = timetableProblems(*model);
+    EXPECT_TRUE(problems.join(u'|').contains(QString::fromUtf8(move.found))) << problems.join(u'|').toStdString();
+  }
+}
+
+}  // namespace
