@@ -113,18 +113,36 @@ int scheduleCommand(const QStringList& arguments) {
   run.wait();
   const SchedulerRun::Snapshot s = run.latest();
 
+  // Each class and subject still short of lessons, and why.
+  const auto printUnplaced = [&s] {
+    int total = 0;
+    for (const auto& lesson : s.unplacedLessons) total += lesson.count;
+    printOut(QStringLiteral("未排的课：%1 节").arg(total));
+    for (const auto& lesson : s.unplacedLessons) printOut(QStringLiteral("  ") + lesson.text);
+  };
   switch (s.state) {
     case SchedulerRun::State::Completed: break;
     case SchedulerRun::State::Failed:
       printOut(s.result.message);
       printOut(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
       return ExitFailure;
+    case SchedulerRun::State::Incomplete:
+      printOut(QStringLiteral("排课未完成：共尝试 %1 次，调整 %2 步，用时 %3 秒")
+                   .arg(s.attempts).arg(s.repairSteps).arg(seconds(s.elapsed)));
+      printUnplaced();
+      return ExitFailure;
     case SchedulerRun::State::Stopped:
     case SchedulerRun::State::Running:
-      printOut(QStringLiteral("已到时限，停止排课：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
+      printOut(QStringLiteral("已到时限，停止排课：共尝试 %1 次，调整 %2 步，用时 %3 秒")
+                   .arg(s.attempts).arg(s.repairSteps).arg(seconds(s.elapsed)));
+      if (!s.unplacedLessons.empty()) printUnplaced();
       return ExitTimeLimit;
   }
-  printOut(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
+  if (s.repairSteps > 0)
+    printOut(QStringLiteral("排课完成：共尝试 %1 次，调整 %2 步，用时 %3 秒")
+                 .arg(s.attempts).arg(s.repairSteps).arg(seconds(s.elapsed)));
+  else
+    printOut(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
 
   if (const auto out = args.value(QStringLiteral("--out"))) {
     s.timetable.applyTo(model);

@@ -394,15 +394,44 @@ void Form1::applyRunSnapshot() {
   }
 }
 
+namespace {
+// What is still missing at the end of an unfinished repair, one line a class
+// and subject, at most `lines` of them.
+QString unplacedText(const SchedulerRun::Snapshot& s, int lines) {
+  int total = 0;
+  for (const auto& lesson : s.unplacedLessons) total += lesson.count;
+  QString text = QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
+  int shown = 0;
+  for (const auto& lesson : s.unplacedLessons) {
+    if (shown++ == lines) {
+      text += QStringLiteral("\n……");
+      break;
+    }
+    text += u'\n' + lesson.text;
+  }
+  return text;
+}
+}  // namespace
+
 void Form1::showRunProgress() {
   const auto& s = runView_->snapshot;
   const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
   switch (s.state) {
     case SchedulerRun::State::Running:
-      Picture7->showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
+      if (s.phase == SchedulerRun::Phase::Repair)
+        Picture7->showRunStatus(QStringLiteral("正在调整：还有 %1 节课未排，已用 %2 秒").arg(s.unplaced).arg(seconds));
+      else
+        Picture7->showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
       break;
     case SchedulerRun::State::Completed:
-      Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      if (s.repairSteps > 0)
+        Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，调整 %2 步，用时 %3 秒")
+                                    .arg(s.attempts).arg(s.repairSteps).arg(seconds));
+      else
+        Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Incomplete:
+      Picture7->showRunStatus(unplacedText(s, 0) + QStringLiteral("，用时 %1 秒").arg(seconds));
       break;
     case SchedulerRun::State::Failed:
       Picture7->showRunStatus(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
@@ -426,10 +455,15 @@ void Form1::Timer1_Timer() {
   run_->wait();
   applyRunSnapshot();
   const QString message = runView_->snapshot.result.message;
+  const QString missing = unplacedText(runView_->snapshot, 20);
   run_.reset();
   if (state == SchedulerRun::State::Completed) {
     pageButtonClick(8);
     dialogs().message(QStringLiteral("排课完成"));
+  } else if (state == SchedulerRun::State::Incomplete) {
+    // The repair placed all it could; what is left cannot fit, and why.
+    pageButtonClick(8);
+    dialogs().message(missing);
   } else if (state == SchedulerRun::State::Failed) {
     // Only "停止排课" stays enabled until the user presses it.
     dialogs().message(message);
@@ -509,8 +543,13 @@ void Form1::pageButtonClick(int index) {
 
 void Form1::stopScheduling() {
   Timer1->stop();
+  const bool wasRepairing = run_ && runView_->snapshot.phase == SchedulerRun::Phase::Repair;
   stopSchedulerRun();
   setButtonsForRun(false);
+  // A repair stopped before it finished says which lessons are still missing.
+  if (wasRepairing && runView_ && runView_->snapshot.state == SchedulerRun::State::Stopped &&
+      !runView_->snapshot.unplacedLessons.empty())
+    dialogs().message(unplacedText(runView_->snapshot, 20));
 }
 
 void Form1::exitProgram() {
