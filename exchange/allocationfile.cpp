@@ -1,6 +1,7 @@
 #include "allocationfile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace kelvora {
 
@@ -22,15 +23,29 @@ std::optional<AssignmentTable> AllocationFile::read(const QString& path, QString
   return table;
 }
 
-bool AllocationFile::write(const QString& path, const AssignmentTable& table) {
+bool AllocationFile::write(const QString& path, const AssignmentTable& table, QString* error) {
   QByteArray bytes(kSize, '\0');
   for (int c = 0; c < kClassRows; ++c)
     for (int s = 0; s < kSubjects; ++s) bytes[kSubjects * c + s] = static_cast<char>(table[s][c]);
-  // No truncation: a longer file keeps what lies past the table.
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite)) return false;
-  const bool written = file.write(bytes) == bytes.size();
-  return file.flush() && written;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+std::vector<int> AllocationFile::teachersInFileOrder(const AssignmentTable& table) {
+  std::vector<int> order;
+  std::array<bool, 256> seen{};
+  for (int c = 0; c < kClassRows; ++c)
+    for (int s = 0; s < kSubjects; ++s) {
+      const int t = table[s][c];
+      if (seen[std::size_t(t)]) continue;
+      seen[std::size_t(t)] = true;
+      order.push_back(t);
+    }
+  return order;
 }
 
 }  // namespace kelvora

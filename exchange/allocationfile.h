@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kelvora {
 
@@ -20,12 +21,17 @@ class AllocationFile {
   static constexpr qint64 kSize = qint64(kClassRows) * kSubjects;
 
   // The table in the file; positions past the end of a short file read as no
-  // teacher. nullopt when the file does not exist or cannot be read, with
-  // "文件错误" in `error`.
+  // teacher, bytes past 13,312 are ignored. nullopt when the file does not
+  // exist or cannot be read, with "文件错误" in `error`.
   static std::optional<AssignmentTable> read(const QString& path, QString* error = nullptr);
-  // Writes the 13,312 bytes over the start of the file, creating it when it
-  // is missing; bytes past them in a longer file stay as they are.
-  static bool write(const QString& path, const AssignmentTable& table);
+  // Writes exactly the 13,312 bytes. The file is replaced only once the new
+  // bytes are completely on disk, so a failed save leaves the old file as it
+  // was. False (and the reason in `error`) when it could not be written.
+  static bool write(const QString& path, const AssignmentTable& table, QString* error = nullptr);
+
+  // The distinct teacher numbers of a table in the order they first appear
+  // in the file (class by class, subjects within a class), 0 included.
+  static std::vector<int> teachersInFileOrder(const AssignmentTable& table);
 };
 
 }  // namespace kelvora

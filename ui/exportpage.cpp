@@ -5,6 +5,10 @@
 #include "form1.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
+#include "teacherpage.h"
+#include "timetableexport.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +83,7 @@ ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
     connect(Check2[i], &QCheckBox::stateChanged, this, [this, i] { Check2_Click(i); });
   connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
   connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
   connect(MSFSJ, &FlexGrid::scrolled, this, [this] { hideEditor(Combo9); });
 }
 
@@ -210,6 +215,37 @@ void ExportPage::Check2_Click(int index) {
     Option1[0]->setEnabled(on);
     Option1[1]->setEnabled(on);
   }
+}
+
+void ExportPage::Command2_Click() {
+  ExportRequest request;
+  request.schoolName = Text3->text();
+  request.term = selectedTerm();
+  request.addTimes = Check2[0]->isChecked();
+  request.master = Check2[1]->isChecked();
+  request.classes = Check2[2]->isChecked();
+  request.teachers = Check2[3]->isChecked();
+  request.subjectInTeacherSheets = Check2[6]->isChecked();
+  // Each teacher is judged by the row carrying that teacher's number, however
+  // the grid is sorted.
+  request.teachingColumns = QStringList(kTeacherRecords, QStringLiteral("[0]"));
+  std::array<bool, kTeacherRecords> seen{};
+  const TeacherPage* teachers = form.Picture5;
+  for (int r = 1; r < teachers->MSFLS->rows(); ++r) {
+    const int m = teachers->teacherOfRow(r);
+    if (m < 1 || m > kMaxTeachers || seen[std::size_t(m)]) continue;
+    seen[std::size_t(m)] = true;
+    request.teachingColumns[m] = teachers->MSFLS->text(r, 3);
+  }
+  request.templateFolder = form.programFolder();
+  request.outputRoot = form.programFolder();
+  request.now = clock();
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ExportResult result = exportTimetables(model(), request);
+  QApplication::restoreOverrideCursor();
+  if (!result.complete()) dialogs().message(result.problemText(), MessageButtons::Ok, MessageIcon::Warning);
+  if (result.folderMade) dialogs().showFolder(result.folder);
 }
 
 }  // namespace kelvora

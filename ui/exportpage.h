@@ -3,7 +3,10 @@
 #include "page.h"
 #include "periodtimes.h"
 
+#include <QDateTime>
+
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +57,12 @@ class ExportPage : public Page {
   void Combo9_Click();
   void Text3_Change();
   void Check2_Click(int index);
+  // "导出课表": the three workbooks into a new folder beside the program,
+  // which is then shown; anything not written is listed in one message.
+  void Command2_Click();
+
+  // The clock the export reads its folder name and date from.
+  std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
  private:
   void placeControls();

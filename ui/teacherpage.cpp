@@ -129,6 +129,9 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(Command7, &QPushButton::clicked, this, &TeacherPage::Command7_Click);
   connect(Command8, &QPushButton::clicked, this, &TeacherPage::Command8_Click);
   connect(Command9, &QPushButton::clicked, this, &TeacherPage::Command9_Click);
+  connect(Command12, &QPushButton::clicked, this, &TeacherPage::Command12_Click);
+  connect(Command13, &QPushButton::clicked, this, &TeacherPage::Command13_Click);
+  connect(Command14, &QPushButton::clicked, this, &TeacherPage::Command14_Click);
 }
 
 void TeacherPage::writeFixedTexts() {

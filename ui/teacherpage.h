@@ -14,6 +14,7 @@ class QPushButton;
 namespace kelvora {
 
 class FlexGrid;
+struct TeacherImport;
 
 // The teachers: names, specialties and which teaching units each one takes.
 // Rows of the teacher grid are identified by the hidden number column, so
@@ -59,6 +60,12 @@ class TeacherPage : public Page {
   void Command7_Click();
   void Command8_Click();
   void Command9_Click();
+  // "从电子表格导入教师姓名": teacher names and specialties from a workbook.
+  void Command12_Click();
+  // "保存分配方式" and "截入分配方式": the assignment to and from an
+  // allocation file.
+  void Command13_Click();
+  void Command14_Click();
 
   // The allocation loader's replay for one teacher: with column 3 current,
   // makes the teacher's row current, presses it and confirms. False when no
@@ -107,6 +114,9 @@ class TeacherPage : public Page {
     int periods = 0;
     QString text;
   };
+  void applyImport(const TeacherImport& found);
+  void loadAllocation(const QString& path);
+
   std::vector<TeachingUnit> listUnits_;
   std::vector<Summary> summaries_;
 };

@@ -1,11 +1,19 @@
-// Period times, end times, the minutes box and the term options.
+// Period times, end times, the minutes box, the term options and the export
+// button.
 #include "exportpage.h"
 #include "flexgrid.h"
+#include "teacherpage.h"
 #include "testwindow.h"
+#include "xls/cellreader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +70,84 @@ TEST(ExportPage, TimesBoxEnablesTheTermOptions) {
   EXPECT_FALSE(page->Option1[1]->isEnabled());
   EXPECT_EQ(page->selectedTerm(), 1);
   EXPECT_TRUE(page->Check2[6]->isChecked());
+}
+
+namespace {
+
+// The sheets of an exported workbook, read back.
+WorkbookText exported(const QString& folder, const QString& name) {
+  auto book = CellReader::readFile(QDir(folder).filePath(name));
+  EXPECT_TRUE(book.ok()) << name.toStdString() << ": " << book.message().toStdString();
+  return book ? book.value() : WorkbookText{};
+}
+
+}  // namespace
+
+TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  SchoolModel& m = f.model();
+  // Teachers 2 and 5 teach; 5's row sits elsewhere once the grid is sorted,
+  // and row 5 then shows another teacher's "[0]".
+  m.teachers[2].name = QStringLiteral("王芳");
+  m.teachers[5].name = QStringLiteral("李强");
+  m.slotSubject[0][0] = 1;
+  m.slotTeacher[0][0] = 2;
+  m.slotSubject[8][1] = 2;
+  m.slotTeacher[8][1] = 5;
+  TeacherPage* teachers = f.Picture5;
+  teachers->MSFLS->setText(2, 1, m.teachers[2].name);
+  teachers->MSFLS->setText(5, 1, m.teachers[5].name);
+  teachers->writeSummary(2, 1, {QStringLiteral("0-1语文")});
+  teachers->writeSummary(5, 1, {QStringLiteral("0-2数学")});
+  f.pageButtonClick(2);
+  pressCell(teachers->MSFLS, 0, 1);
+  ASSERT_NE(teachers->rowOfTeacher(5), 5);
+
+  f.pageButtonClick(9);
+  ExportPage* page = f.Picture8;
+  page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)); };
+  page->Text3->setText(QStringLiteral("实验小学"));
+  page->Check2[0]->setChecked(true);
+  page->Option1[1]->setChecked(true);
+  page->Check2[6]->setChecked(false);
+  page->Check2[1]->setChecked(false);
+  QTest::mouseClick(page->Command2, Qt::LeftButton);
+
+  const QString folder = w.path(QStringLiteral("课程表/03-01-2026 080509"));
+  EXPECT_EQ(w.dialogs->shownFolders, QStringList{folder});
+  EXPECT_TRUE(w.dialogs->messages.empty()) << w.dialogs->messageTexts().join(u'|').toStdString();
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("教师课表(秋季).xls"), QStringLiteral("班级课表(秋季).xls")}));
+  const WorkbookText teacherBook = exported(folder, QStringLiteral("教师课表(秋季).xls"));
+  ASSERT_EQ(teacherBook.sheets.size(), 2u);
+  EXPECT_EQ(teacherBook.sheets[0].name, QStringLiteral("王芳"));
+  EXPECT_EQ(teacherBook.sheets[1].name, QStringLiteral("李强"));
+  EXPECT_EQ(teacherBook.sheets[1].text(8, 4), QStringLiteral("学前<2>"));
+  EXPECT_EQ(teacherBook.sheets[1].text(2, 8), QStringLiteral("2026年03月01日"));
+  // The shipped school starts at 08:00 with 45-minute periods; autumn chosen.
+  EXPECT_EQ(teacherBook.sheets[1].text(6, 3), m.periodTimes[1][0] + QStringLiteral(" - ") + m.periodTimes[3][0]);
+  const WorkbookText classBook = exported(folder, QStringLiteral("班级课表(秋季).xls"));
+  ASSERT_EQ(int(classBook.sheets.size()), m.classCount);
+  EXPECT_EQ(classBook.sheets[0].text(3, 2), QStringLiteral("实验小学 学前<1>班 课程表"));
+  EXPECT_EQ(classBook.sheets[0].text(7, 3), QStringLiteral("语文"));
+}
+
+TEST(ExportPage, WhatWasNotWrittenIsListedInOneMessage) {
+  TestWindow w;
+  Form1& f = w.open();
+  QFile::remove(w.path(QStringLiteral("class.dat")));
+  ExportPage* page = f.Picture8;
+  page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
+  page->Command2_Click();
+  ASSERT_EQ(w.dialogs->messages.size(), 1u);
+  EXPECT_EQ(w.dialogs->messages[0].text,
+            QStringLiteral("导出课表时以下内容没有写出：\n班级课表.xls：找不到或无法读取模板 class.dat"));
+  EXPECT_EQ(w.dialogs->messages[0].title, QStringLiteral("提示"));
+  // The rest was written and the folder is shown all the same.
+  const QString folder = w.path(QStringLiteral("课程表/03-01-2026 143000"));
+  EXPECT_EQ(w.dialogs->shownFolders, QStringList{folder});
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("总课表.xls"))));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("教师课表.xls"))));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "schoolmodel.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace kelvora {
+
+struct WorkbookText;
+
+// Names of the subjects as the model keeps them: subjectNames[s][0..3].
+using SubjectNameTable = std::array<std::array<QString, kSubjectNameVariants>, kSubjects>;
+
+struct ImportedTeacher {
+  QString name;
+  int subject = 0;      // the matched subject number; 0 when the text matched none
+  QString subjectText;  // the subject cell as read
+};
+
+// What the import of a teacher list found. The caller stores teacher j from
+// teachers[j - 1] and shows `message`.
+struct TeacherImport {
+  enum class Outcome {
+    NoNameColumn,  // no header for the name: nothing is imported
+    Full,          // a 255th row came: teachers 1 to 254 are imported, nothing else changes
+    Complete,      // every row imported; the grid rows after them are reset
+  };
+  static constexpr int kNotFound = 30;  // the column of a field without a header
+
+  Outcome outcome = Outcome::NoNameColumn;
+  std::vector<ImportedTeacher> teachers;
+  int count = 0;      // the rows counted, as the completion message gives them
+  QString message;    // the text to show, titled "提示"
+  int headerSheet = 0;  // where the header was found, from 1; 0 when nowhere
+  int headerRow = 0;
+  std::array<int, 3> columns{kNotFound, kNotFound, kNotFound};  // name, subject, rank
+};
+
+// Reads a teacher list: finds the header row by its keywords on sheets 1 to
+// 9, rows 1 to 5, columns 1 to 29, then takes one teacher per row below it
+// until a row whose name, subject and rank cells are all empty. A file that
+// cannot be read as a workbook ends like one without a name header.
+TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjectNames);
+TeacherImport importTeachers(const WorkbookText& workbook, const SubjectNameTable& subjectNames);
+
+}  // namespace kelvora

@@ -1,0 +1,114 @@
+// The teacher page's exchange buttons: the teacher list import and the
+// allocation files.
+#include "teacherpage.h"
+
+#include "allocationfile.h"
+#include "flexgrid.h"
+#include "form1.h"
+#include "schoolmodel.h"
+#include "teacherimport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace kelvora {
+
+namespace {
+const QString kAllocationFilter = QStringLiteral("*.mkl(分配表) (*.mkl)");
+}  // namespace
+
+void TeacherPage::Command12_Click() {
+  const auto path = dialogs().openFile(QStringLiteral("请选择一个记录有该校教师资料的文件"),
+                                       QStringLiteral("*.xls(Excel电子表格类型) (*.xls)"));
+  if (!path) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TeacherImport found = importTeachers(*path, model().subjectNames);
+  QApplication::restoreOverrideCursor();
+  if (found.outcome == TeacherImport::Outcome::NoNameColumn) {
+    dialogs().message(found.message, MessageButtons::Ok, MessageIcon::Critical);
+    return;
+  }
+  applyImport(found);
+  dialogs().message(found.message);
+}
+
+void TeacherPage::applyImport(const TeacherImport& found) {
+  auto& m = model();
+  // The editors and the pop-up may be showing a row whose teacher changes.
+  hideEditors();
+  Picture6->hide();
+  // Rows are written by position, whatever order the grid was sorted into;
+  // the teaching columns stay as they are.
+  int j = 1;
+  for (const ImportedTeacher& teacher : found.teachers) {
+    if (j >= MSFLS->rows()) break;
+    m.teachers[std::size_t(j)].name = teacher.name;
+    MSFLS->setText(j, 1, teacher.name);
+    MSFLS->setText(j, 0, QString::number(j));
+    if (teacher.subject > 0) {
+      m.teachers[std::size_t(j)].subject = teacher.subject;
+      MSFLS->setText(j, 2, teacher.subjectText);
+    }
+    ++j;
+  }
+  // A full list leaves the rows after it alone.
+  if (found.outcome == TeacherImport::Outcome::Complete) {
+    for (int k = j; k <= kMaxTeachers && k < MSFLS->rows(); ++k) {
+      MSFLS->setText(k, 0, QString::number(k));
+      MSFLS->setText(k, 1, QStringLiteral("教师") + QString::number(k));
+      MSFLS->setText(k, 2, QString());
+      resetSummary(k);
+    }
+  }
+  form.teachersRenamed();
+}
+
+void TeacherPage::Command13_Click() {
+  const auto path = dialogs().saveFile(QStringLiteral("保存在..."), kAllocationFilter);
+  if (!path) return;
+  if (QFileInfo::exists(*path) &&
+      dialogs().message(QStringLiteral("已经存在的文件，是否换掉原来的？"), MessageButtons::YesNo,
+                        MessageIcon::Critical) != MessageAnswer::Yes)
+    return;
+  QString why;
+  if (!AllocationFile::write(*path, model().assignment, &why)) {
+    dialogs().message(QStringLiteral("保存失败：") + QDir::toNativeSeparators(*path) + u'\n' + why,
+                      MessageButtons::Ok, MessageIcon::Critical);
+    return;
+  }
+  dialogs().beep();
+}
+
+void TeacherPage::Command14_Click() {
+  const auto path = dialogs().openFile(QStringLiteral("打开..."), kAllocationFilter);
+  if (!path) return;
+  loadAllocation(*path);
+}
+
+void TeacherPage::loadAllocation(const QString& path) {
+  QString error;
+  const auto table = AllocationFile::read(path, &error);
+  if (!table) {
+    dialogs().message(error);
+    return;
+  }
+  model().assignment = *table;
+  refreshAssignmentList();
+  MSFLS->setCol(3);
+  // Pop-up and confirm for each teacher of the file, in the order the file
+  // names them: that rewrites their summaries from the loaded table.
+  std::array<bool, kTeacherRecords> replayed{};
+  for (const int t : AllocationFile::teachersInFileOrder(*table))
+    if (replayConfirm(t)) replayed[std::size_t(t)] = true;
+  // Everyone else has no unit in the loaded table: their summaries go back to
+  // the cleared state, as if the file had been loaded right after start-up.
+  for (int r = 1; r < MSFLS->rows(); ++r) {
+    const int t = teacherOfRow(r);
+    if (t >= 0 && t < kTeacherRecords && replayed[std::size_t(t)]) continue;
+    if (MSFLS->text(r, 3) != QStringLiteral("[0]")) resetSummary(r);
+  }
+}
+
+}  // namespace kelvora
