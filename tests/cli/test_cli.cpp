@@ -101,8 +101,9 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
   const QString done = path(QStringLiteral("done.kelvora"));
 
   // Nobody assigned: the checks refuse. Two presets of a one-period subject:
-  // the scheduler fails. 21 morning-only lessons for 20 mornings: it never
-  // completes and only the time limit ends it.
+  // the scheduler fails. 21 morning-only lessons for 20 mornings: the run ends
+  // with the lessons that cannot fit. The largest school does not finish
+  // within a millisecond: the time limit ends it.
   auto unstaffed = documentOf(buildSchool(SchoolSize::S));
   for (auto& row : unstaffed->model.assignment) row.fill(0);
   auto overPreset = documentOf(oneClass());
@@ -126,7 +127,9 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
       {{u"schedule"_s, school, u"--seed"_s, u"7"_s, u"--out"_s, done}, 0, "排课完成"},
       {{u"schedule"_s, save(*unstaffed, u"unstaffed.kelvora"_s)}, 1, "由于大部分课程未分配"},
       {{u"schedule"_s, save(*overPreset, u"preset.kelvora"_s), u"--seed=1"_s}, 1, "超过数量"},
-      {{u"schedule"_s, save(*crowded, u"crowded.kelvora"_s), u"--time-limit"_s, u"0.3"_s}, 3, "已到时限"},
+      {{u"schedule"_s, save(*crowded, u"crowded.kelvora"_s)}, 1, "排课未完成"},
+      {{u"schedule"_s, QStringLiteral(KELVORA_SOURCE_DIR "/bench/schools/XL.kelvora"), u"--time-limit"_s, u"0.001"_s},
+       3, "已到时限"},
       {{u"schedule"_s, broken.fileName()}, 2, "JSON"},
       {{u"schedule"_s, path(u"none.kelvora"_s)}, 2, "不存在"},
       {{u"schedule"_s, school, u"--seed"_s, u"x"_s}, 2, "--seed"},

@@ -1,12 +1,15 @@
 // "电脑排课" and "停止排课" in the window, with the real engine.
 #include "flexgrid.h"
 #include "masterpage.h"
+#include "schooldocument.h"
+#include "schoolfixtures.h"
 #include "teacherpage.h"
 #include "testwindow.h"
 #include "timetablevalidator.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -66,33 +69,45 @@ TEST(SchedulingRun, FailureLeavesOnlyStopEnabled) {
   expectButtons(f, false);
 }
 
-TEST(SchedulingRun, StopKeepsTheLastAttemptInGridAndModel) {
-  TestWindow w;
-  Form1& f = w.open();
+// A school that can never be finished but that the repair cannot prove so
+// either: one 语文 teacher for five classes, and 初三 one lesson over its week.
+// The checks would refuse it; here they are passed by.
+TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
+  struct UncheckedForm : Form1 {
+    using Form1::Form1;
+    bool runPreRunChecks() override { return true; }
+  };
+  QTemporaryDir dir;
+  auto scripted = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs* dialogs = scripted.get();
+  UncheckedForm f(dir.path(), std::move(scripted));
+  f.start();
   f.show();
-  staffWindow(f);
-  // Class 0 keeps only Monday morning and the last afternoon periods free: its
-  // 26 lessons never fit, so no attempt can complete (and none fails).
-  for (int t = 4; t < kWeekSlots; ++t)
-    if (f.model().slotPreset[t][0] == 0 && t % 7 != 6) f.model().slotPreset[t][0] = kSubjectNA;
-  f.setSchedulerSeed(7);
+  SchoolDocument school;
+  school.model = *buildDenseSchool(DenseSchool::Junior24);
+  const int teacher = school.model.assignment[subject::Chinese][0];
+  for (int c = 0; c < 5; ++c) school.model.assignment[subject::Chinese][c] = std::uint8_t(teacher);
+  school.model.curriculumSchemes[0].periods[9][subject::Music] = 3;
+  f.showSchool(school);
+  f.setSchedulerSeed(8);
   f.pageButtonClick(6);
-  ASSERT_TRUE(f.isSchedulerRunning()) << w.dialogs->messageTexts().join(u'|').toStdString();
   expectButtons(f, true);
-  for (int tick = 0; tick < 5; ++tick) {
+  for (int tick = 0; tick < 6; ++tick) {
     QTest::qWait(120);
     expectGridShowsModel(f);
   }
-  EXPECT_TRUE(f.isSchedulerRunning());
-  EXPECT_TRUE(f.Picture7->runStatus->text().startsWith(QStringLiteral("正在排课：第 ")));
-  const int messages = int(w.dialogs->messages.size());
+  ASSERT_TRUE(f.isSchedulerRunning());
+  EXPECT_TRUE(f.Picture7->runStatus->text().startsWith(QStringLiteral("正在调整：还有 "))) << f.Picture7->runStatus->text().toStdString();
+  const int messages = int(dialogs->messages.size());
   f.pageButtonClick(8);
   EXPECT_FALSE(f.isSchedulerRunning());
   expectButtons(f, false);
-  EXPECT_EQ(int(w.dialogs->messages.size()), messages);
+  // The stop says what is still missing, and the best state stays shown.
+  ASSERT_EQ(int(dialogs->messages.size()), messages + 1);
+  EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("排课未完成：有 13 节课排不下")))
+      << dialogs->messages.back().text.toStdString();
   expectGridShowsModel(f);
-  // Something was placed: the last attempt is shown, not an empty grid.
   int placed = 0;
   for (int t = 0; t < kWeekSlots; ++t) placed += f.model().slotSubject[t][1] != 0;
-  EXPECT_GT(placed, 0);
+  EXPECT_GT(placed, 30);
 }
