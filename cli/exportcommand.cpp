@@ -2,7 +2,10 @@
 #include "commands.h"
 
 #include "schooldocument.h"
+#include "timetableexport.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 
 namespace kelvora {
@@ -13,9 +16,9 @@ const QString kExportUsage = QStringLiteral(
     "Usage: kelvora-cli export SCHOOL --to DIR [--term spring|autumn] [--times]\n"
     "用法：kelvora-cli export 学校文件 --to 文件夹 [--term spring|autumn] [--times]\n"
     "\n"
-    "Writes the timetable workbooks of the school document SCHOOL into DIR, exactly as\n"
-    "the window's export makes them, with the export options stored in the document.\n"
-    "把学校文件的课表导出到文件夹中，与窗口中的导出完全相同，导出选项取自学校文件。\n"
+    "Writes the timetable workbooks of the school document SCHOOL into DIR/课程表/<date>,\n"
+    "exactly as the window's export makes them, with the export options stored in the document.\n"
+    "把学校文件的课表导出到 文件夹/课程表/日期 中，与窗口中的导出完全相同，导出选项取自学校文件。\n"
     "\n"
     "  --to DIR               the folder for the workbooks, made when missing / 导出文件夹，不存在时新建\n"
     "  --term spring|autumn   the term whose period times are printed (default: the document's)\n"
@@ -24,10 +27,22 @@ const QString kExportUsage = QStringLiteral(
     "\n"
     "Exit status / 退出状态: 0 exported / 已导出; 1 the export failed / 导出失败; 2 bad input / 输入有误\n");
 
-// The window's export on the document, into `folder`; an error message, or
-// empty when the workbooks are written.
-QString exportWorkbooks(const SchoolDocument&, const QString&) {
-  return QStringLiteral("export is not available yet（导出功能尚未提供）");
+// The window's export on the document, under `folder` (in 课程表/<date and
+// time>, as beside the program), with the templates beside this program.
+ExportResult exportWorkbooks(const SchoolDocument& document, const QString& folder) {
+  ExportRequest request;
+  request.schoolName = document.schoolName;
+  request.term = document.term;
+  request.addTimes = document.exportOptions[0];
+  request.master = document.exportOptions[1];
+  request.classes = document.exportOptions[2];
+  request.teachers = document.exportOptions[3];
+  request.subjectInTeacherSheets = document.exportOptions[6];
+  request.teachingColumns = teachingColumnsFromAssignment(document.model);
+  request.templateFolder = QCoreApplication::applicationDirPath();
+  request.outputRoot = folder;
+  request.now = QDateTime::currentDateTime();
+  return exportTimetables(document.model, request);
 }
 
 }  // namespace
@@ -57,11 +72,13 @@ int exportCommand(const QStringList& arguments) {
     printError(QStringLiteral("无法建立导出文件夹：%1").arg(*folder));
     return ExitBadInput;
   }
-  if (const QString error = exportWorkbooks(*document, *folder); !error.isEmpty()) {
-    printError(error);
+  const ExportResult result = exportWorkbooks(*document, *folder);
+  for (const QString& written : result.written) printOut(QStringLiteral("已写入：%1").arg(written));
+  if (!result.complete()) {
+    printError(result.problemText());
     return ExitFailure;
   }
-  printOut(QStringLiteral("已导出课表：%1").arg(QDir(*folder).absolutePath()));
+  printOut(QStringLiteral("已导出课表：%1").arg(QDir(result.folder).absolutePath()));
   return ExitSuccess;
 }
 
