@@ -155,10 +155,14 @@ struct FlexGrid::Impl {
   void clampCurrent() { setCurrent(row, col, rowSel, colSel, true); }
 
   // Scrolls `bar` so that pixels [top, bottom) of the scrolling part show in
-  // `room` pixels; the start wins when the item is larger than the room.
+  // `room` pixels. An item larger than the room is brought in by its start,
+  // and left alone when its start already shows: pressing a very wide column
+  // must not slide the columns beside it out of sight.
   static void scrollIntoView(QScrollBar* bar, int top, int bottom, int room) {
     int value = bar->value();
-    if (top < value || bottom - top > room) {
+    if (bottom - top > room) {
+      if (top < value || top >= value + room) value = top;
+    } else if (top < value) {
       value = top;
     } else if (bottom > value + room) {
       value = bottom - room;

@@ -400,5 +400,24 @@ TEST_F(FlexGridTest, DegenerateShapesPaintAndPressSafely) {
   }
 }
 
+TEST_F(FlexGridTest, PressingAColumnWiderThanTheViewKeepsItsNeighboursInView) {
+  // The teacher grid's summary column is wider than the grid itself.
+  shape(20, 4, 1, 0);
+  grid.setColWidth(0, 0);
+  grid.setColWidth(1, 1500);
+  grid.setColWidth(2, 1200);
+  grid.setColWidth(3, 30000);
+  const QRect name = grid.cellRect(2, 1);
+  const QRect summary = grid.cellRect(2, 3);
+  ASSERT_FALSE(summary.isEmpty());
+  pressAt(summary.center());
+  EXPECT_EQ(grid.col(), 3);
+  EXPECT_EQ(grid.cellRect(2, 1), name) << "the name column slid out of view";
+  // Scrolled away, the wide column is brought back by its start.
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+  grid.ensureVisible(2, 1);
+  EXPECT_EQ(grid.cellRect(2, 1), name);
+}
+
 }  // namespace
 }  // namespace kelvora

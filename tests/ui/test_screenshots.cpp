@@ -4,6 +4,7 @@
 #include "form1.h"
 #include "flexgrid.h"
 #include "masterpage.h"
+#include "teacherpage.h"
 #include "scripteddialogs.h"
 #include "testwindow.h"
 
@@ -47,7 +48,17 @@ TEST(Screenshots, EveryPage) {
     }
     // The shipped school staffed and scheduled, on the master page.
     if (perGrade == 0) {
-      test::staffWindow(form);
+      // The sample teachers and allocation, and the pop-up of the first teacher.
+      auto* dialogs = static_cast<test::ScriptedDialogs*>(&form.dialogs());
+      dialogs->openPaths.push_back(QStringLiteral(KELVORA_SOURCE_DIR "/data/teachers-sample.xls"));
+      dialogs->openPaths.push_back(QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.mkl"));
+      form.pageButtonClick(2);
+      form.Picture5->Command12_Click();
+      form.Picture5->Command14_Click();
+      test::pressCell(form.Picture5->MSFLS, 1, 3);
+      QApplication::processEvents();
+      EXPECT_TRUE(form.grab().save(QStringLiteral("%1/teachers_%2.png").arg(out, size)));
+      form.Picture5->Command7_Click();
       form.pageButtonClick(6);
       test::waitForRunEnd(form, 60000);
       form.pageButtonClick(5);
