@@ -1,5 +1,7 @@
 #include "cellreader.h"
 
+#include "workbookfile.h"
+
 #include "biffrecord.h"
 #include "bytewriter.h"
 #include "celltext.h"
@@ -16,7 +18,6 @@ namespace kelvora {
 namespace {
 
 // Larger files than this are not timetables or staff lists.
-constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
 
 XlsFailure corrupt(const QString& what) { return xlsFailure(XlsError::Corrupt, what); }
 
@@ -169,14 +170,9 @@ void SheetText::set(int row, int column, const QString& text) {
 }
 
 XlsResult<WorkbookText> CellReader::readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  if (file.size() > kMaxFileSize) return xlsFailure(XlsError::Unsupported, QStringLiteral("file is too large"));
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-  return readData(data);
+  const auto data = readWorkbookFile(path);
+  if (!data) return xlsFailure(data.error(), data.message());
+  return readData(data.value());
 }
 
 XlsResult<WorkbookText> CellReader::readData(const QByteArray& file) {

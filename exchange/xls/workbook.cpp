@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "workbookfile.h"
+
 #include "biffrecord.h"
 #include "bytewriter.h"
 #include "celltext.h"
@@ -16,7 +18,6 @@ namespace kelvora {
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
 constexpr int kMaxCellText = 32767;
 constexpr std::uint16_t kDefaultCellXf = 15;
 // Streams under 4096 bytes belong in the mini stream; padding keeps the
@@ -61,14 +62,9 @@ QString stringRecordText(const QByteArray& attached) {
 }  // namespace
 
 XlsResult<Workbook> Workbook::open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  if (file.size() > kMaxFileSize) return xlsFailure(XlsError::Unsupported, QStringLiteral("file is too large"));
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-  return fromData(data);
+  const auto data = readWorkbookFile(path);
+  if (!data) return xlsFailure(data.error(), data.message());
+  return fromData(data.value());
 }
 
 XlsResult<Workbook> Workbook::fromData(const QByteArray& file) {

@@ -1,0 +1,22 @@
+#include "workbookfile.h"
+
+#include <QFile>
+
+namespace kelvora {
+
+namespace {
+constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
+}
+
+XlsResult<QByteArray> readWorkbookFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+  if (file.size() > kMaxFileSize) return xlsFailure(XlsError::Unsupported, QStringLiteral("file is too large"));
+  QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+  return data;
+}
+
+}  // namespace kelvora
