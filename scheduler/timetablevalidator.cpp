@@ -10,8 +10,24 @@ namespace kelvora {
 
 namespace {
 
+// 星期一, … 星期日.
+QString dayText(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
+
+// 星期一上午第一节 for slot 0.
+QString slotText(int t) {
+  const int p = t % 7;
+  return dayText(t / 7) + (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1)
+                                 : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
+         QStringLiteral("节");
+}
+
+QString subjectText(const SchoolModel& model, int s) {
+  const QString name = subjectDisplayName(model, s);
+  return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
+}
+
 QString where(const SchoolModel& model, int c, int t) {
-  return QStringLiteral("class %1 slot %2: ").arg(classLabel(model, c)).arg(t);
+  return QStringLiteral("%1 %2：").arg(classLabel(model, c), slotText(t));
 }
 
 // One class's rules and week, read from the model.
@@ -74,23 +90,23 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
     const int s = k.subject(t);
     const int teacher = model.slotTeacher[t][c];
     if (k.preset(t) >= kSubjectNA) {
-      if (s != 0 || teacher != 0) problems << where(model, c, t) + QStringLiteral("kept-free slot holds a lesson");
+      if (s != 0 || teacher != 0) problems << where(model, c, t) + QStringLiteral("不排的时段排了课");
       continue;
     }
-    if (k.preset(t) != 0 && s != k.preset(t)) problems << where(model, c, t) + QStringLiteral("preset lost");
+    if (k.preset(t) != 0 && s != k.preset(t)) problems << where(model, c, t) + QStringLiteral("预设的课没有保留");
     if (s == 0) {
-      if (teacher != 0) problems << where(model, c, t) + QStringLiteral("teacher without a lesson");
+      if (teacher != 0) problems << where(model, c, t) + QStringLiteral("没有课却有任课教师");
       continue;
     }
     if (s > kScheduledSubjects) {
-      problems << where(model, c, t) + QStringLiteral("subject %1 is not taught").arg(s);
+      problems << where(model, c, t) + QStringLiteral("科目%1不是可排的科目").arg(s);
       continue;
     }
     ++count[s];
-    if (teacher != model.assignment[s][c]) problems << where(model, c, t) + QStringLiteral("wrong teacher");
+    if (teacher != model.assignment[s][c]) problems << where(model, c, t) + QStringLiteral("任课教师与分配的不同");
     if (k.preset(t) != 0) continue;  // the user's own placement: rules are the user's business
     if (!inRegion(k, SchedulerInput::passFor(k.rules(s), model.assignment[s][c] != 0), t))
-      problems << where(model, c, t) + QStringLiteral("outside the region of its rules");
+      problems << where(model, c, t) + QStringLiteral("不在排课规则允许的时段");
   }
 
   for (int s = 1; s <= kScheduledSubjects; ++s) {
@@ -108,7 +124,7 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
           for (int p = low; p < high; ++p) side = side || (k.subject(d * 7 + p) == s && k.subject(d * 7 + p + 1) == s);
           const bool allowed = k.rule(RuleOncePerDay, s) && k.rule(RuleDoublePeriod, s) && side &&
                                k.count(s, d, low, high) == 2 && ++doubles == 1;
-          if (!allowed) problems << QStringLiteral("class %1 subject %2 day %3: rule 5 broken").arg(classLabel(model, c)).arg(s).arg(d);
+          if (!allowed) problems << QStringLiteral("%1 %2 %3：违反“每半日不能重复”").arg(classLabel(model, c), subjectText(model, s), dayText(d));
         }
     }
 
@@ -123,7 +139,7 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
       if (!k.placedIn(s, d, 0, 6)) continue;
       const int n = k.count(s, d, 0, 6);
       if (n >= 3 || (n == 2 && k.rule(RuleOncePerDay, s) && !everyDay))
-        problems << QStringLiteral("class %1 subject %2 day %3: %4 lessons on the day").arg(classLabel(model, c)).arg(s).arg(d).arg(n);
+        problems << QStringLiteral("%1 %2 %3：一天有 %4 节").arg(classLabel(model, c), subjectText(model, s), dayText(d)).arg(n);
     }
   }
 
@@ -133,8 +149,8 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
                            ? model.curriculumSchemes[curriculum].periods[gradeOfClass(model, c)][s]
                            : 0;
     if (count[s] != demand)
-      problems << QStringLiteral("class %1 subject %2: %3 lessons for a demand of %4")
-                      .arg(classLabel(model, c)).arg(s).arg(count[s]).arg(demand);
+      problems << QStringLiteral("%1 %2：排了 %3 节，应排 %4 节")
+                      .arg(classLabel(model, c), subjectText(model, s)).arg(count[s]).arg(demand);
   }
 }
 
@@ -157,7 +173,7 @@ QStringList timetableProblems(const SchoolModel& model) {
     }
     for (int m = 1; m < kTeacherRecords; ++m)
       if (seen[m] > 1 && placed[m])
-        problems << QStringLiteral("slot %1: teacher %2 in %3 classes").arg(t).arg(m).arg(seen[m]);
+        problems << QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m]);
   }
   return problems;
 }

@@ -167,7 +167,7 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
   int slot = 0;
   while (m.slotSubject[slot][0] == 0 || m.slotPreset[slot][0] != 0) ++slot;
   m.slotTeacher[slot][0] = std::uint8_t(m.slotTeacher[slot][0] % 200 + 1);
-  expectOutcomes({{{u"validate"_s, save(*tampered, u"tampered.kelvora"_s)}, 1, "wrong teacher"}});
+  expectOutcomes({{{u"validate"_s, save(*tampered, u"tampered.kelvora"_s)}, 1, "任课教师与分配的不同"}});
 }
 
 TEST_F(Cli, ScheduleWithAFixedSeedGivesTheSameTimetable) {

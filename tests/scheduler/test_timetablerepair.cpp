@@ -47,7 +47,7 @@ QStringList problemsOf(const SchoolModel& school, const Timetable& timetable) {
 int shortfall(const QStringList& problems, QStringList& broken) {
   int missing = 0;
   for (const QString& problem : problems) {
-    static const QRegularExpression demand(u"(\\d+) lessons for a demand of (\\d+)$"_s);
+    static const QRegularExpression demand(u"排了 (\\d+) 节，应排 (\\d+) 节$"_s);
     const QRegularExpressionMatch m = demand.match(problem);
     if (m.hasMatch() && m.captured(1).toInt() < m.captured(2).toInt()) {
       missing += m.captured(2).toInt() - m.captured(1).toInt();

@@ -71,17 +71,17 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
     const char* found;
   };
   const Move moves[] = {
-      {"morning only", 0, 3, 5, "slot 5: outside the region of its rules"},
-      {"not first morning", 0, 4, 21, "slot 21: outside the region of its rules"},
-      {"not last afternoon", 0, 4, 27, "slot 27: outside the region of its rules"},
-      {"last afternoon period", 0, 34, 33, "slot 33: outside the region of its rules"},
-      {"pass 1 only on days with afternoons", 1, 34, 38, "slot 38: outside the region of its rules"},
-      {"rule 4: a second before every day has one", 0, 10, 0, "subject 1 day 0: 2 lessons on the day"},
-      {"rule 4, other half-day", 0, 8, 26, "subject 2 day 3: 2 lessons on the day"},
-      {"never three a day", 0, 19, 7, "subject 4 day 1: 3 lessons on the day"},
-      {"never three a day, rule 5 too", 0, 15, 0, "subject 2 day 0: 3 lessons on the day"},
-      {"rule 5: apart in one half-day", 0, 1, 0, "subject 2 day 0: rule 5 broken"},
-      {"rule 5: a second double period", 0, 8, 23, "subject 2 day 3: rule 5 broken"},
+      {"morning only", 0, 3, 5, "星期一下午第二节：不在排课规则允许的时段"},
+      {"not first morning", 0, 4, 21, "星期四上午第一节：不在排课规则允许的时段"},
+      {"not last afternoon", 0, 4, 27, "星期四下午第三节：不在排课规则允许的时段"},
+      {"last afternoon period", 0, 34, 33, "星期五下午第二节：不在排课规则允许的时段"},
+      {"pass 1 only on days with afternoons", 1, 34, 38, "星期六上午第四节：不在排课规则允许的时段"},
+      {"rule 4: a second before every day has one", 0, 10, 0, "语文 星期一：一天有 2 节"},
+      {"rule 4, other half-day", 0, 8, 26, "数学 星期四：一天有 2 节"},
+      {"never three a day", 0, 19, 7, "音乐 星期二：一天有 3 节"},
+      {"never three a day, rule 5 too", 0, 15, 0, "数学 星期一：一天有 3 节"},
+      {"rule 5: apart in one half-day", 0, 1, 0, "数学 星期一：违反“每半日不能重复”"},
+      {"rule 5: a second double period", 0, 8, 23, "数学 星期四：违反“每半日不能重复”"},
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.rule);
