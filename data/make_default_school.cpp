@@ -9,6 +9,7 @@
 
 #include "datafiles.h"
 #include "schoolmodel.h"
+#include "schoolstartup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,13 +104,7 @@ SchoolModel defaultSchool() {
   // The class list of start-up (2 classes per grade of a taking-part
   // division) and the master reset on it: every class row free where its
   // division teaches and 31 where it does not; rows without a class blank.
-  for (int g = 0; g < kGrades; ++g) {
-    if (model.divisionSettings[divisionOfGrade(g)][0] != 1) continue;
-    for (int n = 0; n < 2; ++n) model.classInfo[0][model.classCount++] = 32 * g + n;
-  }
-  for (int c = 0; c < model.classCount; ++c)
-    for (int w = 0; w < kWeekSlots; ++w)
-      model.slotPreset[w][c] = isTeachingSlot(model, c, w) ? 0 : kPresetNotTaught;
+  commitClassCounts(model, defaultClassCounts(model));
   return model;
 }
 

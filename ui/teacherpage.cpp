@@ -2,6 +2,7 @@
 
 #include "flexgrid.h"
 #include "form1.h"
+#include "periodtimes.h"
 #include "schoolmodel.h"
 
 #include <QComboBox>
@@ -24,18 +25,6 @@ constexpr int kNameLength = 9;
 constexpr int kUnitGap = 29;
 constexpr int kUnitKeyLength = 5;
 const char* const kTagProperty = "tag";
-
-// The number a text starts with (after blanks), 0 when it starts otherwise.
-int leadingNumber(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text.at(i) == u' ') ++i;
-  long long value = 0;
-  for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-    value = value * 10 + (text.at(i).unicode() - u'0');
-    if (value > 1000000) break;
-  }
-  return int(value);
-}
 
 // The first `count` characters; a character outside the basic plane counts
 // once and is never cut in half.
