@@ -1,0 +1,309 @@
+#include "timetablemoves.h"
+
+#include "datafiles.h"
+#include "presetcells.h"
+#include "schedulerinput.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kelvora {
+
+namespace {
+
+QString dayText(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
+
+QString halfText(int half) { return half == 0 ? QStringLiteral("上午") : QStringLiteral("下午"); }
+
+// 两 for 2, as one says 两节.
+QString lessonCount(int n) { return n == 2 ? QStringLiteral("两") : chineseNumeral(n); }
+
+QString subjectText(const SchoolModel& model, int s) {
+  const QString name = subjectDisplayName(model, s);
+  return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
+}
+
+bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+}  // namespace
+
+QString weekSlotText(int slot) {
+  const int p = slot % 7;
+  return dayText(slot / 7) +
+         (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
+         QStringLiteral("节");
+}
+
+bool TimetableChange::changesPresets() const {
+  return std::any_of(cells.begin(), cells.end(), [](const CellChange& cell) { return cell.presetBefore != cell.presetAfter; });
+}
+
+// What every target of one selected lesson shares.
+struct TimetableMoves::Query {
+  int c;
+  int from;
+  int subject;
+  int teacher;
+  ClassPlacementRules rules;
+  ClassWeek week;
+  std::vector<RuleViolation> before;  // the lesson's subject, as the week stands
+};
+
+TimetableMoves::TimetableMoves(SchoolModel& model) : model_(model), busy_(kTeacherRecords) { refresh(); }
+
+void TimetableMoves::refresh() {
+  classCount_ = std::clamp(model_.classCount, 0, kClassRows);
+  for (auto& row : busy_) row.fill(0);
+  for (int t = 0; t < kWeekSlots; ++t)
+    for (int c = 0; c < classCount_; ++c) ++busy_[model_.slotTeacher[t][c]][static_cast<std::size_t>(t)];
+}
+
+int TimetableMoves::classOfTeacherLesson(int teacher, int slot) const {
+  if (teacher <= 0 || teacher >= kTeacherRecords || slot < 0 || slot >= kWeekSlots) return -1;
+  if (busy_[static_cast<std::size_t>(teacher)][static_cast<std::size_t>(slot)] == 0) return -1;
+  return otherClassWithTeacher(teacher, slot, -1);
+}
+
+int TimetableMoves::otherClassWithTeacher(int teacher, int slot, int except) const {
+  for (int c = 0; c < classCount_; ++c)
+    if (c != except && model_.slotTeacher[slot][c] == teacher) return c;
+  return -1;
+}
+
+QString TimetableMoves::teacherName(int teacher) const {
+  const QString name = model_.teachers[static_cast<std::size_t>(teacher)].name;
+  return name.isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
+}
+
+QString TimetableMoves::moveRefusal(int c, int slot) const {
+  if (c < 0 || c >= classCount_ || slot < 0 || slot >= kWeekSlots) return QStringLiteral("没有选中课");
+  const int preset = model_.slotPreset[slot][c];
+  if (preset == kPresetNotTaught) return QStringLiteral("非上课时间");
+  if (preset >= kSubjectNA) return QStringLiteral("预设不排");
+  const int s = model_.slotSubject[slot][c];
+  if (s == 0 || s > kScheduledSubjects) return QStringLiteral("此处没有课");
+  if (preset != 0) return QStringLiteral("固定预设不能移动");
+  return {};
+}
+
+LessonTargets TimetableMoves::legalTargets(int c, int slot) const {
+  LessonTargets result;
+  result.classIndex = c;
+  result.slot = slot;
+  result.refusal = moveRefusal(c, slot);
+  if (!result.refusal.isEmpty()) {
+    for (TargetVerdict& target : result.targets) target.reason = result.refusal;
+    return result;
+  }
+  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}};
+  query.week = query.rules.currentWeek();
+  query.rules.addViolations(query.week, query.subject, query.before);
+  for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(query, to);
+  return result;
+}
+
+TargetVerdict TimetableMoves::verdict(int c, int from, int to) const {
+  if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
+  const QString refusal = moveRefusal(c, from);
+  if (!refusal.isEmpty()) return {TargetKind::Illegal, refusal, 0, -1};
+  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}};
+  query.week = query.rules.currentWeek();
+  query.rules.addViolations(query.week, query.subject, query.before);
+  return judge(query, to);
+}
+
+TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
+  const int c = q.c, from = q.from, s = q.subject, m = q.teacher;
+  const auto illegal = [](QString reason) { return TargetVerdict{TargetKind::Illegal, std::move(reason), 0, -1}; };
+  if (to == from) return {TargetKind::Origin, {}, 0, -1};
+  const int preset = q.rules.preset(to);
+  if (preset == kPresetNotTaught) return illegal(QStringLiteral("非上课时间"));
+  if (preset >= kSubjectNA) return illegal(QStringLiteral("预设不排"));
+  if (preset != 0) return illegal(QStringLiteral("固定预设不能移动"));
+  const int s2 = q.week[static_cast<std::size_t>(to)];
+  const int m2 = model_.slotTeacher[to][c];
+  if (s2 > kScheduledSubjects) return illegal(QStringLiteral("此处的课不能对调"));
+  if (s2 == s && m2 == m) return illegal(QStringLiteral("这里也是%1课，对调不改变课表").arg(subjectText(model_, s)));
+
+  // The teachers: each must be free in the slot the lesson goes to, in every
+  // other class.
+  if (m != 0 && busy_[static_cast<std::size_t>(m)][static_cast<std::size_t>(to)] > (m2 == m ? 1 : 0)) {
+    const int other = otherClassWithTeacher(m, to, c);
+    TargetVerdict v = illegal(QStringLiteral("%1 此时在 %2 上课").arg(teacherName(m), classLabel(model_, other)));
+    v.busyTeacher = m;
+    v.busyClass = other;
+    return v;
+  }
+  if (s2 != 0 && m2 != 0 && busy_[static_cast<std::size_t>(m2)][static_cast<std::size_t>(from)] > (m2 == m ? 1 : 0)) {
+    const int other = otherClassWithTeacher(m2, from, c);
+    return illegal(QStringLiteral("对调后 %1 %2在 %3 上课")
+                       .arg(teacherName(m2), weekSlotText(from), classLabel(model_, other)));
+  }
+
+  // The regions.
+  const auto regionReason = [&](int subject, int slot) {
+    const int kind = q.rules.regionRuleKind(subject, slot);
+    return QStringLiteral("%1 %2").arg(subjectText(model_, subject),
+                                       kind >= 0 ? ruleKindName(kind) : QStringLiteral("不在排课规则允许的时段"));
+  };
+  if (!q.rules.inRegion(s, to)) return illegal(regionReason(s, to));
+  if (s2 != 0 && !q.rules.inRegion(s2, from)) return illegal(QStringLiteral("对调后") + regionReason(s2, from));
+
+  // Rule 5 and the days: nothing the week did not already break.
+  ClassWeek after = q.week;
+  after[static_cast<std::size_t>(to)] = static_cast<std::uint8_t>(s);
+  after[static_cast<std::size_t>(from)] = static_cast<std::uint8_t>(s2);
+  const auto newViolation = [&](int subject, const std::vector<RuleViolation>& before, int src,
+                                int dest) -> QString {
+    std::vector<RuleViolation> now;
+    q.rules.addViolations(after, subject, now);
+    const RuleViolation* found = nullptr;
+    for (const RuleViolation& v : now) {
+      if (contains(before, v)) continue;
+      if (!found || (v.day == dest / 7 && found->day != dest / 7)) found = &v;
+    }
+    if (!found) return {};
+    const RuleViolation& v = *found;
+    const QString name = subjectText(model_, subject);
+    const bool destDay = v.day == dest / 7;
+    if (v.kind == RuleViolation::HalfDay) {
+      if (destDay && v.half == (dest % 7 >= 4 ? 1 : 0))
+        return QStringLiteral("本班%1%2已有%3（每半日不能重复）").arg(dayText(v.day), halfText(v.half), name);
+      return QStringLiteral("%1 每半日不能重复：%2%3将有%4节").arg(name, dayText(v.day), halfText(v.half), lessonCount(v.count));
+    }
+    if (destDay && v.count >= 3)
+      return QStringLiteral("本班%1已有%2节%3").arg(dayText(v.day), lessonCount(v.count - 1), name);
+    if (destDay) return QStringLiteral("本班%1已有%2（每日尽可能不重复）").arg(dayText(v.day), name);
+    int left = 0;
+    for (int p = 0; p < kPeriodsPerDay; ++p) left += after[static_cast<std::size_t>(src / 7 * 7 + p)] == subject ? 1 : 0;
+    if (v.count == 2 && left == 0)
+      return QStringLiteral("移走后本班%1没有%2（每日尽可能不重复）").arg(dayText(src / 7), name);
+    return QStringLiteral("%1 %2将有%3节").arg(name, dayText(v.day), lessonCount(v.count));
+  };
+  if (QString why = newViolation(s, q.before, from, to); !why.isEmpty()) return illegal(why);
+  if (s2 != 0 && s2 != s) {
+    std::vector<RuleViolation> before2;
+    q.rules.addViolations(q.week, s2, before2);
+    if (QString why = newViolation(s2, before2, to, from); !why.isEmpty()) return illegal(QStringLiteral("对调后") + why);
+  }
+  return {s2 == 0 ? TargetKind::Move : TargetKind::Swap, {}, 0, -1};
+}
+
+std::optional<TimetableChange> TimetableMoves::planMove(int c, int from, int to) const {
+  const TargetVerdict v = verdict(c, from, to);
+  if (!v.legal()) return std::nullopt;
+  const auto s = model_.slotSubject[from][c], m = model_.slotTeacher[from][c];
+  const auto s2 = model_.slotSubject[to][c], m2 = model_.slotTeacher[to][c];
+  TimetableChange change;
+  const QString label = classLabel(model_, c);
+  if (v.kind == TargetKind::Move)
+    change.description = QStringLiteral("移动 %1 %2：%3 → %4")
+                             .arg(label, subjectText(model_, s), weekSlotText(from), weekSlotText(to));
+  else
+    change.description = QStringLiteral("对调 %1 %2（%3）与 %4（%5）")
+                             .arg(label, subjectText(model_, s), weekSlotText(from), subjectText(model_, s2), weekSlotText(to));
+  change.cells.push_back({c, from, s, m, 0, s2, m2, 0});
+  change.cells.push_back({c, to, s2, m2, 0, s, m, 0});
+  return change;
+}
+
+std::optional<TimetableChange> TimetableMoves::planTwoStep(int c, int from, int to) {
+  const TargetVerdict v = verdict(c, from, to);
+  if (v.kind != TargetKind::Illegal || v.busyClass < 0) return std::nullopt;
+  const int m = v.busyTeacher;
+  const int m2 = model_.slotTeacher[to][c];
+  // Only one other lesson may hold the teacher there: moving it frees the slot.
+  if (busy_[static_cast<std::size_t>(m)][static_cast<std::size_t>(to)] - (m2 == m ? 1 : 0) != 1) return std::nullopt;
+  const LessonTargets first = legalTargets(v.busyClass, to);
+  for (int u = 0; u < kWeekSlots; ++u) {
+    if (!first.targets[static_cast<std::size_t>(u)].legal()) continue;
+    const std::optional<TimetableChange> step1 = planMove(v.busyClass, to, u);
+    if (!step1) continue;
+    apply(*step1);
+    const std::optional<TimetableChange> step2 = planMove(c, from, to);
+    revert(*step1);
+    if (!step2) continue;
+    TimetableChange both;
+    both.description = QStringLiteral("两步调课：先%1，再%2").arg(step1->description, step2->description);
+    both.cells = step1->cells;
+    both.cells.insert(both.cells.end(), step2->cells.begin(), step2->cells.end());
+    return both;
+  }
+  return std::nullopt;
+}
+
+QString TimetableMoves::fixRefusal(int c, int slot) const {
+  const QString refusal = moveRefusal(c, slot);
+  if (refusal == QStringLiteral("固定预设不能移动")) return QStringLiteral("这节课已经固定");
+  return refusal;
+}
+
+std::optional<TimetableChange> TimetableMoves::planFix(int c, int slot) const {
+  if (!fixRefusal(c, slot).isEmpty()) return std::nullopt;
+  const auto s = model_.slotSubject[slot][c], m = model_.slotTeacher[slot][c];
+  TimetableChange change;
+  change.description =
+      QStringLiteral("固定 %1 %2 %3").arg(classLabel(model_, c), weekSlotText(slot), subjectText(model_, s));
+  change.cells.push_back({c, slot, s, m, 0, s, m, s});
+  return change;
+}
+
+void TimetableMoves::setCell(int c, int slot, std::uint8_t subject, std::uint8_t teacher, std::uint8_t preset) {
+  if (c < 0 || c >= kClassRows || slot < 0 || slot >= kWeekSlots) return;
+  const auto t = static_cast<std::size_t>(slot);
+  if (c < classCount_) {
+    --busy_[model_.slotTeacher[t][static_cast<std::size_t>(c)]][t];
+    ++busy_[teacher][t];
+  }
+  model_.slotSubject[t][static_cast<std::size_t>(c)] = subject;
+  model_.slotTeacher[t][static_cast<std::size_t>(c)] = teacher;
+  model_.slotPreset[t][static_cast<std::size_t>(c)] = preset;
+}
+
+void TimetableMoves::apply(const TimetableChange& change) {
+  for (const CellChange& cell : change.cells)
+    setCell(cell.classIndex, cell.slot, cell.subjectAfter, cell.teacherAfter, cell.presetAfter);
+}
+
+void TimetableMoves::revert(const TimetableChange& change) {
+  for (auto it = change.cells.rbegin(); it != change.cells.rend(); ++it)
+    setCell(it->classIndex, it->slot, it->subjectBefore, it->teacherBefore, it->presetBefore);
+}
+
+void TimetableHistory::perform(TimetableMoves& moves, TimetableChange change) {
+  moves.apply(change);
+  done_.push_back(std::move(change));
+  undone_.clear();
+}
+
+const TimetableChange* TimetableHistory::undo(TimetableMoves& moves) {
+  if (done_.empty()) return nullptr;
+  undone_.push_back(std::move(done_.back()));
+  done_.pop_back();
+  moves.revert(undone_.back());
+  return &undone_.back();
+}
+
+const TimetableChange* TimetableHistory::redo(TimetableMoves& moves) {
+  if (undone_.empty()) return nullptr;
+  done_.push_back(std::move(undone_.back()));
+  undone_.pop_back();
+  moves.apply(done_.back());
+  return &done_.back();
+}
+
+void TimetableHistory::clear() {
+  done_.clear();
+  undone_.clear();
+}
+
+bool writePresetChanges(const TimetableChange& change, const SchoolModel& model, DataFiles& files) {
+  bool ok = true;
+  for (const CellChange& cell : change.cells)
+    if (cell.presetBefore != cell.presetAfter) ok = writePresetCell(files, model, cell.classIndex, cell.slot) && ok;
+  return ok;
+}
+
+}  // namespace kelvora
