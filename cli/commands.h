@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QCoreApplication;
+
 namespace kelvora {
 
 struct SchoolDocument;
@@ -22,6 +24,10 @@ int scheduleCommand(const QStringList& arguments);
 int exportCommand(const QStringList& arguments);
 int fromDataCommand(const QStringList& arguments);
 int validateCommand(const QStringList& arguments);
+int printCommand(const QStringList& arguments);
+// The application the print command runs in: a QGuiApplication on the
+// offscreen platform (every other command gets a QCoreApplication).
+std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace kelvora;
 
@@ -25,6 +26,8 @@ const QString kUsage = QStringLiteral(
     "      make a school document from a program folder's data files / 由程序文件夹的数据文件生成学校文件\n"
     "  validate SCHOOL\n"
     "      check the timetable in a school document / 检查学校文件中的课表\n"
+    "  print SCHOOL --classes|--teachers --to FILE.pdf\n"
+    "      print every class's or teacher's week to PDF / 把班级或教师课表打印成 PDF\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -32,7 +35,9 @@ const QString kUsage = QStringLiteral(
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+  const std::unique_ptr<QCoreApplication> app =
+      printing ? makePrintApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.isEmpty()) return usage(kUsage, QStringLiteral("缺少命令"));
   const QString command = arguments.takeFirst();
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("export"), exportCommand},
       {QStringLiteral("from-data"), fromDataCommand},
       {QStringLiteral("validate"), validateCommand},
+      {QStringLiteral("print"), printCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

@@ -1,0 +1,260 @@
+#include "timetableprint.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kResolution = 200;  // dots per inch of the PDF's drawing
+
+QString termText(int term) { return term == 1 ? QStringLiteral("秋季学期") : QStringLiteral("春季学期"); }
+
+QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
+
+QString teacherName(const SchoolModel& model, int m) {
+  const QString name = model.teachers[static_cast<std::size_t>(m)].name;
+  return name.isEmpty() ? QStringLiteral("教师%1").arg(m) : name;
+}
+
+int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
+
+// A cell of the printed week.
+struct Cell {
+  bool taught = false;  // some class of the week is taught then
+  QString top, bottom;  // subject and teacher, or class and subject
+  bool preset = false;  // a fixed lesson, or a slot kept free
+};
+
+// The week of a class or a teacher, cell by cell, and which days and periods
+// it shows.
+struct Week {
+  QString title;
+  std::array<Cell, kWeekSlots> cells;
+  std::vector<int> days;
+  std::vector<int> morning, afternoon;
+};
+
+Week buildWeek(const SchoolModel& model, const PrintedWeek& which) {
+  Week week;
+  std::vector<int> classes;
+  if (which.owner == WeekOwner::Class) {
+    week.title = classLabel(model, which.index) + QStringLiteral(" 课程表");
+    classes.push_back(which.index);
+  } else {
+    week.title = teacherName(model, which.index) + QStringLiteral(" 课程表");
+    for (int c = 0; c < classCount(model); ++c)
+      for (int t = 0; t < kWeekSlots; ++t)
+        if (model.slotTeacher[t][c] == which.index) {
+          classes.push_back(c);
+          break;
+        }
+  }
+  for (int t = 0; t < kWeekSlots; ++t) {
+    Cell& cell = week.cells[static_cast<std::size_t>(t)];
+    for (const int c : classes) {
+      const int preset = model.slotPreset[t][c];
+      if (preset == kPresetNotTaught) continue;
+      cell.taught = true;
+      const int s = model.slotSubject[t][c];
+      if (which.owner == WeekOwner::Class) {
+        if (preset >= kSubjectNA) {
+          cell.top = QStringLiteral("不排");
+          cell.preset = true;
+        } else if (s != 0) {
+          cell.top = subjectDisplayName(model, s);
+          const int m = model.slotTeacher[t][c];
+          cell.bottom = m != 0 ? teacherName(model, m) : QString();
+          cell.preset = preset != 0;
+        }
+      } else if (model.slotTeacher[t][c] == which.index) {
+        // Presets alone may give a teacher two classes at once: show both.
+        const QString sep = cell.top.isEmpty() ? QString() : QStringLiteral("、");
+        cell.top += sep + classLabel(model, c);
+        cell.bottom += sep + subjectDisplayName(model, s);
+        cell.preset = cell.preset || preset != 0;
+      }
+    }
+  }
+  for (int d = 0; d < kDays; ++d) {
+    bool any = false;
+    for (int p = 0; p < kPeriodsPerDay; ++p) any = any || week.cells[static_cast<std::size_t>(d * 7 + p)].taught;
+    if (any) week.days.push_back(d);
+  }
+  for (int p = 0; p < kPeriodsPerDay; ++p) {
+    bool any = false;
+    for (const int d : week.days) any = any || week.cells[static_cast<std::size_t>(d * 7 + p)].taught;
+    if (any) (p < 4 ? week.morning : week.afternoon).push_back(p);
+  }
+  return week;
+}
+
+QString periodLabel(const SchoolModel& model, int term, int p) {
+  const QString number = QStringLiteral("第") + chineseNumeral(p < 4 ? p + 1 : p - 3) + QStringLiteral("节");
+  const QString start = model.periodTimes[static_cast<std::size_t>(term)][static_cast<std::size_t>(p)].trimmed();
+  const QString end = model.periodTimes[static_cast<std::size_t>(term + 2)][static_cast<std::size_t>(p)].trimmed();
+  if (start.isEmpty()) return number;
+  return number + u'\n' + start + (end.isEmpty() ? QString() : QStringLiteral("-") + end);
+}
+
+// The largest font up to `size` points in which `text` fits `box`.
+QFont fitted(QPainter& painter, QFont font, qreal size, const QString& text, const QRectF& box) {
+  for (; size > 4; size -= 0.5) {
+    font.setPointSizeF(size);
+    const QRectF need = QFontMetricsF(font, painter.device())
+                            .boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, text);
+    if (need.width() <= box.width() && need.height() <= box.height()) break;
+  }
+  return font;
+}
+
+}  // namespace
+
+std::vector<PrintedWeek> classWeeks(const SchoolModel& model) {
+  std::vector<PrintedWeek> weeks;
+  for (int c = 0; c < classCount(model); ++c) weeks.push_back({WeekOwner::Class, c});
+  return weeks;
+}
+
+std::vector<PrintedWeek> teacherWeeks(const SchoolModel& model) {
+  std::array<bool, kTeacherRecords> teaches{};
+  for (int t = 0; t < kWeekSlots; ++t)
+    for (int c = 0; c < classCount(model); ++c) teaches[model.slotTeacher[t][c]] = true;
+  std::vector<PrintedWeek> weeks;
+  for (int m = 1; m < kTeacherRecords; ++m)
+    if (teaches[static_cast<std::size_t>(m)]) weeks.push_back({WeekOwner::Teacher, m});
+  return weeks;
+}
+
+void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, const PrintHeading& heading,
+               const PrintedWeek& which) {
+  const Week week = buildWeek(model, which);
+  const int term = std::clamp(heading.term, 0, 1);
+  painter.save();
+  QFont font = painter.font();
+  const qreal unit = page.height() / 100;  // drawing sizes follow the page
+
+  // Heading: the school and term, then whose week it is.
+  QRectF line(page.left(), page.top(), page.width(), unit * 5);
+  font.setPointSizeF(12);
+  painter.setFont(font);
+  QString school = heading.schoolName.trimmed();
+  painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                   (school.isEmpty() ? QString() : school + QStringLiteral("　")) + termText(term));
+  line.translate(0, unit * 5);
+  line.setHeight(unit * 8);
+  font.setPointSizeF(20);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(line, Qt::AlignCenter, week.title);
+  font.setBold(false);
+
+  const qreal top = line.bottom() + unit * 2;
+  const QRectF table(page.left(), top, page.width(), page.bottom() - top);
+  const int dayCount = std::max<int>(1, static_cast<int>(week.days.size()));
+  const int rows = static_cast<int>(week.morning.size() + week.afternoon.size());
+  const bool gap = !week.morning.empty() && !week.afternoon.empty();
+  const qreal labelWidth = table.width() * 0.13;
+  const qreal columnWidth = (table.width() - labelWidth) / dayCount;
+  const qreal headRow = unit * 6, gapRow = gap ? unit * 3 : 0;
+  const qreal rowHeight = rows > 0 ? (table.height() - headRow - gapRow) / rows : 0;
+
+  const QPen thin(Qt::black, unit * 0.12), thick(Qt::black, unit * 0.3);
+  painter.setPen(thin);
+  font.setPointSizeF(13);
+  painter.setFont(font);
+  for (int i = 0; i < dayCount && i < static_cast<int>(week.days.size()); ++i) {
+    const QRectF box(table.left() + labelWidth + i * columnWidth, table.top(), columnWidth, headRow);
+    painter.drawRect(box);
+    painter.drawText(box, Qt::AlignCenter, dayName(week.days[static_cast<std::size_t>(i)]));
+  }
+  painter.drawRect(QRectF(table.left(), table.top(), labelWidth, headRow));
+
+  qreal y = table.top() + headRow;
+  const auto drawRow = [&](int p) {
+    const QRectF label(table.left(), y, labelWidth, rowHeight);
+    painter.setPen(thin);
+    painter.drawRect(label);
+    const QString text = (p == 0 || p == 4 ? (p == 0 ? QStringLiteral("上午 ") : QStringLiteral("下午 ")) : QString()) +
+                         periodLabel(model, term, p);
+    painter.setFont(fitted(painter, font, 11, text, label.adjusted(unit, 0, -unit, 0)));
+    painter.drawText(label, Qt::AlignCenter | Qt::TextWordWrap, text);
+    for (int i = 0; i < static_cast<int>(week.days.size()); ++i) {
+      const int t = week.days[static_cast<std::size_t>(i)] * 7 + p;
+      const Cell& cell = week.cells[static_cast<std::size_t>(t)];
+      const QRectF box(table.left() + labelWidth + i * columnWidth, y, columnWidth, rowHeight);
+      if (!cell.taught) painter.fillRect(box, QColor(200, 200, 200));
+      else if (cell.preset) painter.fillRect(box, QColor(235, 235, 235));
+      painter.drawRect(box);
+      if (cell.top.isEmpty()) continue;
+      const QRectF inner = box.adjusted(unit, unit * 0.5, -unit, -unit * 0.5);
+      const QRectF upper(inner.left(), inner.top(), inner.width(), inner.height() * 0.58);
+      const QRectF lower(inner.left(), upper.bottom(), inner.width(), inner.height() - upper.height());
+      painter.setFont(fitted(painter, font, 16, cell.top, upper));
+      painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, cell.top);
+      if (!cell.bottom.isEmpty()) {
+        painter.setFont(fitted(painter, font, 11, cell.bottom, lower));
+        painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cell.bottom);
+      }
+      if (cell.preset && !cell.bottom.isEmpty()) {
+        painter.setFont(fitted(painter, font, 8, QStringLiteral("固定"), inner));
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("固定"));
+      }
+    }
+    y += rowHeight;
+  };
+  for (const int p : week.morning) drawRow(p);
+  if (gap) {
+    painter.setPen(thick);
+    painter.drawLine(QPointF(table.left(), y + gapRow / 2), QPointF(table.right(), y + gapRow / 2));
+    y += gapRow;
+  }
+  for (const int p : week.afternoon) drawRow(p);
+  painter.restore();
+}
+
+QString printWeeks(const SchoolModel& model, const PrintHeading& heading, const std::vector<PrintedWeek>& weeks,
+                   const QString& path) {
+  if (weeks.empty()) return QStringLiteral("没有可打印的课表");
+  auto writer = std::make_unique<QPdfWriter>(path);
+  writer->setResolution(kResolution);
+  writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                                    QPageLayout::Millimeter));
+  writer->setTitle(heading.schoolName.trimmed().isEmpty() ? QStringLiteral("课程表")
+                                                          : heading.schoolName.trimmed() + QStringLiteral(" 课程表"));
+  writer->setCreator(QStringLiteral("Kelvora"));
+  QPainter painter;
+  if (!painter.begin(writer.get()))
+    return QStringLiteral("无法写入文件 %1，请检查路径和写入权限。").arg(QFileInfo(path).absoluteFilePath());
+  const QRectF page(QPointF(0, 0), QSizeF(writer->pageLayout().paintRectPixels(kResolution).size()));
+  for (std::size_t i = 0; i < weeks.size(); ++i) {
+    if (i > 0) writer->newPage();
+    paintWeek(painter, page, model, heading, weeks[i]);
+  }
+  if (!painter.end()) return QStringLiteral("写入文件 %1 时出错。").arg(QFileInfo(path).absoluteFilePath());
+  return {};
+}
+
+QString printWeek(const SchoolModel& model, const PrintHeading& heading, const PrintedWeek& week, const QString& path) {
+  return printWeeks(model, heading, {week}, path);
+}
+
+QString printClasses(const SchoolModel& model, const PrintHeading& heading, const QString& path) {
+  return printWeeks(model, heading, classWeeks(model), path);
+}
+
+QString printTeachers(const SchoolModel& model, const PrintHeading& heading, const QString& path) {
+  return printWeeks(model, heading, teacherWeeks(model), path);
+}
+
+}  // namespace kelvora
