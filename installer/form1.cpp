@@ -21,8 +21,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
-
 namespace kelvora::setup {
 
 namespace {
@@ -150,6 +148,7 @@ void Form1::Form_Load() {
   Command1->setText(QStringLiteral("升级"));
   const QString recorded = installer_.installedPath();
   Text1->setText(recorded);
+  if (!recorded.isEmpty()) showInFolderList(resolveInstallFolder(recorded));
   // A recorded folder that may not be installed into is no place to stay:
   // the user chooses another one.
   if (!recorded.isEmpty() && !installer_.installRefusal(resolveInstallFolder(recorded))) {
@@ -162,7 +161,8 @@ void Form1::Form_Load() {
 
 void Form1::showInFolderList(const QString& folder) {
   const QString parent = QFileInfo(folder).path();
-  if (!parent.startsWith(Dir1->root())) return;
+  const QString root = Dir1->root();
+  if (parent != root && !parent.startsWith(root.endsWith(u'/') ? root : root + u'/')) return;
   const QSignalBlocker quiet(Dir1);
   Dir1->setPath(parent);
 }
@@ -215,13 +215,11 @@ void Form1::Command1_Click() {
   stopRequested_ = false;
   Command1->setEnabled(false);
   Command3->setEnabled(false);
-  ProgressBar1->setRange(0, std::max<int>(1, int(installer_.workList().size())));
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
   const Installer::Outcome outcome =
       installer_.install(Text1->text(), dialogs_, [this](int done, int total) {
         ProgressBar1->setRange(0, total);
         ProgressBar1->setValue(done);
+        ProgressBar1->show();
         QCoreApplication::processEvents();
         return !stopRequested_;
       });
