@@ -34,6 +34,11 @@ void FolderList::setPath(const QString& path) {
   emit pathChanged(path_);
 }
 
+void FolderList::setLandmark(const QString& path) {
+  landmark_ = QDir::cleanPath(path);
+  rebuild();
+}
+
 void FolderList::rebuild() {
   clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -56,9 +61,16 @@ void FolderList::rebuild() {
     current = item;
     ++depth;
   }
-  const QFileInfoList subs = QDir(path_).entryInfoList(
-      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  bool insideHidden = false;
+  for (const QString& part : path_.split(u'/', Qt::SkipEmptyParts)) {
+    if (part.startsWith(u'.')) insideHidden = true;
+  }
+  const QFileInfoList subs =
+      QDir(path_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QFileInfo& sub : subs) {
+    const bool onTheWay = !landmark_.isEmpty() && isWithin(landmark_, sub.absoluteFilePath());
+    if (sub.isHidden() && !insideHidden && !onTheWay) continue;
     auto* item = new QListWidgetItem(closed, indentStep.repeated(depth) + sub.fileName(), this);
     item->setData(kPathRole, sub.absoluteFilePath());
   }

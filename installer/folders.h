@@ -5,32 +5,43 @@
 
 namespace kelvora::setup {
 
-// The installer's work on folders and files. Each routine goes on past a
-// file or folder it cannot handle; what it reports is only what callers need
-// to tell the user. None of them follows a symbolic link to a folder: a link
-// is handled as the link itself.
+// The installer's work on folders and files. None of these routines follows
+// a symbolic link to a folder: a link is handled as the link itself. Where a
+// routine reports a failure, it does so with the reason in the user's words.
 
 // Appends the full path of every file of `folder` (hidden ones included),
 // then handles each subfolder the same way, depth first, in name order.
 void searchFolder(const QString& folder, QStringList& list);
 
-// Makes target + the relative path of every subfolder of sourceRoot, at every
-// depth, each before its own subfolders.
-void mkFolder(const QString& sourceRoot, const QString& target);
+// Appends the full path of every subfolder of `folder` at every depth, each
+// before its own subfolders.
+void searchSubfolders(const QString& folder, QStringList& list);
 
-// Empties `folder`: removes every file and link in it, empties and removes
-// every subfolder. The folder itself stays. Returns the paths it could not
-// remove.
-QStringList delFolder(const QString& folder);
+// Why a file operation failed, from the system's error number: "没有权限",
+// "磁盘空间已满" and the like.
+QString systemReason(int error);
 
-// Copies a file over `to`, replacing what is there. The copy is written
-// beside the target and renamed over it, so a running program or a link at
-// the target is replaced instead of written through, and a failed copy
-// leaves the old file whole.
-bool copyReplacing(const QString& from, const QString& to);
+// Makes `path` and every missing folder above it. Appends each folder it
+// made to `made`, outermost first. Empty on success, else the reason.
+QString makePath(const QString& path, QStringList& made);
 
-// Deletes the files a path names; its last part may hold the wildcards "*",
-// "?" and "[...]". Folders are never deleted. Returns how many were.
-int deleteFiles(const QString& pattern);
+// Copies a file over `to`. The copy is written beside the target and renamed
+// over it, so a running program or a link at the target is replaced instead
+// of written through, and a failed copy leaves the old file whole. When
+// `keepOld` is given and a file is at `to`, that file is first moved to
+// `keepOld`, from where it can be put back. A folder at `to` is never
+// replaced. Empty on success, else the reason.
+QString copyFile(const QString& from, const QString& to, const QString& keepOld = {});
+
+// Moves a file or link; empty on success, else the reason.
+QString moveFile(const QString& from, const QString& to);
+
+// The files a path names; its last part may hold the wildcards "*", "?" and
+// "[...]". Folders are never named; a link is named as itself.
+QStringList matchFiles(const QString& pattern);
+
+// Removes a file or link, never a folder. Empty on success (also when there
+// was nothing to remove), else the reason.
+QString removeFile(const QString& path);
 
 }  // namespace kelvora::setup

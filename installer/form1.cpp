@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -104,6 +106,11 @@ void Form1::buildControls() {
   List1 = new QListWidget(this);
   List1->hide();
 
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(16, 296, 180, 18);
+  ProgressBar1->setFormat(QStringLiteral("%v/%m"));
+  ProgressBar1->hide();
+
   connect(Drive1, &QComboBox::currentIndexChanged, this, &Form1::Drive1_Change);
   connect(Dir1, &FolderList::pathChanged, this, &Form1::Dir1_Change);
   connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
@@ -131,17 +138,33 @@ void Form1::Form_Load() {
   }
   Drive1_Change(0);
   Text1->setText(installer_.defaultFolder());
+  // The default folder lies under hidden folders; the list keeps the way
+  // there open and starts beside it.
+  Dir1->setLandmark(installer_.defaultFolder());
+  showInFolderList(installer_.defaultFolder());
 
   if (!installer_.installationPresent()) return;
   Label5->setText(QStringLiteral("当前版本:") + versionDisplay(installer_.installedVersion()));
   Command1->setText(QStringLiteral("升级"));
-  Text1->setText(installer_.installedPath());
-  if (!installer_.installedPath().isEmpty()) {
+  const QString recorded = installer_.installedPath();
+  Text1->setText(recorded);
+  if (!recorded.isEmpty()) showInFolderList(resolveInstallFolder(recorded));
+  // A recorded folder that may not be installed into is no place to stay:
+  // the user chooses another one.
+  if (!recorded.isEmpty() && !installer_.installRefusal(resolveInstallFolder(recorded))) {
     Text1->setEnabled(false);
     Drive1->setEnabled(false);
     Dir1->setEnabled(false);
   }
   Command3->show();
+}
+
+void Form1::showInFolderList(const QString& folder) {
+  const QString parent = QFileInfo(folder).path();
+  const QString root = Dir1->root();
+  if (parent != root && !parent.startsWith(root.endsWith(u'/') ? root : root + u'/')) return;
+  const QSignalBlocker quiet(Dir1);
+  Dir1->setPath(parent);
 }
 
 void Form1::Drive1_Change(int index) {
@@ -184,14 +207,24 @@ void Form1::Command1_Click() {
     end();
     return;
   }
+  // The folder as it will be used, shown before anything is copied.
+  const QString folder = resolveInstallFolder(Text1->text());
+  if (!folder.isEmpty()) Text1->setText(folder);
+
   installing_ = true;
+  stopRequested_ = false;
   Command1->setEnabled(false);
   Command3->setEnabled(false);
-  const Installer::Outcome outcome = installer_.install(Text1->text(), dialogs_, [this] {
-    QCoreApplication::processEvents();
-    return !stopRequested_;
-  });
+  const Installer::Outcome outcome =
+      installer_.install(Text1->text(), dialogs_, [this](int done, int total) {
+        ProgressBar1->setRange(0, total);
+        ProgressBar1->setValue(done);
+        ProgressBar1->show();
+        QCoreApplication::processEvents();
+        return !stopRequested_;
+      });
   installing_ = false;
+  ProgressBar1->hide();
   Command1->setEnabled(true);
   Command3->setEnabled(true);
   switch (outcome) {
@@ -199,7 +232,10 @@ void Form1::Command1_Click() {
       Picture1->hide();
       Label4->show();
       Command3->hide();
-      dialogs_.message(QStringLiteral("安装完成"));
+      if (!Label5->text().isEmpty()) {
+        Label5->setText(QStringLiteral("当前版本:") + versionDisplay(installer_.installedVersion()));
+      }
+      dialogs_.message(QStringLiteral("安装完成\n安装位置：") + installer_.installedPath());
       Command1->setText(kDone);
       Command2->setEnabled(false);
       break;

@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace kelvora::setup {
@@ -47,6 +48,7 @@ class Form1 : public QWidget {
   QPushButton* Command2;
   QPushButton* Command3;
   QListWidget* List1;
+  QProgressBar* ProgressBar1;  // files copied so far, shown while copying
 
   void Drive1_Change(int index);
   void Dir1_Change(const QString& path);
@@ -61,6 +63,9 @@ class Form1 : public QWidget {
  private:
   void buildControls();
   void Form_Load();
+  // Opens the folder list at the folder holding `folder`, when the list's
+  // drive holds it; the folder box is left as it is.
+  void showInFolderList(const QString& folder);
   void end();
 
   Installer& installer_;

@@ -7,9 +7,15 @@
 #include "setupdialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
 
 namespace kelvora::setup {
 
@@ -38,12 +44,101 @@ QString inFolder(const QString& folder, const QString& item) {
   return QDir::cleanPath(QDir::isAbsolutePath(item) ? item : folder + u'/' + item);
 }
 
-// The first few paths of a list, one a line, for a message.
-QString listForMessage(const QStringList& paths) {
-  constexpr int kShown = 5;
-  QStringList shown = paths.mid(0, kShown);
-  if (paths.size() > kShown) shown << QStringLiteral("……");
+// The first few lines of a list, one a line, for a message; the rest are
+// counted.
+QString listForMessage(const QStringList& lines, int shownAtMost) {
+  QStringList shown = lines.mid(0, shownAtMost);
+  if (lines.size() > shownAtMost) {
+    shown << QStringLiteral("……等共%1个").arg(lines.size());
+  }
   return shown.join(u'\n');
+}
+
+bool isRealFolder(const QString& path) {
+  const QFileInfo info(path);
+  return info.isDir() && !info.isSymLink();
+}
+
+bool isEmptyFolder(const QString& path) {
+  return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+bool occupied(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// Deepest first, so that each folder comes before the one holding it.
+QStringList deepestFirst(QStringList folders) {
+  std::sort(folders.begin(), folders.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  return folders;
+}
+
+// Everything one install changes on the disk, so that an install that is
+// stopped or fails can put the disk back as it found it.
+class Changes {
+ public:
+  explicit Changes(QString folder) : folder_(std::move(folder)) {}
+
+  QStringList madeFolders;
+  QStringList madeFiles;
+  QList<std::pair<QString, QString>> replaced;  // file, its old content kept aside
+
+  // Where a file about to be replaced waits until the install is done:
+  // a hidden folder inside the install folder, on the same disk.
+  QString placeForOld() {
+    if (!kept_) {
+      kept_ = std::make_unique<QTemporaryDir>(folder_ + QStringLiteral("/.setup-XXXXXX"));
+      if (!kept_->isValid()) {
+        kept_.reset();
+        return {};
+      }
+    }
+    return kept_->filePath(QString::number(++keptCount_));
+  }
+
+  // The install stands: the old files are no longer needed.
+  void keep() { kept_.reset(); }
+
+  // Takes everything back; returns what could not be put back.
+  QStringList undo() {
+    QStringList problems;
+    for (auto it = replaced.crbegin(); it != replaced.crend(); ++it) {
+      if (const QString reason = moveFile(it->second, it->first); !reason.isEmpty()) {
+        problems << it->first + QStringLiteral("：") + reason;
+      }
+    }
+    for (const QString& file : madeFiles) {
+      if (const QString reason = removeFile(file); !reason.isEmpty()) {
+        problems << file + QStringLiteral("：") + reason;
+      }
+    }
+    kept_.reset();
+    for (const QString& folder : deepestFirst(madeFolders)) QDir().rmdir(folder);
+    return problems;
+  }
+
+ private:
+  QString folder_;
+  std::unique_ptr<QTemporaryDir> kept_;
+  int keptCount_ = 0;
+};
+
+// What an undone install says about it.
+QString undoneText(const Changes& changes, const QStringList& problems) {
+  QString text = QStringLiteral("本次复制的文件已删除");
+  if (!changes.replaced.isEmpty()) text += QStringLiteral("，被替换的文件已恢复");
+  text += QStringLiteral("。");
+  if (!problems.isEmpty()) {
+    text += QStringLiteral("\n以下文件未能恢复原状：\n") + listForMessage(problems, 5);
+  }
+  return text;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool startDetached(const QString& program, const QStringList& arguments,
@@ -124,6 +219,39 @@ void Installer::startItem(const QString& item, const QString& base, bool pathLoo
   starter_(program, arguments, workingFolder);
 }
 
+InstallLog Installer::expectedLog(const QString& folder) const {
+  InstallLog log{folder, {}, {}};
+  const QDir data(dataFolder());
+  for (const QString& file : workList_) log.files << folder + u'/' + data.relativeFilePath(file);
+  for (const QString& item : manifest(QStringLiteral("C.txt"))) log.files << inFolder(folder, item);
+  QStringList subfolders;
+  searchSubfolders(dataFolder(), subfolders);
+  for (const QString& sub : subfolders) log.folders << folder + u'/' + data.relativeFilePath(sub);
+  return log;
+}
+
+QString Installer::record(const InstallLog& log) {
+  const bool hadLog = QFileInfo::exists(logPath());
+  const QByteArray oldLog = readAll(logPath());
+  QString reason = writeInstallLog(logPath(), log);
+  if (reason.isEmpty()) {
+    reason = settings_.saveInstallation(QString::number(app_.version), log.folder);
+    if (!reason.isEmpty()) {
+      // The list stays true to the installation the settings still name.
+      if (hadLog) {
+        QSaveFile back(logPath());
+        if (back.open(QIODevice::WriteOnly)) {
+          back.write(oldLog);
+          back.commit();
+        }
+      } else {
+        QFile::remove(logPath());
+      }
+    }
+  }
+  return reason;
+}
+
 Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& dialogs,
                                       const Progress& progress) {
   const QString folder = resolveInstallFolder(folderText);
@@ -135,58 +263,117 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
     dialogs.message(*refusal);
     return Outcome::Stay;
   }
-  QDir().mkpath(folder);
-  if (!QFileInfo(folder).isDir()) {
-    dialogs.message(QStringLiteral("无法创建安装位置：") + folder);
+  const bool ownFolder = QFileInfo(program(folder)).isFile() ||
+                         (installationPresent() && resolveInstallFolder(installedPath_) == folder);
+  if (isRealFolder(folder) && !isEmptyFolder(folder) && !ownFolder &&
+      dialogs.message(QStringLiteral("“") + folder +
+                          QStringLiteral("”不是空文件夹，仍要安装到此处吗？"),
+                      Buttons::YesNo, Icon::Question) != Answer::Yes) {
     return Outcome::Stay;
   }
 
+  Changes changes(folder);
+  if (const QString reason = makePath(folder, changes.madeFolders); !reason.isEmpty()) {
+    dialogs.message(QStringLiteral("无法创建安装位置：") + folder + QStringLiteral("（") + reason +
+                    QStringLiteral("）"));
+    changes.undo();
+    return Outcome::Stay;
+  }
+
+  // Every file under "data" goes to the same place in the install folder,
+  // replacing what is there. Files for the home folder and the school's own
+  // files are placed only where there is nothing yet.
+  struct Copy {
+    QString from;
+    QString to;
+    QString shown;
+    bool replace;
+  };
+  QList<Copy> copies;
   const QDir data(dataFolder());
-  QStringList failed;
-  mkFolder(dataFolder(), folder);
+  QStringList subfolders;
+  searchSubfolders(dataFolder(), subfolders);
+  for (const QString& sub : subfolders) {
+    makePath(folder + u'/' + data.relativeFilePath(sub), changes.madeFolders);
+  }
   for (const QString& file : workList_) {
     const QString relative = data.relativeFilePath(file);
-    if (!copyReplacing(file, folder + u'/' + relative)) failed << relative;
-    if (progress && !progress()) return Outcome::Stopped;
+    copies.append({file, folder + u'/' + relative, relative, true});
   }
-
-  // Files for the user's own folders: placed where missing, never replaced.
-  const QString systemSource = dataFolder() + QStringLiteral("/C");
-  QStringList systemFiles;
-  searchFolder(systemSource, systemFiles);
-  for (const QString& file : systemFiles) {
-    const QString relative = QDir(systemSource).relativeFilePath(file);
-    const QString target = QDir::homePath() + u'/' + relative;
-    const QFileInfo there(target);
-    if (there.exists() || there.isSymLink()) continue;
-    QDir().mkpath(there.absolutePath());
-    if (!copyReplacing(file, target)) failed << target;
+  const QString homeSource = dataFolder() + QStringLiteral("/C");
+  QStringList homeFiles;
+  searchFolder(homeSource, homeFiles);
+  for (const QString& file : homeFiles) {
+    const QString target = QDir::homePath() + u'/' + QDir(homeSource).relativeFilePath(file);
+    copies.append({file, target, target, false});
   }
-
-  for (const QString& item : manifest(QStringLiteral("K.txt"))) deleteFiles(inFolder(folder, item));
-
-  // The school's own files: placed only when missing, so an upgrade keeps them.
   for (const QString& item : manifest(QStringLiteral("C.txt"))) {
-    const QString target = QDir::cleanPath(folder + u'/' + item);
-    const QFileInfo there(target);
-    if (there.exists()) continue;
-    QDir().mkpath(there.absolutePath());
-    if (!copyReplacing(dataFolder() + QStringLiteral("/ct/") + item, target)) failed << item;
+    copies.append({dataFolder() + QStringLiteral("/ct/") + item, inFolder(folder, item), item, false});
   }
 
+  QStringList failed;
+  QStringList written;
+  const int total = int(copies.size());
+  for (int i = 0; i < total; ++i) {
+    const Copy& copy = copies[i];
+    const bool there = occupied(copy.to);
+    if (!there || copy.replace) {
+      QString reason = makePath(QFileInfo(copy.to).path(), changes.madeFolders);
+      const QString old = there ? changes.placeForOld() : QString();
+      if (reason.isEmpty()) reason = copyFile(copy.from, copy.to, old);
+      if (!reason.isEmpty()) {
+        failed << copy.shown + QStringLiteral("：") + reason;
+      } else {
+        written << copy.to;
+        if (there) {
+          changes.replaced.append({copy.to, old});
+        } else {
+          changes.madeFiles << copy.to;
+        }
+      }
+    }
+    if (progress && !progress(i + 1, total)) {
+      const QStringList problems = changes.undo();
+      dialogs.message(QStringLiteral("安装已取消：") + undoneText(changes, problems));
+      return Outcome::Stopped;
+    }
+  }
   if (!failed.isEmpty()) {
+    const QStringList problems = changes.undo();
     dialogs.message(QStringLiteral("有%1个文件未能复制，安装没有完成：\n").arg(failed.size()) +
-                    listForMessage(failed));
+                    listForMessage(failed, 5) + QStringLiteral("\n\n") +
+                    undoneText(changes, problems));
     return Outcome::Stay;
   }
 
+  // The files "K.txt" names go once the install is recorded; the list never
+  // holds them.
+  QStringList obsolete;
+  for (const QString& item : manifest(QStringLiteral("K.txt"))) {
+    obsolete << matchFiles(inFolder(folder, item));
+  }
+  InstallLog log{folder, written, changes.madeFolders};
+  if (installationPresent()) {
+    if (const auto before = readInstallLog(logPath())) log.merge(*before);
+  }
+  for (const QString& file : obsolete) log.files.removeAll(file);
+
+  if (const QString reason = record(log); !reason.isEmpty()) {
+    const QStringList problems = changes.undo();
+    dialogs.message(QStringLiteral("安装信息无法保存（") + reason + QStringLiteral("）：") +
+                    settings_.filePath() + QStringLiteral("\n安装没有完成。") +
+                    undoneText(changes, problems));
+    return Outcome::Stay;
+  }
+  changes.keep();
+  installedVersion_ = app_.version;
+  installedPath_ = folder;
+
+  for (const QString& file : obsolete) removeFile(file);
   for (const QString& item : manifest(QStringLiteral("S.txt"))) startItem(item, folder, true, folder);
   for (const QString& item : manifest(QStringLiteral("A.txt"))) {
     startItem(item, installationFolder_, false, folder);
   }
-
-  settings_.save(QStringLiteral("ver"), QString::number(app_.version));
-  settings_.save(QStringLiteral("path"), folder);
   return Outcome::Installed;
 }
 
@@ -195,8 +382,22 @@ void Installer::finish(const QString& folderText, bool run, bool desktopShortcut
   const QString folder = resolveInstallFolder(folderText);
   if (folder.isEmpty()) return;
   if (run) starter_(program(folder), {}, folder);
-  if (desktopShortcut) createShortcut(desktopFolder(), app_.name, program(folder));
-  if (menuShortcut) createShortcut(menuFolder(), app_.name, program(folder));
+
+  // The shortcuts join the list of what setup made.
+  InstallLog log = readInstallLog(logPath()).value_or(InstallLog{folder, {}, {}});
+  bool made = false;
+  const auto shortcut = [&](const QString& place) {
+    makePath(place, log.folders);
+    if (!createShortcut(place, app_.name, program(folder))) return;
+    const QString file = place + u'/' + app_.name + QStringLiteral(".desktop");
+    if (!log.files.contains(file)) log.files << file;
+    made = true;
+  };
+  if (desktopShortcut) shortcut(desktopFolder());
+  if (menuShortcut) shortcut(menuFolder());
+  // Should the list not take them, uninstall still knows its own shortcuts
+  // by their content.
+  if (made) writeInstallLog(logPath(), log);
 }
 
 Installer::Outcome Installer::uninstall(const QString& folderText, SetupDialogs& dialogs) {
@@ -205,34 +406,92 @@ Installer::Outcome Installer::uninstall(const QString& folderText, SetupDialogs&
     return Outcome::Stay;
   }
   const QStringList listed = manifest(QStringLiteral("D.txt"));
-  const QString folder = resolveInstallFolder(folderText);
+  QString folder = resolveInstallFolder(folderText);
   if (folder.isEmpty()) {
     // With no folder known, only the items that name a full path mean anything.
     for (const QString& item : listed) {
-      if (QDir::isAbsolutePath(item)) deleteFiles(item);
+      if (QDir::isAbsolutePath(item)) {
+        for (const QString& file : matchFiles(item)) removeFile(file);
+      }
     }
     dialogs.message(QStringLiteral("未找到配制文件！"));
     return Outcome::End;
   }
-  if (const auto refusal = uninstallRefusal(folder)) {
-    dialogs.message(*refusal);
+
+  std::optional<InstallLog> log = readInstallLog(logPath());
+  if (log && !log->folder.isEmpty()) {
+    folder = log->folder;
+  } else {
+    // An installation without a list: only what this data folder would
+    // have placed there is taken for setup's, and only in a folder that
+    // holds the product.
+    if (const auto refusal = uninstallRefusal(folder)) {
+      dialogs.message(*refusal);
+      return Outcome::Stay;
+    }
+    log = expectedLog(folder);
+  }
+
+  if (const QString reason = settings_.saveInstallation(QStringLiteral("0"), QString());
+      !reason.isEmpty()) {
+    dialogs.message(QStringLiteral("安装信息无法保存（") + reason + QStringLiteral("）：") +
+                    settings_.filePath() + QStringLiteral("\n卸载没有完成，没有删除任何文件。"));
     return Outcome::Stay;
   }
-  for (const QString& item : listed) deleteFiles(inFolder(folder, item));
+  installedVersion_ = 0;
+  installedPath_.clear();
 
-  settings_.save(QStringLiteral("ver"), QStringLiteral("0"));
-  settings_.save(QStringLiteral("path"), QString());
+  for (const QString& item : listed) {
+    for (const QString& file : matchFiles(inFolder(folder, item))) removeFile(file);
+  }
   removeShortcut(desktopFolder(), app_.name, program(folder));
   removeShortcut(menuFolder(), app_.name, program(folder));
 
-  QStringList left;
-  if (QFileInfo(folder).isDir()) left = delFolder(realPath(folder));
-  if (left.isEmpty()) {
-    dialogs.message(QStringLiteral("完成"));
-  } else {
-    dialogs.message(QStringLiteral("卸载没有完成，有%1项未能删除：\n").arg(left.size()) +
-                    listForMessage(left));
+  QStringList failed;
+  for (const QString& file : log->files) {
+    // A folder the user made where setup had put a file is theirs.
+    if (isRealFolder(file)) continue;
+    if (const QString reason = removeFile(file); !reason.isEmpty()) {
+      failed << file + QStringLiteral("：") + reason;
+    }
   }
+  for (const QString& made : deepestFirst(log->folders)) {
+    if (isRealFolder(made)) QDir().rmdir(made);
+  }
+  QFile::remove(logPath());
+
+  // What is left in the install folder and in the folders setup made
+  // inside it: the user's own files, named once each.
+  QStringList kept;
+  const QString inside = folder + u'/';
+  QStringList places{folder};
+  for (const QString& made : log->folders) {
+    if (made.startsWith(inside)) places << made;
+  }
+  for (const QString& place : places) {
+    if (!isRealFolder(place)) continue;
+    const QFileInfoList entries = QDir(place).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+      const QString path = entry.filePath();
+      const bool folderOfOurs = entry.isDir() && !entry.isSymLink() && log->folders.contains(path);
+      if (folderOfOurs || log->files.contains(path)) continue;
+      QString name = path.startsWith(inside) ? path.mid(inside.size()) : path;
+      if (entry.isDir() && !entry.isSymLink()) name += u'/';
+      kept << name;
+    }
+  }
+  kept.sort();
+
+  QString text = failed.isEmpty()
+                     ? QStringLiteral("完成")
+                     : QStringLiteral("卸载没有完成，有%1项未能删除：\n").arg(failed.size()) +
+                           listForMessage(failed, 5);
+  if (!kept.isEmpty()) {
+    text += QStringLiteral("\n\n以下文件不是安装程序创建的，已保留：\n") +
+            listForMessage(kept, 20) + QStringLiteral("\n（位于") + folder + QStringLiteral("）");
+  }
+  dialogs.message(text);
   return Outcome::End;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appinfo.h"
+#include "installlog.h"
 #include "settingsstore.h"
 
 #include <QString>
@@ -23,13 +24,14 @@ class Installer {
   // Starts a program without waiting for it; true when it started.
   using Starter = std::function<bool(const QString& program, const QStringList& arguments,
                                      const QString& workingFolder)>;
-  // Called after each copied file; returning false stops the install.
-  using Progress = std::function<bool()>;
+  // Called after each file with the files done and the files in all;
+  // returning false stops the install and takes back what it did.
+  using Progress = std::function<bool(int done, int total)>;
 
   enum class Outcome {
     Installed,  // the product is in place and recorded
     Stay,       // nothing more happens: the window stays as it was
-    Stopped,    // the install was stopped part way through
+    Stopped,    // the install was stopped part way through and taken back
     End,        // the installer ends
   };
 
@@ -53,17 +55,26 @@ class Installer {
   QString installedPath() const { return installedPath_; }
   bool installationPresent() const { return installedVersion_ >= 1; }
   SettingsStore& settings() { return settings_; }
+  // The list of what setup made, kept beside the settings.
+  QString logPath() const { return installLogPath(settings_.filePath()); }
 
-  // Installs into the folder the folder box names and records it. Copy
-  // failures stop it before any program runs and before it is recorded.
+  // Installs into the folder the folder box names and records it, with the
+  // list of every file and folder it made. A folder that is not empty and
+  // does not hold the product is used only when the user agrees. A failed
+  // copy, a stop or a record that cannot be saved takes back everything this
+  // install did (an upgrade's replaced files come back) before any program
+  // runs, and says so.
   Outcome install(const QString& folderText, SetupDialogs& dialogs,
                   const Progress& progress = {});
 
   // Runs the installed program and makes the shortcuts the user asked for.
   void finish(const QString& folderText, bool run, bool desktopShortcut, bool menuShortcut);
 
-  // Asks, then empties the folder the folder box names and forgets the
-  // installation; refuses folders whose emptying would destroy other files.
+  // Asks, then forgets the installation and removes what setup made: the
+  // files in its list, the files "D.txt" names, then the folders it made
+  // that are left empty. Everything else stays, and the end message names
+  // it. Without a list, the files the data folder would have placed are
+  // taken for it.
   Outcome uninstall(const QString& folderText, SetupDialogs& dialogs);
 
   // Why a folder may not be installed into or emptied; nothing when it may.
@@ -75,6 +86,11 @@ class Installer {
  private:
   QString program(const QString& folder) const { return folder + u'/' + app_.name; }
   QStringList manifest(const QString& name) const;
+  // What an installation from this data folder places in `folder`, for an
+  // installation that has no list of its own.
+  InstallLog expectedLog(const QString& folder) const;
+  // Writes the list and the settings; on failure the old list is put back.
+  QString record(const InstallLog& log);
   // Starts a manifest's command line; a relative program is taken from `base`.
   void startItem(const QString& item, const QString& base, bool pathLookup,
                  const QString& workingFolder);

@@ -9,7 +9,11 @@ Answer QtSetupDialogs::message(const QString& text, Buttons buttons, Icon icon) 
   QMessageBox box(parent_);
   box.setWindowTitle(QStringLiteral("提示"));
   box.setText(text);
-  box.setIcon(icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  switch (icon) {
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+  }
   if (buttons == Buttons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));

@@ -1,7 +1,12 @@
 #include "settingsstore.h"
 
+#include "folders.h"
+
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace kelvora::setup {
 
@@ -30,6 +35,24 @@ bool SettingsStore::save(const QString& key, const QString& value) {
   settings.setValue(QStringLiteral("set/") + key, value);
   settings.sync();
   return settings.status() == QSettings::NoError;
+}
+
+}  // namespace kelvora::setup
+
+namespace kelvora::setup {
+
+QString SettingsStore::saveInstallation(const QString& version, const QString& path) {
+  QStringList made;
+  if (QString reason = makePath(QFileInfo(filePath()).path(), made); !reason.isEmpty()) {
+    return reason;
+  }
+  QSettings settings(filePath(), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("set/ver"), version);
+  settings.setValue(QStringLiteral("set/path"), path);
+  errno = 0;
+  settings.sync();
+  if (settings.status() == QSettings::NoError) return {};
+  return errno != 0 ? systemReason(errno) : QStringLiteral("写入失败");
 }
 
 }  // namespace kelvora::setup

@@ -22,6 +22,9 @@ class SettingsStore {
 
   // Writes one value of section "set"; false when it did not reach the disk.
   bool save(const QString& key, const QString& value);
+  // Writes "ver" and "path" together, in one write of the file. Empty on
+  // success, else the reason.
+  QString saveInstallation(const QString& version, const QString& path);
 
  private:
   QString read(const QString& key, const QString& fallback) const;

@@ -5,7 +5,7 @@
 namespace kelvora::setup {
 
 enum class Buttons { Ok, YesNo };
-enum class Icon { None, Critical };
+enum class Icon { None, Critical, Question };
 enum class Answer { Ok, Yes, No };
 
 // The installer's modal messages, all titled "提示". The window shows them

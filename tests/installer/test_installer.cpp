@@ -2,9 +2,13 @@
 #include "desktopentry.h"
 #include "installerfixture.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QThread>
+
+#include <functional>
+#include <map>
 
 namespace kelvora::setup {
 namespace {
@@ -32,6 +36,26 @@ class InstallTest : public InstallerFixture {
     ASSERT_EQ(installer->install(installer->defaultFolder(), dialogs), Installer::Outcome::Installed)
         << dialogs.messages.join(u" | "_s).toStdString();
   }
+
+  // Every file and folder under `folder`, hidden ones included: relative
+  // path (folders end in "/") to content.
+  static std::map<QString, QByteArray> snapshot(const QString& folder) {
+    std::map<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo entry = it.nextFileInfo();
+      const QString relative = QDir(folder).relativeFilePath(entry.filePath());
+      if (entry.isDir() && !entry.isSymLink()) {
+        entries[relative + u'/'] = {};
+      } else {
+        entries[relative] = read(entry.filePath());
+      }
+    }
+    return entries;
+  }
+
+  QString logPath() const { return tmpPath() + u"/config/TAVISEL_Kelvora.files.json"_s; }
 
   QString storedValue(const QString& key) const {
     return QSettings(settingsFile(), QSettings::IniFormat).value(u"set/"_s + key).toString();
@@ -171,26 +195,219 @@ TEST_F(InstallTest, AStartedProgramRunsDetachedWithLiteralArguments) {
   EXPECT_EQ(read(out), "$HOME;x\n`id`\n");
 }
 
-TEST_F(InstallTest, CopyFailuresStopBeforeProgramsAndTheRecord) {
-  writeData(u"C.txt"_s, "ks.dat\nmissing.dat\n");
+TEST_F(InstallTest, CopyFailuresSayWhyAndTakeTheInstallBack) {
+  writeData(u"S.txt"_s, "true\n");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString line;
+  };
+  const Case cases[] = {
+      {"a listed file missing from the data folder",
+       [&] { writeData(u"C.txt"_s, "ks.dat\nmissing.dat\n"); },
+       u"missing.dat：安装文件夹中缺少此文件"_s},
+      {"a file where a folder must go",
+       [&] {
+         writeData(u"C.txt"_s, "ks.dat\n");
+         write(tmpPath() + u"/blocked/one"_s, "mine");
+       },
+       u"one/two/three/deep.txt：路径中有一项不是文件夹"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const QString folder = tmpPath() + u"/blocked"_s;
+    const auto before = snapshot(folder);
+    dialogs.messages.clear();
+    auto installer = openInstaller();
+    EXPECT_EQ(installer->install(folder, dialogs), Installer::Outcome::Stay);
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    const QString& said = dialogs.messages.last();
+    EXPECT_TRUE(said.startsWith(u"有1个文件未能复制，安装没有完成：\n"_s + c.line + u"\n"_s))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(u"本次复制的文件已删除。"_s)) << said.toStdString();
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(logPath()));
+  }
+}
+
+TEST_F(InstallTest, AStoppedInstallLeavesEverythingAsItWas) {
+  writeData(u"S.txt"_s, "true\n");
+  // Fresh: even the folders made on the way to the install folder go.
+  {
+    auto installer = openInstaller();
+    int calls = 0;
+    EXPECT_EQ(installer->install(defaultFolder(), dialogs,
+                                 [&](int done, int total) {
+                                   EXPECT_EQ(done, ++calls);
+                                   EXPECT_EQ(total, 8);  // 7 files under data, 1 from C.txt
+                                   return done < 3;
+                                 }),
+              Installer::Outcome::Stopped);
+    EXPECT_EQ(dialogs.messages.last(), u"安装已取消：本次复制的文件已删除。"_s);
+    EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+  }
+  // Upgrade: replaced files come back, the user's files stay, the record
+  // and the list are untouched.
+  installDefault();
+  started.clear();
+  write(installed(u"课程表/总课表.xls"_s), "exported");
+  write(installed(u"ks.dat"_s), "the school's own");
+  const auto before = snapshot(defaultFolder());
+  const QByteArray logBefore = read(logPath());
+  writeData(u"appname.txt"_s, "Kelvora\n103\n");
+  writeData(u"Kelvora"_s, "program v2");
+  writeData(u"new/added.txt"_s, "new");
+  for (const int stopAfter : {1, 5, 9}) {
+    SCOPED_TRACE(stopAfter);
+    auto installer = openInstaller();
+    EXPECT_EQ(installer->install(defaultFolder(), dialogs,
+                                 [&](int done, int) { return done < stopAfter; }),
+              Installer::Outcome::Stopped);
+    EXPECT_EQ(dialogs.messages.last(), u"安装已取消：本次复制的文件已删除，被替换的文件已恢复。"_s);
+    EXPECT_EQ(snapshot(defaultFolder()), before);
+    EXPECT_EQ(read(logPath()), logBefore);
+    EXPECT_EQ(storedValue(u"ver"_s), u"102"_s);
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(InstallTest, SettingsThatCannotBeSavedLeaveNothingInstalled) {
+  // A file where the configuration folder should be: no one can write there.
+  write(tmpPath() + u"/blocked-config"_s, "x");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmpPath() + u"/blocked-config/sub"_s));
   writeData(u"S.txt"_s, "true\n");
   auto installer = openInstaller();
   EXPECT_EQ(installer->install(defaultFolder(), dialogs), Installer::Outcome::Stay);
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_EQ(dialogs.messages[0], u"有1个文件未能复制，安装没有完成：\nmissing.dat"_s);
+  EXPECT_TRUE(dialogs.messages[0].startsWith(u"安装信息无法保存（路径中有一项不是文件夹）："_s))
+      << dialogs.messages[0].toStdString();
+  EXPECT_TRUE(dialogs.messages[0].contains(u"安装没有完成。"_s));
   EXPECT_TRUE(started.empty());
-  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+  EXPECT_FALSE(installer->installationPresent());
 }
 
-TEST_F(InstallTest, AStoppedInstallRunsNothingAndRecordsNothing) {
-  writeData(u"S.txt"_s, "true\n");
+TEST_F(InstallTest, UninstallThatCannotForgetTheInstallationRemovesNothing) {
+  installDefault();
+  const auto before = snapshot(defaultFolder());
   auto installer = openInstaller();
-  int copied = 0;
-  EXPECT_EQ(installer->install(defaultFolder(), dialogs, [&] { return ++copied < 2; }),
-            Installer::Outcome::Stopped);
-  EXPECT_EQ(copied, 2);
-  EXPECT_TRUE(started.empty());
-  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  write(tmpPath() + u"/blocked-config"_s, "x");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmpPath() + u"/blocked-config/sub"_s));
+  EXPECT_EQ(installer->uninstall(defaultFolder(), dialogs), Installer::Outcome::Stay);
+  EXPECT_TRUE(dialogs.messages.last().startsWith(u"安装信息无法保存"_s));
+  EXPECT_TRUE(dialogs.messages.last().endsWith(u"卸载没有完成，没有删除任何文件。"_s));
+  EXPECT_EQ(snapshot(defaultFolder()), before);
+}
+
+TEST_F(InstallTest, ANonEmptyFolderIsUsedOnlyWhenTheUserAgrees) {
+  const QString desk = home + u"/Desktop"_s;
+  struct Case {
+    const char* what;
+    QByteArray userFile;  // empty: the folder exists but is empty
+    bool holdsProduct;
+    std::deque<Answer> answers;
+    bool asked;
+    Installer::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"empty folder", "", false, {}, false, Installer::Outcome::Installed},
+      {"user's files, answered No", "mine", false, {Answer::No}, true, Installer::Outcome::Stay},
+      {"user's files, answered Yes", "mine", false, {Answer::Yes}, true,
+       Installer::Outcome::Installed},
+      {"holds the product already", "mine", true, {}, false, Installer::Outcome::Installed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(desk).removeRecursively();
+    QFile::remove(settingsFile());
+    QDir().mkpath(desk);
+    if (!c.userFile.isEmpty()) write(desk + u"/.notes"_s, c.userFile);
+    if (c.holdsProduct) write(desk + u"/Kelvora"_s, "old program");
+    dialogs.messages.clear();
+    dialogs.answers = c.answers;
+    auto installer = openInstaller();
+    EXPECT_EQ(installer->install(u"Desktop"_s, dialogs), c.outcome);
+    const QString question = u"“"_s + desk + u"”不是空文件夹，仍要安装到此处吗？"_s;
+    EXPECT_EQ(dialogs.messages.contains(question), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(dialogs.icons.back(), Icon::Question);
+    }
+    EXPECT_EQ(QFileInfo::exists(desk + u"/All.dat"_s), c.outcome == Installer::Outcome::Installed);
+    if (!c.userFile.isEmpty()) {
+      EXPECT_EQ(read(desk + u"/.notes"_s), c.userFile);
+    }
+  }
+}
+
+TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
+  // Installed into the user's own folder, upgraded once, used for a while.
+  const QString desk = home + u"/Desktop"_s;
+  write(desk + u"/letter.txt"_s, "mine");
+  const QString listed = home + u"/extra.cfg"_s;
+  write(listed, "x");
+  writeData(u"D.txt"_s, listed.toUtf8() + "\n");
+  writeData(u"C/.config/tool/a.conf"_s, "shipped a");
+  writeData(u"old-only.txt"_s, "dropped by the upgrade");
+  auto installer = openInstaller();
+  ASSERT_EQ(installer->install(desk, dialogs), Installer::Outcome::Installed);
+  QFile::remove(source + u"/data/old-only.txt"_s);
+  writeData(u"appname.txt"_s, "Kelvora\n103\n");
+  writeData(u"new/added.txt"_s, "added by the upgrade");
+  installer = openInstaller();
+  ASSERT_EQ(installer->install(desk, dialogs), Installer::Outcome::Installed);
+  installer->finish(desk, false, true, true);
+  write(desk + u"/课程表/2024/总课表.xls"_s, "the school's work");
+  write(desk + u"/one/two/notes.txt"_s, "mine, inside a folder setup made");
+  const QString foreign = menuFolder() + u"/Other.desktop"_s;
+  write(foreign, "[Desktop Entry]\n");
+
+  dialogs.messages.clear();
+  installer = openInstaller();
+  EXPECT_EQ(installer->uninstall(desk, dialogs), Installer::Outcome::End);
+  EXPECT_EQ(dialogs.messages,
+            (QStringList{u"确定要删除吗？"_s,
+                         u"完成\n\n以下文件不是安装程序创建的，已保留：\n"
+                         u"letter.txt\none/two/notes.txt\n课程表/\n（位于"_s + desk + u"）"_s}));
+  EXPECT_EQ(snapshot(desk),
+            (std::map<QString, QByteArray>{{u"letter.txt"_s, "mine"},
+                                           {u"one/"_s, {}},
+                                           {u"one/two/"_s, {}},
+                                           {u"one/two/notes.txt"_s, "mine, inside a folder setup made"},
+                                           {u"课程表/"_s, {}},
+                                           {u"课程表/2024/"_s, {}},
+                                           {u"课程表/2024/总课表.xls"_s, "the school's work"}}));
+  EXPECT_FALSE(QFileInfo::exists(listed));
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.config/tool"_s));
+  EXPECT_FALSE(QFileInfo::exists(desktopFolder() + u"/Kelvora.desktop"_s));
+  EXPECT_FALSE(QFileInfo::exists(menuFolder() + u"/Kelvora.desktop"_s));
+  EXPECT_TRUE(QFileInfo::exists(foreign));
+  EXPECT_FALSE(QFileInfo::exists(logPath()));
+  EXPECT_EQ(storedValue(u"ver"_s), u"0"_s);
+  EXPECT_EQ(storedValue(u"path"_s), QString());
+  EXPECT_FALSE(openInstaller()->installationPresent());
+}
+
+TEST_F(InstallTest, UninstallOfAFolderSetupMadeLeavesNoTrace) {
+  installDefault();
+  auto installer = openInstaller();
+  EXPECT_EQ(installer->uninstall(defaultFolder(), dialogs), Installer::Outcome::End);
+  EXPECT_EQ(dialogs.messages, (QStringList{u"确定要删除吗？"_s, u"完成"_s}));
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+}
+
+TEST_F(InstallTest, UninstallListsAtMostTwentyKeptNames) {
+  installDefault();
+  for (int i = 0; i < 25; ++i) write(installed(u"mine%1.txt"_s.arg(i, 2, 10, QChar(u'0'))), "m");
+  auto installer = openInstaller();
+  EXPECT_EQ(installer->uninstall(defaultFolder(), dialogs), Installer::Outcome::End);
+  const QStringList lines = dialogs.messages.last().split(u'\n');
+  ASSERT_EQ(lines.size(), 25);  // 完成, blank, heading, 20 names, count, place
+  EXPECT_EQ(lines[3], u"mine00.txt"_s);
+  EXPECT_EQ(lines[22], u"mine19.txt"_s);
+  EXPECT_EQ(lines[23], u"……等共25个"_s);
 }
 
 TEST_F(InstallTest, AFolderThatCannotBeMadeIsReported) {
@@ -198,7 +415,8 @@ TEST_F(InstallTest, AFolderThatCannotBeMadeIsReported) {
   auto installer = openInstaller();
   const QString folder = tmpPath() + u"/file/Kelvora"_s;
   EXPECT_EQ(installer->install(folder, dialogs), Installer::Outcome::Stay);
-  EXPECT_EQ(dialogs.messages, QStringList{u"无法创建安装位置："_s + folder});
+  EXPECT_EQ(dialogs.messages,
+            QStringList{u"无法创建安装位置："_s + folder + u"（路径中有一项不是文件夹）"_s});
   EXPECT_EQ(installer->install(u"  "_s, dialogs), Installer::Outcome::Stay);
   EXPECT_EQ(dialogs.messages.last(), u"请输入安装位置。"_s);
   EXPECT_FALSE(QFileInfo::exists(settingsFile()));
@@ -221,31 +439,6 @@ TEST_F(InstallTest, RefusesToInstallIntoARootOrTheHomeFolder) {
   EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 }
 
-TEST_F(InstallTest, UninstallEmptiesTheFolderKeepsItAndForgetsTheInstallation) {
-  const QString listed = home + u"/extra.cfg"_s;
-  write(listed, "x");
-  writeData(u"D.txt"_s, listed.toUtf8() + "\nAll.dat\n");
-  auto installer = openInstaller();
-  ASSERT_EQ(installer->install(defaultFolder(), dialogs), Installer::Outcome::Installed);
-  installer->finish(defaultFolder(), false, true, true);
-  const QString foreign = menuFolder() + u"/Other.desktop"_s;
-  write(foreign, "[Desktop Entry]\n");
-
-  EXPECT_EQ(installer->uninstall(defaultFolder(), dialogs), Installer::Outcome::End);
-  EXPECT_EQ(dialogs.messages, (QStringList{u"确定要删除吗？"_s, u"完成"_s}));
-  EXPECT_EQ(dialogs.icons.front(), Icon::Critical);
-  EXPECT_TRUE(QFileInfo(defaultFolder()).isDir());
-  EXPECT_TRUE(QDir(defaultFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-  EXPECT_FALSE(QFileInfo::exists(listed));
-  EXPECT_EQ(storedValue(u"ver"_s), u"0"_s);
-  EXPECT_EQ(storedValue(u"path"_s), QString());
-  EXPECT_FALSE(QFileInfo::exists(desktopFolder() + u"/Kelvora.desktop"_s));
-  EXPECT_FALSE(QFileInfo::exists(menuFolder() + u"/Kelvora.desktop"_s));
-  EXPECT_TRUE(QFileInfo::exists(foreign));
-
-  EXPECT_FALSE(openInstaller()->installationPresent());
-}
-
 TEST_F(InstallTest, UninstallAnsweredNoTouchesNothing) {
   installDefault();
   auto installer = openInstaller();
@@ -264,8 +457,9 @@ TEST_F(InstallTest, UninstallWithNoFolderEndsAndKeepsTheRecord) {
   EXPECT_EQ(read(installed(u"Kelvora"_s)), "program v1");
 }
 
-TEST_F(InstallTest, UninstallRefusesFoldersItWouldDestroy) {
+TEST_F(InstallTest, WithoutAListUninstallRefusesFoldersItWouldDestroy) {
   installDefault();
+  ASSERT_TRUE(QFile::remove(logPath()));
   const QString parent = QFileInfo(home).absolutePath();
   const QString stranger = tmpPath() + u"/stranger"_s;
   write(stranger + u"/letter.txt"_s, "keep me");
@@ -291,16 +485,18 @@ TEST_F(InstallTest, UninstallRemovesLinksWithoutFollowingThem) {
   installDefault();
   const QString outside = tmpPath() + u"/outside"_s;
   write(outside + u"/precious.txt"_s, "p");
-  ASSERT_TRUE(QFile::link(outside, installed(u"folder-link"_s)));
-  ASSERT_TRUE(QFile::link(outside + u"/precious.txt"_s, installed(u"one/file-link"_s)));
-  // The install folder itself reached through a link is emptied as the folder.
-  const QString alias = tmpPath() + u"/alias"_s;
-  ASSERT_TRUE(QFile::link(defaultFolder(), alias));
+  // A file setup placed, now a link: the link goes, what it points at stays.
+  ASSERT_TRUE(QFile::remove(installed(u"All.dat"_s)));
+  ASSERT_TRUE(QFile::link(outside + u"/precious.txt"_s, installed(u"All.dat"_s)));
+  // A folder setup made, now a link to the user's folder: nothing is removed through it.
+  ASSERT_TRUE(QDir(installed(u"empty"_s)).removeRecursively());
+  ASSERT_TRUE(QFile::link(outside, installed(u"empty"_s)));
 
   auto installer = openInstaller();
-  EXPECT_EQ(installer->uninstall(alias, dialogs), Installer::Outcome::End);
-  EXPECT_EQ(dialogs.messages.last(), u"完成"_s);
-  EXPECT_TRUE(QDir(defaultFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+  EXPECT_EQ(installer->uninstall(defaultFolder(), dialogs), Installer::Outcome::End);
+  EXPECT_EQ(dialogs.messages.last(),
+            u"完成\n\n以下文件不是安装程序创建的，已保留：\nempty\n（位于"_s + defaultFolder() + u"）"_s);
+  EXPECT_FALSE(QFileInfo(installed(u"All.dat"_s)).isSymLink());
   EXPECT_EQ(read(outside + u"/precious.txt"_s), "p");
 }
 

@@ -9,8 +9,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 namespace kelvora::setup {
 namespace {
@@ -55,7 +58,7 @@ TEST_F(Form1Test, FreshStateOffersInstallIntoThePerUserFolder) {
   EXPECT_EQ(form->Text1->text(), defaultFolder());
   EXPECT_TRUE(form->Text1->isEnabled());
   EXPECT_EQ(form->Drive1->itemData(0).toString(), home);
-  EXPECT_EQ(form->Dir1->path(), home);
+  EXPECT_EQ(form->Dir1->path(), home + u"/.local/opt"_s);
   EXPECT_EQ(form->List1->count(), 4);  // appname.txt, Kelvora, C.txt, ct/ks.dat
   EXPECT_EQ(form->size(), QSize(458, 333));
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -70,7 +73,7 @@ TEST_F(Form1Test, InstallThenFinishWithNothingCheckedOnlyEnds) {
   auto form = openWindow();
   form->show();
   click(form->Command1);
-  EXPECT_EQ(dialogs.messages, QStringList{u"安装完成"_s});
+  EXPECT_EQ(dialogs.messages, QStringList{u"安装完成\n安装位置："_s + defaultFolder()});
   EXPECT_TRUE(form->Picture1->isHidden());
   EXPECT_TRUE(form->Label4->isVisible());
   EXPECT_EQ(form->Label4->text(), u"请点击完成以结束安装"_s);
@@ -152,6 +155,120 @@ TEST_F(Form1Test, ChoosingAFolderNamesTheProductBelowIt) {
   // The chain from the drive's root down to the chosen folder stays listed.
   EXPECT_EQ(form->Dir1->item(0)->text(), home);
   EXPECT_EQ(form->Dir1->currentItem()->text().trimmed(), u"Apps"_s);
+}
+
+TEST_F(Form1Test, TheFolderBoxShowsTheFolderUsedBeforeCopying) {
+  const std::pair<QString, QString> cases[] = {
+      {u"D:\\Apps\\X"_s, home + u"/D:/Apps/X"_s},
+      {u"apps"_s, home + u"/apps"_s},
+  };
+  for (const auto& [typed, folder] : cases) {
+    SCOPED_TRACE(typed.toStdString());
+    QFile::remove(settingsFile());
+    dialogs.messages.clear();
+    auto form = openWindow();
+    form->show();
+    form->Text1->setText(typed);
+    QString shownWhileCopying;
+    bool barShown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+      shownWhileCopying = form->Text1->text();
+      barShown = form->ProgressBar1->isVisible() && form->ProgressBar1->value() >= 1;
+    });
+    click(form->Command1);
+    EXPECT_EQ(shownWhileCopying, folder);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(form->ProgressBar1->isHidden());
+    EXPECT_EQ(dialogs.messages, QStringList{u"安装完成\n安装位置："_s + folder});
+    EXPECT_EQ(read(folder + u"/Kelvora"_s), "program");
+  }
+}
+
+TEST_F(Form1Test, CancelDuringTheCopyTakesItBackAndSaysSo) {
+  auto form = openWindow();
+  form->show();
+  QTimer::singleShot(0, form.get(), [&] { click(form->Command2); });
+  click(form->Command1);
+  EXPECT_EQ(dialogs.messages, QStringList{u"安装已取消：本次复制的文件已删除。"_s});
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+}
+
+TEST_F(Form1Test, UnsavedSettingsAreNoInstall) {
+  write(tmpPath() + u"/blocked"_s, "x");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmpPath() + u"/blocked/config"_s));
+  auto form = openWindow();
+  form->show();
+  click(form->Command1);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].startsWith(u"安装信息无法保存"_s));
+  EXPECT_EQ(form->Command1->text(), u"安装"_s);
+  EXPECT_TRUE(form->Picture1->isVisible());
+  EXPECT_TRUE(form->Command2->isEnabled());
+  EXPECT_FALSE(form->ended());
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(QFileInfo::exists(desktopFolder() + u"/Kelvora.desktop"_s));
+  EXPECT_FALSE(QFileInfo::exists(menuFolder() + u"/Kelvora.desktop"_s));
+}
+
+TEST_F(Form1Test, AfterAnUpgradeTheNewVersionIsShown) {
+  {
+    auto first = openWindow();
+    click(first->Command1);
+  }
+  writeData(u"appname.txt"_s, "Kelvora\n103\n");
+  auto form = openWindow();
+  EXPECT_EQ(form->Label5->text(), u"当前版本:1.02"_s);
+  click(form->Command1);
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+  EXPECT_EQ(form->Label5->text(), u"当前版本:1.03"_s);
+}
+
+TEST_F(Form1Test, ARefusedRecordedFolderCanBeChangedAndUsed) {
+  {
+    QSettings stored(settingsFile(), QSettings::IniFormat);
+    stored.setValue(u"set/ver"_s, u"102"_s);
+    stored.setValue(u"set/path"_s, home);
+  }
+  auto form = openWindow();
+  EXPECT_EQ(form->Command1->text(), u"升级"_s);
+  EXPECT_EQ(form->Text1->text(), home);
+  EXPECT_TRUE(form->Text1->isEnabled());
+  EXPECT_TRUE(form->Drive1->isEnabled());
+  EXPECT_TRUE(form->Dir1->isEnabled());
+  click(form->Command1);
+  EXPECT_EQ(dialogs.messages.last(), u"安装位置不能是用户主目录："_s + home);
+  form->Text1->setText(u"apps/Kelvora"_s);
+  click(form->Command1);
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+  EXPECT_EQ(read(home + u"/apps/Kelvora/Kelvora"_s), "program");
+}
+
+TEST_F(Form1Test, HiddenFoldersAppearOnTheWayToTheDefaultAndInsideHiddenOnes) {
+  for (const char* folder : {"/.local/opt", "/.local/.state", "/.cache", "/Docs"}) {
+    QDir().mkpath(home + QString::fromLatin1(folder));
+  }
+  auto form = openWindow();
+  const auto listed = [&] {
+    QStringList names;
+    for (int row = 0; row < form->Dir1->count(); ++row) {
+      names << form->Dir1->item(row)->text().trimmed();
+    }
+    return names;
+  };
+  const auto open = [&](const QString& name) {
+    const auto items = form->Dir1->findItems(name, Qt::MatchEndsWith);
+    ASSERT_FALSE(items.isEmpty()) << name.toStdString();
+    emit form->Dir1->itemActivated(items.front());
+  };
+  EXPECT_EQ(form->Dir1->path(), home + u"/.local/opt"_s);
+  open(home);  // back to the top
+  EXPECT_EQ(listed(), (QStringList{home, u".local"_s, u"Docs"_s}));
+  open(u".local"_s);
+  EXPECT_EQ(listed(), (QStringList{home, u".local"_s, u".state"_s, u"opt"_s}));
+  open(u"opt"_s);
+  EXPECT_EQ(form->Text1->text(), defaultFolder());
 }
 
 }  // namespace
