@@ -22,6 +22,7 @@ int scheduleCommand(const QStringList& arguments);
 int exportCommand(const QStringList& arguments);
 int fromDataCommand(const QStringList& arguments);
 int validateCommand(const QStringList& arguments);
+int teachersCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

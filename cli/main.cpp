@@ -25,6 +25,8 @@ const QString kUsage = QStringLiteral(
     "      make a school document from a program folder's data files / 由程序文件夹的数据文件生成学校文件\n"
     "  validate SCHOOL\n"
     "      check the timetable in a school document / 检查学校文件中的课表\n"
+    "  teachers SCHOOL --import LIST.xlsx|LIST.xls --out SCHOOL2\n"
+    "      import the teachers from a spreadsheet / 从电子表格导入教师\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("export"), exportCommand},
       {QStringLiteral("from-data"), fromDataCommand},
       {QStringLiteral("validate"), validateCommand},
+      {QStringLiteral("teachers"), teachersCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));
