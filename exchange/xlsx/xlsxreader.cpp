@@ -33,6 +33,13 @@ class GsfRef {
     if (object_) g_object_unref(object_);
   }
   GsfRef(GsfRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GsfRef& operator=(GsfRef&& other) noexcept {
+    if (this != &other) {
+      if (object_) g_object_unref(object_);
+      object_ = std::exchange(other.object_, nullptr);
+    }
+    return *this;
+  }
   GsfRef(const GsfRef&) = delete;
   GsfRef& operator=(const GsfRef&) = delete;
   T* get() const { return object_; }
@@ -240,7 +247,12 @@ class XlsxBook {
     for (const QByteArray& n : names) pointers.push_back(n.constData());
     pointers.push_back(nullptr);
     GsfRef<GsfInput> input(gsf_infile_child_by_aname(zip_, pointers.data()));
-    if (!input) return input;
+    if (!input) {
+      // A member the directory lists but libgsf cannot open is damaged;
+      // one it does not list is simply not there.
+      if (listed(names)) fail(XlsError::Corrupt, QStringLiteral("%1 cannot be opened").arg(path));
+      return input;
+    }
     if (GSF_IS_INFILE(input.get()) && gsf_infile_num_children(GSF_INFILE(input.get())) >= 0)
       return GsfRef<GsfInput>();  // a folder
     const gsf_off_t size = gsf_input_size(input.get());
@@ -257,6 +269,20 @@ class XlsxBook {
       return GsfRef<GsfInput>();
     }
     return input;
+  }
+
+  bool listed(const std::vector<QByteArray>& names) const {
+    GsfInfile* folder = zip_;
+    GsfRef<GsfInput> held;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+      GsfRef<GsfInput> next(gsf_infile_child_by_name(folder, names[i].constData()));
+      if (!next || !GSF_IS_INFILE(next.get())) return false;
+      held = std::move(next);
+      folder = GSF_INFILE(held.get());
+    }
+    for (int i = 0, count = gsf_infile_num_children(folder); i < count; ++i)
+      if (const char* name = gsf_infile_name_by_index(folder, i); name && names.back() == name) return true;
+    return false;
   }
 
   // The relationships of a part by id; empty when the part has none.
