@@ -312,7 +312,7 @@ TEST(TimetableRepair, ReasonNamesWhatStandsInTheWay) {
   EXPECT_EQ(lessons[0].subject, subject::Chinese);
   EXPECT_EQ(lessons[0].count, 5);
   EXPECT_EQ(lessons[0].text, u"初一<3> 语文（5 节）：教师张伟在所有可排的上午时段都已有课"_s);
-  EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但调整的时间不够，没来得及排入"_s);
+  EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但多次调整仍未能排入"_s);
 }
 
 }  // namespace
