@@ -19,9 +19,9 @@ constexpr std::uint64_t kRepairChunk = 2048;
 
 // The repair's patience: restarts without a new low, one for every so many
 // lessons of the school, within these bounds.
-constexpr int kGiveUpLessons = 100;
-constexpr int kGiveUpLeast = 16;
-constexpr int kGiveUpMost = 128;
+constexpr int kGiveUpLessons = 200;
+constexpr int kGiveUpLeast = 8;
+constexpr int kGiveUpMost = 64;
 
 }  // namespace
 
