@@ -24,7 +24,8 @@ QString regionWords(int pass) {
 
 QString teacherWords(const SchedulerInput& input, int teacher) {
   const QString name = input.teacherName(teacher).trimmed();
-  return u"教师"_s + (name.isEmpty() ? QString::number(teacher) + u"号"_s : name);
+  if (name.isEmpty()) return u"教师%1号"_s.arg(teacher);
+  return name.startsWith(u"教师"_s) ? name : u"教师"_s + name;
 }
 
 // The region the pairs of a shortage share, or "" when they differ.
