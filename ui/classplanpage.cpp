@@ -30,9 +30,6 @@ ClassPlanPage::ClassPlanPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(Combo3, &QComboBox::activated, this, [this](int p) { Combo3_Click(p); });
   connect(Combo5, &QComboBox::activated, this, [this](int p) { Combo5_Click(p); });
   connect(Combo10, &QComboBox::activated, this, [this](int p) { Combo10_Click(p); });
-  connect(MSFBJ, &FlexGrid::scrolled, this, [this] {
-    for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
-  });
 }
 
 void ClassPlanPage::placeControls() {

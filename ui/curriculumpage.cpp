@@ -63,6 +63,7 @@ CurriculumPage::CurriculumPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Command5->setObjectName(QStringLiteral("Command5"));
   Command5->hide();
   placeControls();
+  guardChooser(Combo4);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
   connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });

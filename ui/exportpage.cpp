@@ -75,6 +75,7 @@ ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
 
   placeControls();
   hideEditor(Combo9);
+  guardChooser(Combo8);
 
   // Program-set values raise the same notifications as user edits.
   connect(Combo8, &QComboBox::currentTextChanged, this, [this] { Combo8_Change(); });
@@ -84,7 +85,6 @@ ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
   connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(MSFSJ, &FlexGrid::scrolled, this, [this] { hideEditor(Combo9); });
 }
 
 void ExportPage::placeControls() {

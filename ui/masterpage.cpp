@@ -29,8 +29,6 @@ MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
           [this](int button, int shift, int x, int y) { MSKCB_MouseDown(button, shift, x, y); });
   // Only a pick by the user is a choice; the preselection on a press is not.
   connect(Combo7, &QComboBox::activated, this, [this](int p) { Combo7_Click(p); });
-  // The chooser belongs to the cell it was opened on; scrolling leaves it behind.
-  connect(MSKCB, &FlexGrid::scrolled, this, [this] { hideEditor(Combo7); });
 }
 
 void MasterPage::fitToPanel() {

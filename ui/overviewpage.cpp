@@ -50,7 +50,6 @@ OverviewPage::OverviewPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(MSKS, &FlexGrid::mousePressed, this, [this] { MSKS_MouseDown(); });
   // Only a pick by the user is a choice; the preselection is not.
   connect(Combo1, &QComboBox::activated, this, [this](int p) { Combo1_Click(p); });
-  connect(MSKS, &FlexGrid::scrolled, this, [this] { hideEditor(Combo1); });
 }
 
 void OverviewPage::placeControls() {

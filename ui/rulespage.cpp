@@ -24,6 +24,7 @@ RulesPage::RulesPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Combo2 = new QComboBox(this);
   Combo2->setObjectName(QStringLiteral("Combo2"));
   placeControls();
+  guardChooser(Combo2);
   // Selecting a scheme from the program shows it too.
   connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
   connect(MSFKM, &FlexGrid::mousePressed, this, [this] { MSFKM_MouseDown(); });
