@@ -126,8 +126,10 @@ void OverviewPage::buildGradeList() {
 
 void OverviewPage::MSKS_MouseDown() {
   auto& m = model();
-  m.editRow = MSKS->row();
-  m.editCol = MSKS->col();
+  // The pressed cell itself: a press on a header makes a data cell current,
+  // but it is no press on that cell.
+  m.editRow = MSKS->mouseRow();
+  m.editCol = MSKS->mouseCol();
   const int d = m.editRow - 1;
   if (m.editRow <= 0 || m.editCol <= 0 || d >= kDivisions || m.editCol > 4) {
     hideEditor(Combo1);
