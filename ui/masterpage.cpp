@@ -33,7 +33,8 @@ MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
 
 void MasterPage::fitToPanel() {
   const int margin = 8;
-  const int status = runStatus->isVisible() ? 24 : 0;
+  // Whether the line is shown on the page, even while the page itself is hidden.
+  const int status = runStatus->isHidden() ? 0 : 24;
   MSKCB->setGeometry(margin, margin + status, std::max(0, width() - 2 * margin),
                      std::max(0, height() - 2 * margin - status));
   runStatus->setGeometry(margin, 4, std::max(0, width() - 2 * margin), 20);
@@ -102,7 +103,7 @@ void MasterPage::showRunTimetable() {
 
 void MasterPage::showRunStatus(const QString& text) {
   runStatus->setText(text);
-  if (!runStatus->isVisible()) {
+  if (runStatus->isHidden()) {
     runStatus->show();
     fitToPanel();
   }
