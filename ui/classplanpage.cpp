@@ -139,9 +139,10 @@ void ClassPlanPage::Combo5_Click(int p) {
   const int c = m.editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
   MSFBJ->setText(m.editRow, 2, Combo5->itemText(p));
+  // Picking the scheme the class already follows changes none of its units.
+  if (m.classInfo[2][c] != p) m.classPlanDirty = true;
   m.classInfo[2][c] = p;
   MSFBJ->setText(m.editRow, 3, QString::number(weeklyTotal(c, p)));
-  m.classPlanDirty = true;
 }
 
 void ClassPlanPage::Combo10_Click(int p) {

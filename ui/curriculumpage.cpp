@@ -115,7 +115,6 @@ void CurriculumPage::showCurriculumScheme() {
     const int teachingSlots = weeklyPeriodCount(m, divisionOfGrade(g));
     MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(teachingSlots));
   }
-  m.curriculumDirty = true;
 }
 
 void CurriculumPage::MSKB_MouseDown() { Text1->setText(MSKB->text(MSKB->row(), MSKB->col())); }
@@ -137,9 +136,11 @@ void CurriculumPage::Command4_Click() {
   r2 = std::min(r2, kListedSubjects);
   c2 = std::min(c2, kGrades);
   auto& scheme = m.curriculumSchemes[i];
+  bool changed = false;
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) {
       MSKB->setText(r, c, QString::number(*value));
+      changed = changed || scheme.periods[c - 1][r - 1] != *value;
       scheme.periods[c - 1][r - 1] = std::uint8_t(*value);
     }
   dataFiles().writeSchemeRecord(i, scheme);
@@ -150,7 +151,8 @@ void CurriculumPage::Command4_Click() {
     const qsizetype slash = cell.indexOf(u'/');
     MSKB->setText(1, c, QString::number(total) + (slash >= 0 ? cell.mid(slash) : QString()));
   }
-  m.curriculumDirty = true;
+  // Only a changed number of lessons changes the teaching units.
+  if (changed) m.curriculumDirty = true;
 }
 
 void CurriculumPage::Command3_Click() {
