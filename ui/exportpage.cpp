@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,7 +247,12 @@ void ExportPage::Command2_Click() {
   const ExportResult result = exportTimetables(model(), request);
   QApplication::restoreOverrideCursor();
   if (!result.complete()) dialogs().message(result.problemText(), MessageButtons::Ok, MessageIcon::Warning);
-  if (result.folderMade) dialogs().showFolder(result.folder);
+  if (result.folderMade && !dialogs().showFolder(result.folder) && !result.written.isEmpty()) {
+    // No file manager to show the folder: say where the workbooks are.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(result.folder).absoluteFilePath());
+    dialogs().message(QStringLiteral("课程表已导出到以下文件夹：\n%1").arg(folder), MessageButtons::Ok,
+                      MessageIcon::Information);
+  }
 }
 
 }  // namespace kelvora
