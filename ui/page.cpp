@@ -4,6 +4,7 @@
 #include "form1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -97,9 +98,14 @@ class EditorGuard : public QObject {
       case QEvent::FocusOut: {
         if (!grid_ || watched != editor_) return false;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Opening its own list or a dialog over the window keeps the editor.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && editor_->isVisible())
-          moveOutOfView(editor_);
+        // Opening its own list (whose view then takes the focus), a context
+        // menu or a dialog over the window keeps the editor.
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+            QApplication::activePopupWidget() || !editor_->isVisible())
+          return false;
+        const QWidget* now = QApplication::focusWidget();
+        if (now && editor_->isAncestorOf(now)) return false;
+        moveOutOfView(editor_);
         return false;
       }
       default: return false;

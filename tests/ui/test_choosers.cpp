@@ -157,6 +157,14 @@ TEST(Choosers, EditorLeavesWhenTheGridScrollsOrTheFocusMovesOn) {
   EXPECT_GT(bar->value(), top);
   EXPECT_FALSE(page->Combo6->isVisible());
 
+  // Opening the chooser's own list keeps it over its cell.
+  pressCell(grid, 2, 2);
+  page->Combo6->setFocus(Qt::MouseFocusReason);
+  page->Combo6->showPopup();
+  EXPECT_TRUE(page->Combo6->isVisible());
+  page->Combo6->hidePopup();
+  EXPECT_TRUE(page->Combo6->isVisible());
+
   // The name editor goes when the focus moves to another control, and when
   // the list scrolls.
   pressCell(grid, 3, 1);
