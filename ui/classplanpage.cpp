@@ -30,9 +30,6 @@ ClassPlanPage::ClassPlanPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(Combo3, &QComboBox::activated, this, [this](int p) { Combo3_Click(p); });
   connect(Combo5, &QComboBox::activated, this, [this](int p) { Combo5_Click(p); });
   connect(Combo10, &QComboBox::activated, this, [this](int p) { Combo10_Click(p); });
-  connect(MSFBJ, &FlexGrid::scrolled, this, [this] {
-    for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
-  });
 }
 
 void ClassPlanPage::placeControls() {
@@ -142,9 +139,10 @@ void ClassPlanPage::Combo5_Click(int p) {
   const int c = m.editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
   MSFBJ->setText(m.editRow, 2, Combo5->itemText(p));
+  // Picking the scheme the class already follows changes none of its units.
+  if (m.classInfo[2][c] != p) m.classPlanDirty = true;
   m.classInfo[2][c] = p;
   MSFBJ->setText(m.editRow, 3, QString::number(weeklyTotal(c, p)));
-  m.classPlanDirty = true;
 }
 
 void ClassPlanPage::Combo10_Click(int p) {

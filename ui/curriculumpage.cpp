@@ -63,6 +63,7 @@ CurriculumPage::CurriculumPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Command5->setObjectName(QStringLiteral("Command5"));
   Command5->hide();
   placeControls();
+  guardChooser(Combo4);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
   connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
@@ -114,7 +115,6 @@ void CurriculumPage::showCurriculumScheme() {
     const int teachingSlots = weeklyPeriodCount(m, divisionOfGrade(g));
     MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(teachingSlots));
   }
-  m.curriculumDirty = true;
 }
 
 void CurriculumPage::MSKB_MouseDown() { Text1->setText(MSKB->text(MSKB->row(), MSKB->col())); }
@@ -136,9 +136,11 @@ void CurriculumPage::Command4_Click() {
   r2 = std::min(r2, kListedSubjects);
   c2 = std::min(c2, kGrades);
   auto& scheme = m.curriculumSchemes[i];
+  bool changed = false;
   for (int r = r1; r <= r2; ++r)
     for (int c = c1; c <= c2; ++c) {
       MSKB->setText(r, c, QString::number(*value));
+      changed = changed || scheme.periods[c - 1][r - 1] != *value;
       scheme.periods[c - 1][r - 1] = std::uint8_t(*value);
     }
   dataFiles().writeSchemeRecord(i, scheme);
@@ -149,7 +151,8 @@ void CurriculumPage::Command4_Click() {
     const qsizetype slash = cell.indexOf(u'/');
     MSKB->setText(1, c, QString::number(total) + (slash >= 0 ? cell.mid(slash) : QString()));
   }
-  m.curriculumDirty = true;
+  // Only a changed number of lessons changes the teaching units.
+  if (changed) m.curriculumDirty = true;
 }
 
 void CurriculumPage::Command3_Click() {

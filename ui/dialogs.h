@@ -27,8 +27,9 @@ class Dialogs {
   virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
                                           const QString& suggestedName = QString()) = 0;
   virtual void beep() = 0;
-  // Shows a folder in the desktop's file manager.
-  virtual void showFolder(const QString& path) = 0;
+  // Shows a folder in the desktop's file manager; false when it could not
+  // (no file manager, nothing to open folders with).
+  virtual bool showFolder(const QString& path) = 0;
 };
 
 }  // namespace kelvora

@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +77,7 @@ ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
 
   placeControls();
   hideEditor(Combo9);
+  guardChooser(Combo8);
 
   // Program-set values raise the same notifications as user edits.
   connect(Combo8, &QComboBox::currentTextChanged, this, [this] { Combo8_Change(); });
@@ -84,7 +87,6 @@ ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
   connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(MSFSJ, &FlexGrid::scrolled, this, [this] { hideEditor(Combo9); });
 }
 
 void ExportPage::placeControls() {
@@ -245,7 +247,12 @@ void ExportPage::Command2_Click() {
   const ExportResult result = exportTimetables(model(), request);
   QApplication::restoreOverrideCursor();
   if (!result.complete()) dialogs().message(result.problemText(), MessageButtons::Ok, MessageIcon::Warning);
-  if (result.folderMade) dialogs().showFolder(result.folder);
+  if (result.folderMade && !dialogs().showFolder(result.folder) && !result.written.isEmpty()) {
+    // No file manager to show the folder: say where the workbooks are.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(result.folder).absoluteFilePath());
+    dialogs().message(QStringLiteral("课程表已导出到以下文件夹：\n%1").arg(folder), MessageButtons::Ok,
+                      MessageIcon::Information);
+  }
 }
 
 }  // namespace kelvora

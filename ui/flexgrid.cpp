@@ -48,6 +48,7 @@ struct FlexGrid::Impl {
   FlexGrid* q;
   FlexGridCells cells;
   int row = 1, col = 1, rowSel = 1, colSel = 1;
+  int mouseRow = -1, mouseCol = -1;
 
   enum class Drag { None, Cells, Columns, Rows };
   Drag drag = Drag::None;
@@ -404,6 +405,8 @@ void FlexGrid::ensureVisible(int row, int col) {
 }
 
 std::pair<int, int> FlexGrid::cellAt(QPoint pos) const { return d->cellAtViewport(pos - viewport()->pos()); }
+int FlexGrid::mouseRow() const { return d->mouseRow; }
+int FlexGrid::mouseCol() const { return d->mouseCol; }
 
 int FlexGrid::twipsToPixels(int twips) { return FlexGridCells::toPixels(twips, screenDpi()); }
 int FlexGrid::pixelsToTwips(int pixels) { return FlexGridCells::toTwips(pixels, screenDpi()); }
@@ -443,6 +446,8 @@ void FlexGrid::paintEvent(QPaintEvent* event) {
 void FlexGrid::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const auto [r, c] = cellAt(pos);
+  d->mouseRow = r;
+  d->mouseCol = c;
   const bool left = event->button() == Qt::LeftButton;
   const int fr = d->fr(), fc = d->fc();
   d->drag = Impl::Drag::None;

@@ -78,6 +78,11 @@ class FlexGrid : public QAbstractScrollArea {
   void ensureVisible(int row, int col);
   // Cell under a point of this widget's coordinates; {-1,-1} outside cells.
   std::pair<int, int> cellAt(QPoint pos) const;
+  // The cell under the pointer at the last mouse press, fixed cells included
+  // (a press on a header makes another cell current); -1 when the press was
+  // outside the cells or there was none.
+  int mouseRow() const;
+  int mouseCol() const;
 
   static int twipsToPixels(int twips);
   static int pixelsToTwips(int pixels);

@@ -29,13 +29,12 @@ MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
           [this](int button, int shift, int x, int y) { MSKCB_MouseDown(button, shift, x, y); });
   // Only a pick by the user is a choice; the preselection on a press is not.
   connect(Combo7, &QComboBox::activated, this, [this](int p) { Combo7_Click(p); });
-  // The chooser belongs to the cell it was opened on; scrolling leaves it behind.
-  connect(MSKCB, &FlexGrid::scrolled, this, [this] { hideEditor(Combo7); });
 }
 
 void MasterPage::fitToPanel() {
   const int margin = 8;
-  const int status = runStatus->isVisible() ? 24 : 0;
+  // Whether the line is shown on the page, even while the page itself is hidden.
+  const int status = runStatus->isHidden() ? 0 : 24;
   MSKCB->setGeometry(margin, margin + status, std::max(0, width() - 2 * margin),
                      std::max(0, height() - 2 * margin - status));
   runStatus->setGeometry(margin, 4, std::max(0, width() - 2 * margin), 20);
@@ -104,7 +103,7 @@ void MasterPage::showRunTimetable() {
 
 void MasterPage::showRunStatus(const QString& text) {
   runStatus->setText(text);
-  if (!runStatus->isVisible()) {
+  if (runStatus->isHidden()) {
     runStatus->show();
     fitToPanel();
   }

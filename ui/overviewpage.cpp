@@ -50,7 +50,6 @@ OverviewPage::OverviewPage(Form1& f, QWidget* parent) : Page(f, parent) {
   connect(MSKS, &FlexGrid::mousePressed, this, [this] { MSKS_MouseDown(); });
   // Only a pick by the user is a choice; the preselection is not.
   connect(Combo1, &QComboBox::activated, this, [this](int p) { Combo1_Click(p); });
-  connect(MSKS, &FlexGrid::scrolled, this, [this] { hideEditor(Combo1); });
 }
 
 void OverviewPage::placeControls() {
@@ -127,8 +126,10 @@ void OverviewPage::buildGradeList() {
 
 void OverviewPage::MSKS_MouseDown() {
   auto& m = model();
-  m.editRow = MSKS->row();
-  m.editCol = MSKS->col();
+  // The pressed cell itself: a press on a header makes a data cell current,
+  // but it is no press on that cell.
+  m.editRow = MSKS->mouseRow();
+  m.editCol = MSKS->mouseCol();
   const int d = m.editRow - 1;
   if (m.editRow <= 0 || m.editCol <= 0 || d >= kDivisions || m.editCol > 4) {
     hideEditor(Combo1);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QComboBox;
+
 namespace kelvora {
 
 class Form1;
@@ -28,7 +30,16 @@ class Page : public QWidget {
   // position: at least as large as the cell (and `minWidth` wide), growing
   // towards the inside of the page near its edges so it always covers the
   // cell. Hides the editor and returns false when the cell is out of view.
+  //
+  // An editor placed here serves that cell only: it goes out of view as soon
+  // as the grid scrolls or the focus leaves it for another control, and the
+  // wheel over it scrolls the grid. A chooser among them is guarded as
+  // guardChooser does.
   bool placeEditor(QWidget* editor, FlexGrid* grid, int row, int col, int minWidth = 0);
+  // Makes a drop-down list take an entry only when the user picks it from the
+  // open list (a click or Enter): the wheel, the arrow keys and typed letters
+  // leave a closed list as it is.
+  static void guardChooser(QComboBox* chooser);
 };
 
 }  // namespace kelvora

@@ -80,8 +80,8 @@ std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& 
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-void QtDialogs::showFolder(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDialogs::showFolder(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace kelvora

@@ -18,7 +18,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> saveFile(const QString& title, const QString& filter,
                                   const QString& suggestedName) override;
   void beep() override;
-  void showFolder(const QString& path) override;
+  bool showFolder(const QString& path) override;
 
  private:
   QWidget* parent_;

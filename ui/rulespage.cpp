@@ -6,6 +6,7 @@
 #include "schoolmodel.h"
 
 #include <QComboBox>
+#include <QEvent>
 
 namespace kelvora {
 
@@ -24,9 +25,20 @@ RulesPage::RulesPage(Form1& f, QWidget* parent) : Page(f, parent) {
   Combo2 = new QComboBox(this);
   Combo2->setObjectName(QStringLiteral("Combo2"));
   placeControls();
+  guardChooser(Combo2);
   // Selecting a scheme from the program shows it too.
   connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
   connect(MSFKM, &FlexGrid::mousePressed, this, [this] { MSFKM_MouseDown(); });
+  // Every press toggles a flag, so the second click of a double-click must
+  // not count as a press: it would toggle the flag straight back.
+  MSFKM->installEventFilter(this);
+  MSFKM->viewport()->installEventFilter(this);
+}
+
+bool RulesPage::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == MSFKM || watched == MSFKM->viewport()) && event->type() == QEvent::MouseButtonDblClick)
+    return true;
+  return Page::eventFilter(watched, event);
 }
 
 void RulesPage::placeControls() {
@@ -63,6 +75,10 @@ void RulesPage::showRuleScheme(int r) {
 void RulesPage::Combo2_Click() { showRuleScheme(Combo2->currentIndex()); }
 
 void RulesPage::MSFKM_MouseDown() {
+  // The blank corner, and the space beyond the last row or column, hold no
+  // flag: the current cell stays as it was and nothing changes.
+  const int pressedRow = MSFKM->mouseRow(), pressedCol = MSFKM->mouseCol();
+  if (pressedRow < 0 || (pressedRow == 0 && pressedCol == 0)) return;
   const int r = Combo2->currentIndex();
   const int s = MSFKM->row() - 1;
   const int k = MSFKM->col() - 1;

@@ -26,6 +26,9 @@ class RulesPage : public Page {
   void Combo2_Click();
   void MSFKM_MouseDown();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void placeControls();
 };

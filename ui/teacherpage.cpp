@@ -111,7 +111,6 @@ TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
   hideEditor(Combo6);
 
   connect(MSFLS, &FlexGrid::mousePressed, this, &TeacherPage::MSFLS_MouseDown);
-  connect(MSFLS, &FlexGrid::scrolled, this, &TeacherPage::followScroll);
   connect(Text2, &QLineEdit::returnPressed, this, &TeacherPage::Text2_Enter);
   connect(Combo6, &QComboBox::activated, this, &TeacherPage::Combo6_Click);
   connect(Command6, &QPushButton::clicked, this, &TeacherPage::Command6_Click);
@@ -252,12 +251,6 @@ void TeacherPage::placeEditor(QWidget* editor, int row, int col) {
   Page::placeEditor(editor, MSFLS, row, col);
 }
 
-void TeacherPage::followScroll() {
-  const auto& m = model();
-  if (!Text2->isHidden()) placeEditor(Text2, m.editRow, 1);
-  if (!Combo6->isHidden()) placeEditor(Combo6, m.editRow, 2);
-}
-
 void TeacherPage::sortByColumn(int col) {
   // Each summary travels with its row.
   QHash<int, Summary> summaryOf;
@@ -330,10 +323,13 @@ void TeacherPage::Text2_Enter() {
   m.editRow = row + 1;
   MSFLS->setRow(m.editRow);
   MSFLS->setCol(col);
+  // Scrolling to the next row takes the editor out of view; it comes back
+  // over that row with the focus.
   MSFLS->ensureVisible(m.editRow, col);
   Text2->setText(MSFLS->text(m.editRow, col));
   Text2->selectAll();
   placeEditor(Text2, m.editRow, col);
+  Text2->setFocus();
 }
 
 void TeacherPage::Combo6_Click(int position) {

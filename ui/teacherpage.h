@@ -98,7 +98,6 @@ class TeacherPage : public Page {
 
  private:
   void placeEditor(QWidget* editor, int row, int col);
-  void followScroll();
   void hideEditors();
   void showPopupFor(int row);
   void sortByColumn(int col);

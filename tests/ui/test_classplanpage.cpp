@@ -61,6 +61,10 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
   EXPECT_FALSE(f.model().classPlanDirty);
   EXPECT_EQ(f.model().classInfo[2][2], 0);
 
+  // Picking the scheme the class already follows marks nothing.
+  pick(page->Combo5, 0);
+  EXPECT_FALSE(f.model().classPlanDirty);
+
   // Curriculum scheme 1 (the senior plan) has nothing for a primary grade.
   pick(page->Combo5, 1);
   EXPECT_EQ(f.model().classInfo[2][2], 1);

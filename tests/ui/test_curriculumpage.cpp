@@ -95,3 +95,17 @@ TEST_F(CurriculumFixture, Rename) {
   EXPECT_EQ(f->model().curriculumSchemes[3].name.size(), 47);
   EXPECT_EQ(std::uint8_t(record(3).at(0)), 94);
 }
+
+TEST_F(CurriculumFixture, LookingKeepsTheAssignments) {
+  // Viewing another scheme, or writing the values a cell already holds,
+  // changes no teaching unit.
+  page->Combo4->setCurrentIndex(3);
+  page->Combo4->setCurrentIndex(0);
+  pressCell(page->MSKB, 3, 2);
+  page->Text1->setText(page->MSKB->text(3, 2));
+  page->Command4_Click();
+  EXPECT_FALSE(f->model().curriculumDirty);
+  f->model().assignment[1][0] = 3;
+  f->pageButtonClick(2);
+  EXPECT_EQ(f->model().assignment[1][0], 3);
+}

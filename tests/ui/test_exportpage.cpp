@@ -151,3 +151,14 @@ TEST(ExportPage, WhatWasNotWrittenIsListedInOneMessage) {
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("总课表.xls"))));
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("教师课表.xls"))));
 }
+
+TEST(ExportPage, AFolderThatCannotBeShownIsNamedInAMessage) {
+  TestWindow w;
+  Form1& f = w.open();
+  w.dialogs->folderOpens = false;
+  ExportPage* page = f.Picture8;
+  page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
+  page->Command2_Click();
+  const QString folder = QDir::toNativeSeparators(w.path(QStringLiteral("课程表/03-01-2026 143000")));
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("课程表已导出到以下文件夹：\n") + folder});
+}

@@ -269,8 +269,10 @@ TEST(Form1Shutdown, AnEditThatCannotBeWrittenIsReportedOnce) {
   auto& f = *w.form;
   f.show();
   f.pageButtonClick(3);
+  FlexGrid* grid = f.Picture3->MSFKM;
+  const QPoint cell = grid->viewport()->mapFrom(grid, grid->cellRect(2, 2).center());
   for (int i = 0; i < 2; ++i) {
-    emit f.Picture3->MSFKM->mousePressed(1, 0, 0, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::qWait(10);
   }
   ASSERT_EQ(w.dialogs->messages.size(), 1u);

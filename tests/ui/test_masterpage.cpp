@@ -5,6 +5,8 @@
 #include "testwindow.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,23 @@ TEST(MasterReset, WeekEndingFridayMorningAfterPeriodTwo) {
   ASSERT_EQ(pyrec.size(), DataFiles::kMasterFileSize);
   EXPECT_EQ(std::uint8_t(pyrec.at(30)), kPresetNotTaught);
   EXPECT_EQ(pyrec.at(49 * 415 + 48), 0);
+}
+
+TEST(MasterStatus, LineSetWhileThePageIsHiddenKeepsTheGridBelowIt) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(8);  // a stop: no page shown when the last line comes
+  MasterPage* page = f.Picture7;
+  page->showRunStatus(QStringLiteral("已停止排课：共尝试 3 次，用时 1.0 秒"));
+  f.pageButtonClick(5);
+  FlexGrid* grid = page->MSKCB;
+  ASSERT_TRUE(page->runStatus->isVisible());
+  EXPECT_GE(grid->geometry().top(), page->runStatus->geometry().bottom());
+  // The corner takes the press that toggles the zoom.
+  const QPoint corner = grid->mapTo(page, QPoint(4, 4));
+  QWidget* under = page->childAt(corner);
+  ASSERT_TRUE(under == grid || under == grid->viewport());
+  QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(page, corner));
+  EXPECT_EQ(f.model().masterZoom, 2);
 }

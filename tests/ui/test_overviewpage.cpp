@@ -112,7 +112,15 @@ TEST_F(OverviewFixture, PeriodChangeResetsTimetableButKeepsClassesAndAssignment)
 TEST_F(OverviewFixture, HeaderClickOrNoChoiceChangesNothing) {
   open(kPrimaryOnly);
   pressCell(page->MSKS, 1, 2);
-  pressCell(page->MSKS, 0, 2);  // a header press lands on (1, 2) in the grid; still no pick
+  ASSERT_TRUE(page->Combo1->isVisible());
+  // A header press makes (1, 2) current in the grid, yet it is no press on
+  // that cell: the chooser goes and nothing can be picked for it.
+  for (const auto& [row, col] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{0, 0}}) {
+    pressCell(page->MSKS, 1, 2);
+    pressCell(page->MSKS, row, col);
+    EXPECT_FALSE(page->Combo1->isVisible()) << row << ',' << col;
+    EXPECT_TRUE(f->model().editRow == 0 || f->model().editCol == 0);
+  }
   EXPECT_EQ(ks(), kPrimaryOnly);
   EXPECT_FALSE(f->model().overviewPeriodsDirty);
   const int before = f->model().classCount;

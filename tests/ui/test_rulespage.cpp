@@ -4,6 +4,8 @@
 #include "testwindow.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +52,36 @@ TEST(RulesPage, SwitchingSchemesShowsEachOnesMarks) {
   EXPECT_EQ(page->MSFKM->text(0, 8), QStringLiteral("连排"));
   EXPECT_EQ(page->MSFKM->colWidth(0), 480);
   EXPECT_EQ(page->MSFKM->colWidth(5), 1720);
+}
+
+TEST(RulesPage, CornerChangesNothingAndADoubleClickTogglesOnce) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  f.pageButtonClick(3);
+  RulesPage* page = f.Picture3;
+  FlexGrid* grid = page->MSFKM;
+  pressCell(grid, 4, 3);  // scheme 0, rule 2, subject 3
+  const auto flags = f.model().ruleFlags;
+  const QByteArray before = w.fileBytes(QStringLiteral("kmgh.dat"));
+  pressCell(grid, 0, 0);
+  EXPECT_EQ(f.model().ruleFlags, flags);
+  EXPECT_EQ(w.fileBytes(QStringLiteral("kmgh.dat")), before);
+
+  // The window system's order: press, release, double-click, release.
+  QWidget* view = grid->viewport();
+  const QPoint at = view->mapFrom(grid, grid->cellRect(6, 5).center());
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+  }
+  const std::uint8_t now = f.model().ruleFlags[0][4][5];
+  EXPECT_NE(now, flags[0][4][5]);
+  QByteArray expected = before;
+  expected[4 * 32 + 5] = char(now);
+  EXPECT_EQ(w.fileBytes(QStringLiteral("kmgh.dat")), expected);
+  EXPECT_EQ(grid->text(6, 5), now ? QStringLiteral("●") : QString());
 }

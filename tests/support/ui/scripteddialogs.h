@@ -30,7 +30,10 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> saveFile(const QString& title, const QString& filter,
                                   const QString& suggestedName) override;
   void beep() override { ++beeps; }
-  void showFolder(const QString& path) override { shownFolders << path; }
+  bool showFolder(const QString& path) override {
+    shownFolders << path;
+    return folderOpens;
+  }
 
   // Texts of the messages shown so far, in order.
   QStringList messageTexts() const;
@@ -41,6 +44,8 @@ class ScriptedDialogs : public Dialogs {
   QStringList fileDialogFilters;
   QStringList shownFolders;
   int beeps = 0;
+  // What showFolder answers: whether a file manager opened the folder.
+  bool folderOpens = true;
 
   std::deque<MessageAnswer> answers;
   std::deque<std::optional<QString>> inputs;
