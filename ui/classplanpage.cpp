@@ -1,7 +1,8 @@
 #include "classplanpage.h"
 
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "masterpage.h"
 #include "schoolmodel.h"
 #include "schoolstartup.h"
@@ -10,7 +11,7 @@
 
 namespace kelvora {
 
-ClassPlanPage::ClassPlanPage(Form1& f, QWidget* parent) : Page(f, parent) {
+ClassPlanPage::ClassPlanPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSFBJ = new FlexGrid(this);
   MSFBJ->setObjectName(QStringLiteral("MSFBJ"));
   MSFBJ->setCols(5);
@@ -61,22 +62,21 @@ int ClassPlanPage::weeklyTotal(int classIndex, int scheme) const {
   return total;
 }
 
+void ClassPlanPage::addCurriculumSchemeName(const QString& name) { Combo5->addItem(name); }
+
 void ClassPlanPage::rebuildClassList() {
   fillClassList(model());
   showClassList();
-  form.refreshAssignmentList();
+  host.refreshAssignmentList();
 }
 
 void ClassPlanPage::showClassList() {
   auto& m = model();
-  FlexGrid* master = form.Picture7->MSKCB;
   const int count = std::clamp(m.classCount, 0, kMaxClasses);
   MSFBJ->setRows(count + 1);
-  master->setRows(count + 3);
+  host.classListShown();
   for (int c = 0; c < count; ++c) {
-    const QString label = classLabel(m, c);
-    MSFBJ->setText(c + 1, 0, label);
-    master->setText(c + 3, 0, label);
+    MSFBJ->setText(c + 1, 0, classLabel(m, c));
     MSFBJ->setText(c + 1, 1, ruleSchemeName(m.classInfo[1][c]));
     MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, m.classInfo[2][c])));
   }

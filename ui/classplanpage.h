@@ -13,17 +13,14 @@ class FlexGrid;
 class ClassPlanPage : public Page {
   Q_OBJECT
  public:
-  ClassPlanPage(Form1& form, QWidget* parent);
+  ClassPlanPage(PageHost& host, QWidget* parent);
 
-  FlexGrid* MSFBJ;
-  QComboBox* Combo3;   // rule scheme chooser (column 1)
-  QComboBox* Combo5;   // curriculum scheme chooser (column 2)
-  QComboBox* Combo10;  // head teacher chooser (column 4)
-
+  // Appends a curriculum scheme to the scheme chooser (start-up).
+  void addCurriculumSchemeName(const QString& name);
   void writeFixedTexts();
   void fillRuleSchemeList();
-  // Recreates the class records and rows from classCounts; also gives the
-  // master grid its class rows.
+  // Recreates the class records and rows from classCounts; the master grid
+  // takes its class rows through the window.
   void rebuildClassList();
   // The class rows of this grid and of the master grid from the class
   // records as they are.
@@ -43,6 +40,11 @@ class ClassPlanPage : public Page {
 
  private:
   void placeControls();
+
+  FlexGrid* MSFBJ;
+  QComboBox* Combo3;   // rule scheme chooser (column 1)
+  QComboBox* Combo5;   // curriculum scheme chooser (column 2)
+  QComboBox* Combo10;  // head teacher chooser (column 4)
 };
 
 }  // namespace kelvora

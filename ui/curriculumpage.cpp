@@ -3,7 +3,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "pagehost.h"
 #include "gbk.h"
 #include "schoolmodel.h"
 
@@ -44,7 +44,7 @@ std::optional<int> roundedLeadingValue(const QString& text) {
   return int(std::nearbyint(value));  // default rounding mode: halves to even
 }
 
-CurriculumPage::CurriculumPage(Form1& f, QWidget* parent) : Page(f, parent) {
+CurriculumPage::CurriculumPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSKB = new FlexGrid(this);
   MSKB->setObjectName(QStringLiteral("MSKB"));
   MSKB->setRows(28);
@@ -84,6 +84,14 @@ void CurriculumPage::placeControls() {
 }
 
 int CurriculumPage::shownScheme() const { return Combo4->currentIndex(); }
+
+void CurriculumPage::chooseScheme(int scheme) { Combo4->setCurrentIndex(scheme); }
+
+void CurriculumPage::showSchemeNames() {
+  const QSignalBlocker block(Combo4);
+  for (int i = 0; i < kCurriculumSchemes && i < Combo4->count(); ++i)
+    Combo4->setItemText(i, model().curriculumSchemes[i].name);
+}
 
 void CurriculumPage::addSchemeName(const QString& name) {
   const QSignalBlocker block(Combo4);
@@ -169,7 +177,7 @@ void CurriculumPage::Command3_Click() {
   }
   scheme.name = name;
   dataFiles().writeSchemeRecord(i, scheme);
-  form.curriculumSchemeRenamed(i);
+  host.curriculumSchemeRenamed(i);
 }
 
 }  // namespace kelvora

@@ -17,15 +17,12 @@ class FlexGrid;
 class CurriculumPage : public Page {
   Q_OBJECT
  public:
-  CurriculumPage(Form1& form, QWidget* parent);
+  CurriculumPage(PageHost& host, QWidget* parent);
 
-  FlexGrid* MSKB;
-  QComboBox* Combo4;
-  QLineEdit* Text1;
-  QPushButton* Command3;  // "修改名称"
-  QPushButton* Command4;  // "修改选定值"
-  QPushButton* Command5;  // hidden, no behaviour
-
+  // Chooses and shows a scheme as a pick of the user would.
+  void chooseScheme(int scheme);
+  // The scheme chooser shows the model's scheme names.
+  void showSchemeNames();
   void addSchemeName(const QString& name);
   void writeSubjectLabels();
   void writeFixedTexts();
@@ -37,6 +34,13 @@ class CurriculumPage : public Page {
 
  private:
   void placeControls();
+
+  FlexGrid* MSKB;
+  QComboBox* Combo4;
+  QLineEdit* Text1;
+  QPushButton* Command3;  // "修改名称"
+  QPushButton* Command4;  // "修改选定值"
+  QPushButton* Command5;  // hidden, no behaviour
   int shownScheme() const;
 };
 

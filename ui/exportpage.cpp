@@ -1,11 +1,11 @@
 #include "exportpage.h"
 
 #include "datafiles.h"
+#include "dialogs.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "pagehost.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
-#include "teacherpage.h"
 #include "timetableexport.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ const QString kBlankTime = QStringLiteral("     ");
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
-ExportPage::ExportPage(Form1& f, QWidget* parent) : Page(f, parent) {
+ExportPage::ExportPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSFSJ = new FlexGrid(this);
   MSFSJ->setObjectName(QStringLiteral("MSFSJ"));
   MSFSJ->setRows(3);
@@ -210,6 +210,33 @@ void ExportPage::Combo9_Click() {
 
 void ExportPage::Text3_Change() { model().schoolNameDirty = true; }
 
+std::array<bool, ExportPage::kOptions> ExportPage::options() const {
+  std::array<bool, kOptions> on{};
+  for (int i = 0; i < kOptions; ++i) on[std::size_t(i)] = Check2[std::size_t(i)]->isChecked();
+  return on;
+}
+
+QString ExportPage::schoolName() const { return Text3->text(); }
+
+void ExportPage::showDivisionTakesPart(int division, bool takesPart) {
+  if (division + 4 <= 5) Check2[std::size_t(division + 4)]->setChecked(takesPart);
+}
+
+void ExportPage::showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options,
+                                      int term) {
+  const QSignalBlocker blockName(Text3);
+  const QSignalBlocker blockMinutes(Combo8);
+  Text3->setText(name);
+  Combo8->setEditText(QString::number(minutes) + QStringLiteral("分钟"));
+  for (int i = 0; i < kOptions; ++i) {
+    const QSignalBlocker block(Check2[std::size_t(i)]);
+    Check2[std::size_t(i)]->setChecked(options[std::size_t(i)]);
+  }
+  Option1[term == 1 ? 1 : 0]->setChecked(true);
+  Option1[0]->setEnabled(options[0]);
+  Option1[1]->setEnabled(options[0]);
+}
+
 void ExportPage::Check2_Click(int index) {
   if (index >= 0 && index <= 3) model().exportSettingsDirty = true;
   if (index == 0) {
@@ -228,19 +255,11 @@ void ExportPage::Command2_Click() {
   request.classes = Check2[2]->isChecked();
   request.teachers = Check2[3]->isChecked();
   request.subjectInTeacherSheets = Check2[6]->isChecked();
-  // Each teacher is judged by the row carrying that teacher's number, however
-  // the grid is sorted.
-  request.teachingColumns = QStringList(kTeacherRecords, QStringLiteral("[0]"));
-  std::array<bool, kTeacherRecords> seen{};
-  const TeacherPage* teachers = form.Picture5;
-  for (int r = 1; r < teachers->MSFLS->rows(); ++r) {
-    const int m = teachers->teacherOfRow(r);
-    if (m < 1 || m > kMaxTeachers || seen[std::size_t(m)]) continue;
-    seen[std::size_t(m)] = true;
-    request.teachingColumns[m] = teachers->MSFLS->text(r, 3);
-  }
-  request.templateFolder = form.programFolder();
-  request.outputRoot = form.programFolder();
+  // The teacher grid's summaries follow the assignment: every confirmed
+  // teacher with a unit gets a sheet.
+  request.teachingColumns = teachingColumnsFromAssignment(model());
+  request.templateFolder = host.programFolder();
+  request.outputRoot = host.programFolder();
   request.now = clock();
 
   QApplication::setOverrideCursor(Qt::WaitCursor);

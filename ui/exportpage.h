@@ -24,16 +24,20 @@ class FlexGrid;
 class ExportPage : public Page {
   Q_OBJECT
  public:
-  ExportPage(Form1& form, QWidget* parent);
+  ExportPage(PageHost& host, QWidget* parent);
 
-  FlexGrid* MSFSJ;
-  QComboBox* Combo8;   // minutes per period, editable
-  QComboBox* Combo9;   // time picker over an MSFSJ cell
-  QLabel* Label2;      // version text
-  QLineEdit* Text3;    // school name
-  std::array<QRadioButton*, 2> Option1{};
-  std::array<QCheckBox*, 7> Check2{};
-  QPushButton* Command2;  // "导出课表"
+  // The export options in the order of their boxes: 0 加上时间, 1 总课表,
+  // 2 班级课表, 3 教师课表, 4 and 5 whether 小学 and 初中 take part (hidden
+  // mirrors of the overview), 6 教师课表中显示科目.
+  static constexpr int kOptions = 7;
+  std::array<bool, kOptions> options() const;
+  QString schoolName() const;
+  // Mirrors a division's participation in its hidden box (小学 and 初中 only;
+  // the senior division has none).
+  void showDivisionTakesPart(int division, bool takesPart);
+  // A school document's name, minutes, options and term, shown as they are
+  // stored: nothing becomes pending.
+  void showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options, int term);
 
   // Start-up pieces, in the order the window calls them.
   void showVersion();
@@ -66,6 +70,15 @@ class ExportPage : public Page {
 
  private:
   void placeControls();
+
+  FlexGrid* MSFSJ;
+  QComboBox* Combo8;   // minutes per period, editable
+  QComboBox* Combo9;   // time picker over an MSFSJ cell
+  QLabel* Label2;      // version text
+  QLineEdit* Text3;    // school name
+  std::array<QRadioButton*, 2> Option1{};
+  std::array<QCheckBox*, 7> Check2{};
+  QPushButton* Command2;  // "导出课表"
 };
 
 }  // namespace kelvora

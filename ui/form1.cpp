@@ -4,6 +4,7 @@
 #include "curriculumpage.h"
 #include "datafiles.h"
 #include "dialogs.h"
+#include "documentbridge.h"
 #include "exportpage.h"
 #include "flexgrid.h"
 #include "masterpage.h"
@@ -11,8 +12,7 @@
 #include "prerunchecksui.h"
 #include "qtdialogs.h"
 #include "rulespage.h"
-#include "schedulerinput.h"
-#include "schedulerrun.h"
+#include "runcontrol.h"
 #include "schooldocument.h"
 #include "teacherpage.h"
 
@@ -30,11 +30,6 @@
 #include <QTimer>
 
 namespace kelvora {
-
-// What the window last took from a run.
-struct SchedulerRunView {
-  SchedulerRun::Snapshot snapshot;
-};
 
 namespace {
 
@@ -130,10 +125,12 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
     });
   });
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+  run_ = new RunControl(model_, *Picture7, *dialogs_, this);
+  run_->onFinished = [this] { pageButtonClick(PageButton::Stop); };
+  Timer1 = run_->timer();
+  documents_ = std::make_unique<DocumentBridge>(
+      model_, *dataFiles_, WindowPages{*Picture1, *Picture2, *Picture3, *Picture4, *Picture5, *Picture7, *Picture8},
+      *run_);
 }
 
 Form1::~Form1() {
@@ -147,7 +144,7 @@ void Form1::buildButtons() {
     button->setObjectName(QStringLiteral("Command1_%1").arg(i));
     button->setMouseTracking(true);
     button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this, [this, i] { pageButtonClick(i); });
+    connect(button, &QPushButton::clicked, this, [this, i] { pageButtonClick(static_cast<PageButton>(i)); });
     Command1[i] = button;
   }
   for (int pos = 0; pos < int(kColumnOrder.size()); ++pos)
@@ -170,7 +167,7 @@ void Form1::buildMenu() {
   QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });
   save->setShortcut(QKeySequence::Save);
   file->addSeparator();
-  file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(7); });
+  file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
@@ -238,10 +235,10 @@ void Form1::start() {
   dataFiles_->loadCurriculumSchemes(m);
   for (int i = 0; i < kCurriculumSchemes; ++i) {
     Picture4->addSchemeName(m.curriculumSchemes[i].name);
-    Picture2->Combo5->addItem(m.curriculumSchemes[i].name);
+    Picture2->addCurriculumSchemeName(m.curriculumSchemes[i].name);
   }
   // 13. Show scheme 0.
-  Picture4->Combo4->setCurrentIndex(0);
+  Picture4->chooseScheme(0);
   // 14. Two classes per grade to begin with.
   Picture1->showDefaultClassCounts();
   // 15. Place the pages.
@@ -255,14 +252,13 @@ void Form1::start() {
   Picture1->loadOverview();
   // 19-20. Rules, showing scheme 0.
   dataFiles_->loadRules(m);
-  Picture3->Combo2->setCurrentIndex(0);
+  Picture3->chooseScheme(0);
   // 21-22. Subject and grade names.
   fillSubjectNames(m);
   Picture5->fillSubjectList();
   Picture7->fillPresetList();
   fillGradeShortNames(m);
   // 23-24. Overview grade list.
-  Picture1->MSKS->setColWidth(4, 1560);
   Picture1->buildGradeList();
   // 25-26. Rule and curriculum grids.
   Picture3->writeSubjectLabels();
@@ -288,21 +284,12 @@ void Form1::start() {
   }
 }
 
-SchoolDocument Form1::currentSchool() const {
-  SchoolDocument doc;
-  doc.model = model_;
-  doc.schoolName = Picture8->Text3->text();
-  doc.minutesPerPeriod = std::clamp(Picture8->minutesPerPeriod(), 0, 255);
-  for (int i = 0; i < SchoolDocument::kExportOptions; ++i) doc.exportOptions[i] = Picture8->Check2[i]->isChecked();
-  doc.term = Picture8->selectedTerm();
-  doc.hasTimetable = hasTimetable_;
-  return doc;
-}
+SchoolDocument Form1::currentSchool() const { return documents_->currentSchool(); }
 
 void Form1::saveSchool() {
   if (isSchedulerRunning()) return;
   const std::optional<QString> chosen = dialogs().saveFile(
-      QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), Picture8->Text3->text() + kSchoolDocumentExtension);
+      QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), Picture8->schoolName() + kSchoolDocumentExtension);
   if (!chosen) return;
   QString path = *chosen;
   if (!path.endsWith(kSchoolDocumentExtension, Qt::CaseInsensitive)) path += kSchoolDocumentExtension;
@@ -326,163 +313,45 @@ void Form1::openSchool() {
 
 QString Form1::showSchool(const SchoolDocument& doc) {
   stopSchedulerRun();
-  model_ = doc.model;
-  const QString error = writePersistentHalf(doc, *dataFiles_);
-  SchoolModel& m = model_;
-  ExportPage& exportPage = *Picture8;
-  {
-    // What the document holds is on disk already: nothing is pending.
-    const QSignalBlocker blockName(exportPage.Text3);
-    const QSignalBlocker blockMinutes(exportPage.Combo8);
-    exportPage.Text3->setText(doc.schoolName);
-    exportPage.Combo8->setEditText(QString::number(doc.minutesPerPeriod) + QStringLiteral("分钟"));
-    for (int i = 0; i < SchoolDocument::kExportOptions; ++i) {
-      const QSignalBlocker block(exportPage.Check2[i]);
-      exportPage.Check2[i]->setChecked(doc.exportOptions[i]);
-    }
-    exportPage.Option1[doc.term == 1 ? 1 : 0]->setChecked(true);
-    exportPage.Option1[0]->setEnabled(doc.exportOptions[0]);
-    exportPage.Option1[1]->setEnabled(doc.exportOptions[0]);
-  }
-  exportPage.loadPeriodTimes();
-  for (int i = 0; i < kCurriculumSchemes; ++i) {
-    const QSignalBlocker block(Picture4->Combo4);
-    Picture4->Combo4->setItemText(i, m.curriculumSchemes[i].name);
-  }
-  Picture1->loadOverview();
-  Picture1->showClassCounts();
-  Picture3->showRuleScheme(std::max(0, Picture3->Combo2->currentIndex()));
-  Picture2->showClassList();
-  Picture5->showTeachers();
-  writeMasterHeaders();
-  Picture7->showTimetable();
-  showCurriculumScheme();
-  hasTimetable_ = doc.hasTimetable;
-  m.overviewClassesDirty = m.overviewPeriodsDirty = m.classPlanDirty = m.curriculumDirty = false;
-  m.exportSettingsDirty = m.schoolNameDirty = false;
-  return error;
+  return documents_->showSchool(doc);
 }
 
 void Form1::rebuildClassList() { Picture2->rebuildClassList(); }
 void Form1::clearAssignments() { Picture5->clearAssignments(); }
 void Form1::resetMasterTimetable() {
   Picture7->resetMasterTimetable();
-  hasTimetable_ = false;
+  run_->setHasTimetable(false);
 }
 void Form1::writeMasterHeaders() { Picture7->writeMasterHeaders(); }
 void Form1::showCurriculumScheme() { Picture4->showCurriculumScheme(); }
 void Form1::refreshAssignmentList() { Picture5->refreshAssignmentList(); }
-bool Form1::runPreRunChecks() { return kelvora::runPreRunChecks(*this); }
+bool Form1::runPreRunChecks() {
+  const bool mayStart = kelvora::runPreRunChecks(model_, Picture5->teacherRows(), dialogs());
+  if (!mayStart) pageButtonClick(PageButton::Teachers);
+  return mayStart;
+}
 void Form1::startSchedulerRun() {
   stopSchedulerRun();
-  auto input = std::make_shared<const SchedulerInput>(model_);
-  run_ = std::make_unique<SchedulerRun>(input, schedulerSeed_.value_or(SchedulerRun::clockSeed()));
-  runView_ = std::make_unique<SchedulerRunView>();
   run_->start();
-  Picture7->showRunStatus(QStringLiteral("正在排课……"));
-  Timer1->start();
 }
 
-bool Form1::isSchedulerRunning() const { return run_ != nullptr; }
-
-void Form1::applyRunSnapshot() {
-  if (!run_) return;
-  if (run_->latest(runView_->snapshot) && runView_->snapshot.hasTimetable) {
-    runView_->snapshot.timetable.applyTo(model_);
-    Picture7->showRunTimetable();
-    hasTimetable_ = true;
-  }
-}
-
-namespace {
-// What is still missing at the end of an unfinished repair: the count, which
-// is the sum of the list, and with `list` one line a class and subject, every
-// one of them (a long list scrolls in the message box).
-QString unplacedText(const SchedulerRun::Snapshot& s, bool list) {
-  int total = 0;
-  for (const auto& lesson : s.unplacedLessons) total += lesson.count;
-  QString text = QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
-  if (list)
-    for (const auto& lesson : s.unplacedLessons) text += u'\n' + lesson.text;
-  return text;
-}
-}  // namespace
-
-void Form1::showRunProgress() {
-  const auto& s = runView_->snapshot;
-  const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
-  switch (s.state) {
-    case SchedulerRun::State::Running:
-      if (s.phase == SchedulerRun::Phase::Repair)
-        Picture7->showRunStatus(QStringLiteral("正在调整：还有 %1 节课未排，已用 %2 秒").arg(s.unplaced).arg(seconds));
-      else
-        Picture7->showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
-      break;
-    case SchedulerRun::State::Completed:
-      if (s.repairSteps > 0)
-        Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，调整 %2 步，用时 %3 秒")
-                                    .arg(s.attempts).arg(s.repairSteps).arg(seconds));
-      else
-        Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
-      break;
-    case SchedulerRun::State::Incomplete:
-      Picture7->showRunStatus(unplacedText(s, false) + QStringLiteral("，用时 %1 秒").arg(seconds));
-      break;
-    case SchedulerRun::State::Failed:
-      Picture7->showRunStatus(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
-      break;
-    case SchedulerRun::State::Stopped:
-      Picture7->showRunStatus(QStringLiteral("已停止排课：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
-      break;
-  }
-}
-
-void Form1::Timer1_Timer() {
-  if (!run_) {
-    Timer1->stop();
-    return;
-  }
-  applyRunSnapshot();
-  showRunProgress();
-  const SchedulerRun::State state = runView_->snapshot.state;
-  if (state == SchedulerRun::State::Running) return;
-  Timer1->stop();
-  run_->wait();
-  applyRunSnapshot();
-  const QString message = runView_->snapshot.result.message;
-  const QString missing = unplacedText(runView_->snapshot, true);
-  run_.reset();
-  if (state == SchedulerRun::State::Completed) {
-    pageButtonClick(8);
-    dialogs().message(QStringLiteral("排课完成"));
-  } else if (state == SchedulerRun::State::Incomplete) {
-    // The repair placed all it could; what is left cannot fit, and why.
-    pageButtonClick(8);
-    dialogs().message(missing);
-  } else if (state == SchedulerRun::State::Failed) {
-    // Only "停止排课" stays enabled until the user presses it.
-    dialogs().message(message);
-  }
-}
-
-void Form1::stopSchedulerRun() {
-  Timer1->stop();
-  if (!run_) return;
-  run_->requestStop();
-  run_->wait();
-  applyRunSnapshot();
-  showRunProgress();
-  run_.reset();
-}
+void Form1::stopSchedulerRun() { run_->stop(); }
+bool Form1::isSchedulerRunning() const { return run_->isRunning(); }
+void Form1::setSchedulerSeed(std::optional<std::uint64_t> seed) { run_->setSeed(seed); }
+void Form1::Timer1_Timer() { run_->poll(); }
 
 void Form1::curriculumSchemeRenamed(int) { Picture2->refreshNames(); }
 void Form1::teachersRenamed() { Picture2->refreshNames(); }
+void Form1::classListShown() { Picture7->setClassRows(); }
+void Form1::divisionParticipationChanged(int division, bool takesPart) {
+  Picture8->showDivisionTakesPart(division, takesPart);
+}
 
 void Form1::setButtonsForRun(bool running) {
   for (int i = 0; i < 10; ++i) Command1[i]->setEnabled(running ? i == 8 : i != 8);
 }
 
-void Form1::pageButtonClick(int index) {
+void Form1::pageButtonClick(PageButton button) {
   SchoolModel& m = model_;
   // Commit the page being left.
   if (!Picture2->isHidden() && m.classPlanDirty) {
@@ -506,45 +375,39 @@ void Form1::pageButtonClick(int index) {
 
   for (QWidget* panel : pagePanels()) panel->hide();
 
-  switch (index) {
-    case 0:
+  switch (button) {
+    case PageButton::Overview:
       m.overviewClassesDirty = false;
       m.overviewPeriodsDirty = false;
       Picture1->show();
       break;
-    case 1:
+    case PageButton::ClassPlan:
       Picture2->show();
       m.classPlanDirty = false;
       break;
-    case 2: Picture5->show(); break;
-    case 3: Picture3->show(); break;
-    case 4:
+    case PageButton::Teachers: Picture5->show(); break;
+    case PageButton::Rules: Picture3->show(); break;
+    case PageButton::Curriculum:
       Picture4->show();
       m.curriculumDirty = false;
       break;
-    case 5: Picture7->show(); break;
-    case 6:
+    case PageButton::Master: Picture7->show(); break;
+    case PageButton::Schedule:
       if (!runPreRunChecks()) return;
       Picture7->show();
       setButtonsForRun(true);
       startSchedulerRun();
       break;
-    case 7: exitProgram(); break;
-    case 8: stopScheduling(); break;
-    case 9: Picture8->show(); break;
-    default: break;
+    case PageButton::Exit: exitProgram(); break;
+    case PageButton::Stop: stopScheduling(); break;
+    case PageButton::Export: Picture8->show(); break;
   }
 }
 
 void Form1::stopScheduling() {
-  Timer1->stop();
-  const bool wasRepairing = run_ && runView_->snapshot.phase == SchedulerRun::Phase::Repair;
-  stopSchedulerRun();
+  const QString missing = run_->stopByUser();
   setButtonsForRun(false);
-  // A repair stopped before it finished says which lessons are still missing.
-  if (wasRepairing && runView_ && runView_->snapshot.state == SchedulerRun::State::Stopped &&
-      !runView_->snapshot.unplacedLessons.empty())
-    dialogs().message(unplacedText(runView_->snapshot, true));
+  if (!missing.isEmpty()) dialogs().message(missing);
 }
 
 void Form1::exitProgram() {
@@ -554,11 +417,12 @@ void Form1::exitProgram() {
     ExportSettings settings;
     // A minutes value past a byte is kept at the nearest value a byte holds.
     settings.minutesPerPeriod = std::uint8_t(std::clamp(Picture8->minutesPerPeriod(), 0, 255));
-    for (int i = 0; i < 3; ++i) settings.exportChecks[i] = Picture8->Check2[i + 1]->isChecked() ? 1 : 0;
+    const auto options = Picture8->options();
+    for (int i = 0; i < 3; ++i) settings.exportChecks[i] = options[std::size_t(i + 1)] ? 1 : 0;
     if (!dataFiles_->writeSettings(settings)) failed << DataFiles::fileName(DataFiles::SetIni);
   }
   dataFiles_->closeAll();
-  if (model_.schoolNameDirty && !dataFiles_->writeSchoolName(Picture8->Text3->text()))
+  if (model_.schoolNameDirty && !dataFiles_->writeSchoolName(Picture8->schoolName()))
     failed << QStringLiteral("mm.dat");
   if (!failed.isEmpty())
     dialogs().message(QStringLiteral("无法写入%1，学校名称或导出设置未能保存。").arg(failed.join(QStringLiteral("、"))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "pagehost.h"
 #include "schoolmodel.h"
 
 #include <QMainWindow>
@@ -21,20 +22,21 @@ class ClassPlanPage;
 class CurriculumPage;
 class DataFiles;
 class Dialogs;
+class DocumentBridge;
 class ExportPage;
 class MasterPage;
 class OverviewPage;
 class RulesPage;
-class SchedulerRun;
+class RunControl;
 class TeacherPage;
-struct SchedulerRunView;
 struct SchoolDocument;
 
 // The main window: ten page buttons with their hint label on the left, the page
 // area on the right. It owns the school model, the data files and the dialogs,
-// runs start-up and shutdown, and commits a page's changes when the user
-// leaves it.
-class Form1 : public QMainWindow {
+// runs start-up and shutdown, commits a page's changes when the user leaves
+// it, and passes word between the pages. The run and the school documents
+// have classes of their own (RunControl, DocumentBridge).
+class Form1 : public QMainWindow, public PageHost {
   Q_OBJECT
  public:
   // `programFolder` holds the data files; `dialogs` defaults to the real ones.
@@ -46,34 +48,37 @@ class Form1 : public QMainWindow {
   // window is first shown.
   void start();
 
-  SchoolModel& model() { return model_; }
+  SchoolModel& model() override { return model_; }
   const SchoolModel& model() const { return model_; }
-  DataFiles& dataFiles() { return *dataFiles_; }
-  Dialogs& dialogs() { return *dialogs_; }
-  const QString& programFolder() const { return programFolder_; }
+  DataFiles& dataFiles() override { return *dataFiles_; }
+  Dialogs& dialogs() override { return *dialogs_; }
+  const QString& programFolder() const override { return programFolder_; }
 
-  // The Click of Command1(index).
-  void pageButtonClick(int index);
+  // The Click of a page button.
+  void pageButtonClick(PageButton button);
+  void pageButtonClick(int index) { pageButtonClick(static_cast<PageButton>(index)); }
 
-  // Operations the commits of pageButtonClick call, in the documented order.
+  // Operations the commits of pageButtonClick call, in a fixed order.
   // Virtual so the order can be observed.
   virtual void rebuildClassList();
   virtual void clearAssignments();
   virtual void resetMasterTimetable();
   virtual void writeMasterHeaders();
   virtual void showCurriculumScheme();
-  virtual void refreshAssignmentList();
+  void refreshAssignmentList() override;
   // The checks before a run; false when a check stopped it.
   virtual bool runPreRunChecks();
   virtual void startSchedulerRun();
   virtual void stopSchedulerRun();
 
-  // Notifications between pages.
-  void curriculumSchemeRenamed(int scheme);
-  void teachersRenamed();
+  // Word between pages.
+  void curriculumSchemeRenamed(int scheme) override;
+  void teachersRenamed() override;
+  void classListShown() override;
+  void divisionParticipationChanged(int division, bool takesPart) override;
 
   // The seed of the next run; by default it comes from the clock.
-  void setSchedulerSeed(std::optional<std::uint64_t> seed) { schedulerSeed_ = seed; }
+  void setSchedulerSeed(std::optional<std::uint64_t> seed);
   bool isSchedulerRunning() const;
   // The poll of a run: copies the latest finished attempt into the model and
   // the master grid, shows the progress, and ends the run when it is decided.
@@ -92,9 +97,11 @@ class Form1 : public QMainWindow {
   // True once Exit or a close has ended the program.
   bool hasEnded() const { return ended_; }
 
+  // The page buttons, by index (PageButton's value).
   std::array<QPushButton*, 10> Command1{};
   QLabel* Label1 = nullptr;
-  QTimer* Timer1 = nullptr;
+  QTimer* Timer1 = nullptr;  // the run's poll, owned by the run control
+  // The pages, each used through its own public face.
   OverviewPage* Picture1 = nullptr;
   ClassPlanPage* Picture2 = nullptr;
   RulesPage* Picture3 = nullptr;
@@ -128,14 +135,8 @@ class Form1 : public QMainWindow {
   SchoolModel model_;
   std::unique_ptr<DataFiles> dataFiles_;
   std::unique_ptr<Dialogs> dialogs_;
-  void applyRunSnapshot();
-  void showRunProgress();
-
-  std::unique_ptr<SchedulerRun> run_;
-  std::unique_ptr<SchedulerRunView> runView_;
-  std::optional<std::uint64_t> schedulerSeed_;
-  // The master grid holds a scheduler result (for saving with the school).
-  bool hasTimetable_ = false;
+  RunControl* run_ = nullptr;
+  std::unique_ptr<DocumentBridge> documents_;
   QStringList writeFailures_;
   bool started_ = false;
   bool ended_ = false;

@@ -2,7 +2,8 @@
 
 #include "datafiles.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "schoolmodel.h"
 #include "schoolstartup.h"
 
@@ -11,7 +12,7 @@
 
 namespace kelvora {
 
-MasterPage::MasterPage(Form1& f, QWidget* parent) : Page(f, parent) {
+MasterPage::MasterPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSKCB = new FlexGrid(this);
   MSKCB->setObjectName(QStringLiteral("MSKCB"));
   MSKCB->setCols(50);
@@ -64,6 +65,13 @@ void MasterPage::applyMasterZoom() {
   for (int c = 1; c < 50; ++c) MSKCB->setColWidth(c, 275 * z);
   MSKCB->setAllRowHeights(225 * z);
   MSKCB->setFontSize(9 * z);
+}
+
+void MasterPage::setClassRows() {
+  const SchoolModel& m = model();
+  const int count = std::clamp(m.classCount, 0, kMaxClasses);
+  MSKCB->setRows(count + 3);
+  for (int c = 0; c < count; ++c) MSKCB->setText(c + 3, 0, classLabel(m, c));
 }
 
 void MasterPage::writeMasterHeaders() {

@@ -14,12 +14,10 @@ class FlexGrid;
 class MasterPage : public Page {
   Q_OBJECT
  public:
-  MasterPage(Form1& form, QWidget* parent);
+  MasterPage(PageHost& host, QWidget* parent);
 
-  FlexGrid* MSKCB;
-  QComboBox* Combo7;   // preset chooser
-  QLabel* runStatus;   // progress of a scheduling run
-
+  // One row per class of the class list, labelled.
+  void setClassRows();
   void writeFixedTexts();
   void fillPresetList();
   void applyMasterZoom();
@@ -42,6 +40,10 @@ class MasterPage : public Page {
 
  private:
   void fitToPanel();
+
+  FlexGrid* MSKCB;
+  QComboBox* Combo7;   // preset chooser
+  QLabel* runStatus;   // progress of a scheduling run
 };
 
 }  // namespace kelvora

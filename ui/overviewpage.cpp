@@ -1,9 +1,9 @@
 #include "overviewpage.h"
 
 #include "datafiles.h"
-#include "exportpage.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "schoolmodel.h"
 
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 
 namespace kelvora {
 
-OverviewPage::OverviewPage(Form1& f, QWidget* parent) : Page(f, parent) {
+OverviewPage::OverviewPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSKS = new FlexGrid(this);
   MSKS->setObjectName(QStringLiteral("MSKS"));
   MSKS->setRows(4);
@@ -88,13 +88,10 @@ QString OverviewPage::divisionRowText(int d) const {
 
 void OverviewPage::loadOverview() {
   auto& m = model();
-  auto* exportPage = form.Picture8;
   for (int d = 0; d < kDivisions; ++d) {
     const auto& s = m.divisionSettings[d];
     MSKS->setText(d + 1, 1, yesNoText(s[0]));
-    // The senior division has no mirror box: index 6 is an export option of
-    // its own, so it keeps its own state.
-    if (d + 4 <= 5) exportPage->Check2[d + 4]->setChecked(s[0] != 0);
+    host.divisionParticipationChanged(d, s[0] != 0);
     MSKS->setText(d + 1, 2, QString::number(s[1]));
     MSKS->setText(d + 1, 3, QString::number(s[2]));
     MSKS->setText(d + 1, 4, lastSlotLabel(s[3]));
@@ -104,6 +101,7 @@ void OverviewPage::loadOverview() {
 
 void OverviewPage::buildGradeList() {
   auto& m = model();
+  MSKS->setColWidth(4, 1560);
   for (int d = 0; d < kDivisions; ++d) {
     const int first = d == 0 ? 0 : (d == 1 ? 7 : 10);
     const int last = d == 0 ? 6 : (d == 1 ? 9 : 12);
@@ -175,7 +173,7 @@ void OverviewPage::Combo1_Click(int position) {
   switch (col) {
     case 1: {
       m.divisionSettings[d][0] = chosen == QStringLiteral("是") ? 1 : 0;
-      if (d + 4 <= 5) form.Picture8->Check2[d + 4]->setChecked(m.divisionSettings[d][0] != 0);
+      host.divisionParticipationChanged(d, m.divisionSettings[d][0] != 0);
       bool any = false;
       for (int k = 0; k < kDivisions; ++k) any = any || m.divisionSettings[k][0] != 0;
       if (!any) {

@@ -16,13 +16,7 @@ class FlexGrid;
 class OverviewPage : public Page {
   Q_OBJECT
  public:
-  OverviewPage(Form1& form, QWidget* parent);
-
-  FlexGrid* MSKS;    // divisions
-  FlexGrid* MSBJS;   // grades and class counts
-  QComboBox* Combo1; // in-cell editor of MSKS
-  std::array<QScrollBar*, 13> HScroll1{};
-  QScrollBar* HST;   // sets every enabled grade at once
+  OverviewPage(PageHost& host, QWidget* parent);
 
   void writeFixedTexts();
   void showDefaultClassCounts();
@@ -40,6 +34,12 @@ class OverviewPage : public Page {
 
  private:
   void placeControls();
+
+  FlexGrid* MSKS;    // divisions
+  FlexGrid* MSBJS;   // grades and class counts
+  QComboBox* Combo1; // in-cell editor of MSKS
+  std::array<QScrollBar*, 13> HScroll1{};
+  QScrollBar* HST;   // sets every enabled grade at once
 };
 
 }  // namespace kelvora

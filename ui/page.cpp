@@ -1,7 +1,8 @@
 #include "page.h"
 
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -129,13 +130,13 @@ class EditorGuard : public QObject {
 
 }  // namespace
 
-Page::Page(Form1& f, QWidget* parent) : QWidget(parent), form(f) {
+Page::Page(PageHost& h, QWidget* parent) : QWidget(parent), host(h) {
   setAutoFillBackground(true);
 }
 
-SchoolModel& Page::model() const { return form.model(); }
-DataFiles& Page::dataFiles() const { return form.dataFiles(); }
-Dialogs& Page::dialogs() const { return form.dialogs(); }
+SchoolModel& Page::model() const { return host.model(); }
+DataFiles& Page::dataFiles() const { return host.dataFiles(); }
+Dialogs& Page::dialogs() const { return host.dialogs(); }
 
 void Page::hideEditor(QWidget* editor) { moveOutOfView(editor); }
 

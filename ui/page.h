@@ -1,26 +1,28 @@
 #pragma once
 
+#include "pagehost.h"
+
 #include <QWidget>
 
 class QComboBox;
 
 namespace kelvora {
 
-class Form1;
 struct SchoolModel;
 class DataFiles;
 class Dialogs;
 class FlexGrid;
 
 // A page of the main window: one panel with its grid and in-cell editors. Pages
-// reach the model, the data files, the dialogs and each other through Form1.
+// reach the model, the data files, the dialogs and each other through their
+// host, the window; their controls are their own.
 class Page : public QWidget {
   Q_OBJECT
  public:
-  Page(Form1& form, QWidget* parent);
+  Page(PageHost& host, QWidget* parent);
 
  protected:
-  Form1& form;
+  PageHost& host;
   SchoolModel& model() const;
   DataFiles& dataFiles() const;
   Dialogs& dialogs() const;

@@ -2,7 +2,8 @@
 
 #include "datafiles.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "schoolmodel.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ namespace {
 const QString kMark = QStringLiteral("●");
 }
 
-RulesPage::RulesPage(Form1& f, QWidget* parent) : Page(f, parent) {
+RulesPage::RulesPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSFKM = new FlexGrid(this);
   MSFKM->setObjectName(QStringLiteral("MSFKM"));
   MSFKM->setRows(28);
@@ -71,6 +72,9 @@ void RulesPage::showRuleScheme(int r) {
   for (int s = 0; s < kListedSubjects; ++s)
     for (int k = 0; k < kRuleKinds; ++k) MSFKM->setText(s + 1, k + 1, flags[k][s] ? kMark : QString());
 }
+
+int RulesPage::shownScheme() const { return std::max(0, Combo2->currentIndex()); }
+void RulesPage::chooseScheme(int scheme) { Combo2->setCurrentIndex(scheme); }
 
 void RulesPage::Combo2_Click() { showRuleScheme(Combo2->currentIndex()); }
 

@@ -13,10 +13,12 @@ class FlexGrid;
 class RulesPage : public Page {
   Q_OBJECT
  public:
-  RulesPage(Form1& form, QWidget* parent);
+  RulesPage(PageHost& host, QWidget* parent);
 
-  FlexGrid* MSFKM;
-  QComboBox* Combo2;
+  // The rule scheme on show (its chooser's entry), 0 when none is chosen.
+  int shownScheme() const;
+  // Chooses and shows a scheme as a pick of the user would.
+  void chooseScheme(int scheme);
 
   void fillRuleSchemeList();
   void writeSubjectLabels();
@@ -31,6 +33,9 @@ class RulesPage : public Page {
 
  private:
   void placeControls();
+
+  FlexGrid* MSFKM;
+  QComboBox* Combo2;
 };
 
 }  // namespace kelvora

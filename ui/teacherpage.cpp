@@ -1,7 +1,8 @@
 #include "teacherpage.h"
 
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
 
@@ -61,7 +62,7 @@ QString classShortCode(int code) {
   return prefix + u'-' + QString::number(n);
 }
 
-TeacherPage::TeacherPage(Form1& f, QWidget* parent) : Page(f, parent) {
+TeacherPage::TeacherPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   MSFLS = new FlexGrid(this);
   MSFLS->setObjectName(QStringLiteral("MSFLS"));
   MSFLS->setCols(4);
@@ -166,7 +167,7 @@ void TeacherPage::initTeachers() {
     MSFLS->setText(n, 1, m.teachers[n].name);
     MSFLS->setText(n, 2, subjectDisplayName(m, m.teachers[n].subject));
   }
-  form.teachersRenamed();
+  host.teachersRenamed();
 }
 
 void TeacherPage::showTeachers() {
@@ -192,7 +193,7 @@ void TeacherPage::showTeachers() {
     else writeSummary(n, totals[std::size_t(n)], units[std::size_t(n)]);
   }
   Picture6->hide();
-  form.teachersRenamed();
+  host.teachersRenamed();
 }
 
 void TeacherPage::clearAssignments() {

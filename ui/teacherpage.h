@@ -22,21 +22,7 @@ struct TeacherImport;
 class TeacherPage : public Page {
   Q_OBJECT
  public:
-  TeacherPage(Form1& form, QWidget* parent);
-
-  FlexGrid* MSFLS;
-  QLineEdit* Text2;    // in-cell name editor
-  QComboBox* Combo6;   // in-cell specialty chooser
-  QPushButton* Command12;
-  QPushButton* Command13;
-  QPushButton* Command14;
-  // The assignment pop-up.
-  QWidget* Picture6;
-  QListWidget* List1;
-  QPushButton* Command6;  // "确定"
-  QPushButton* Command7;  // "取消"
-  QPushButton* Command8;  // "排列"
-  QPushButton* Command9;  // the teacher's name; its "tag" property holds the number
+  TeacherPage(PageHost& host, QWidget* parent);
 
   void writeFixedTexts();
   void fillSubjectList();
@@ -97,6 +83,20 @@ class TeacherPage : public Page {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  FlexGrid* MSFLS;
+  QLineEdit* Text2;    // in-cell name editor
+  QComboBox* Combo6;   // in-cell specialty chooser
+  QPushButton* Command12;
+  QPushButton* Command13;
+  QPushButton* Command14;
+  // The assignment pop-up.
+  QWidget* Picture6;
+  QListWidget* List1;
+  QPushButton* Command6;  // "确定"
+  QPushButton* Command7;  // "取消"
+  QPushButton* Command8;  // "排列"
+  QPushButton* Command9;  // the teacher's name; its "tag" property holds the number
+
   void placeEditor(QWidget* editor, int row, int col);
   void hideEditors();
   void showPopupFor(int row);

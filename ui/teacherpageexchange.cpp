@@ -4,7 +4,8 @@
 
 #include "allocationfile.h"
 #include "flexgrid.h"
-#include "form1.h"
+#include "dialogs.h"
+#include "pagehost.h"
 #include "schoolmodel.h"
 #include "teacherimport.h"
 
@@ -63,7 +64,7 @@ void TeacherPage::applyImport(const TeacherImport& found) {
       resetSummary(k);
     }
   }
-  form.teachersRenamed();
+  host.teachersRenamed();
 }
 
 void TeacherPage::Command13_Click() {

@@ -20,6 +20,13 @@
 namespace kelvora {
 namespace {
 
+// A page's control by its object name.
+template <class T>
+T* control(const QObject* page, const QString& name) {
+  return page->findChild<T*>(name);
+}
+
+
 // A window on a copy of the shipped school with every division taking part,
 // every grade at 31 classes and 15 subjects in every grade's plan: 6,045
 // units. Teachers 1..200 each take 25 units in list
@@ -68,13 +75,13 @@ struct BigSchool {
         taken = 0;
       }
     }
-    page->MSFLS->setCol(3);
+    control<FlexGrid>(page, QStringLiteral("MSFLS"))->setCol(3);
     for (int k = 1; k <= 200; ++k) page->replayConfirm(k);
     QApplication::processEvents();
   }
   void open(int teacher) {
-    page->MSFLS->setRow(page->rowOfTeacher(teacher));
-    page->MSFLS->setCol(3);
+    control<FlexGrid>(page, QStringLiteral("MSFLS"))->setRow(page->rowOfTeacher(teacher));
+    control<FlexGrid>(page, QStringLiteral("MSFLS"))->setCol(3);
     page->MSFLS_MouseDown(1, 0, 500, 500);
   }
 };
@@ -90,7 +97,7 @@ void BM_OpenPopup(benchmark::State& state) {
     s.open(100);
     QApplication::processEvents();  // lay out and paint the list
   }
-  state.counters["lines"] = s.page->List1->count();
+  state.counters["lines"] = control<QListWidget>(s.page, QStringLiteral("List1"))->count();
 }
 BENCHMARK(BM_OpenPopup)->Unit(benchmark::kMillisecond);
 
@@ -101,7 +108,7 @@ void BM_SwitchOrder(benchmark::State& state) {
     s.page->Command8_Click();
     QApplication::processEvents();
   }
-  state.counters["lines"] = s.page->List1->count();
+  state.counters["lines"] = control<QListWidget>(s.page, QStringLiteral("List1"))->count();
 }
 BENCHMARK(BM_SwitchOrder)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +148,7 @@ void BM_ConfirmTakingFromThree(benchmark::State& state) {
     for (std::size_t i = 0; i < listed.size(); ++i)
       for (const TeachingUnit& u : taken)
         if (listed[i].classIndex == u.classIndex && listed[i].subject == u.subject)
-          s.page->List1->item(int(i))->setSelected(true);
+          control<QListWidget>(s.page, QStringLiteral("List1"))->item(int(i))->setSelected(true);
     QApplication::processEvents();
     state.ResumeTiming();
     s.page->Command6_Click();

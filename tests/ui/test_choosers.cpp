@@ -64,23 +64,23 @@ struct ChooserCase {
 
 TEST(Choosers, ClosedListIgnoresWheelAndKeysAndAnOpenListPicks) {
   const ChooserCase cases[] = {
-      {"Combo1 periods", 0, [](Form1& f) { return f.Picture1->MSKS; }, 1, 2,
-       [](Form1& f) { return f.Picture1->Combo1; }, [](Form1& f) { return int(f.model().divisionSettings[0][1]); }},
-      {"Combo1 last slot", 0, [](Form1& f) { return f.Picture1->MSKS; }, 2, 4,
-       [](Form1& f) { return f.Picture1->Combo1; }, [](Form1& f) { return int(f.model().divisionSettings[1][3]); }},
-      {"Combo3", 1, [](Form1& f) { return f.Picture2->MSFBJ; }, 1, 1,
-       [](Form1& f) { return f.Picture2->Combo3; }, [](Form1& f) { return f.model().classInfo[1][0]; }},
-      {"Combo5", 1, [](Form1& f) { return f.Picture2->MSFBJ; }, 2, 2,
-       [](Form1& f) { return f.Picture2->Combo5; },
+      {"Combo1 periods", 0, [](Form1& f) { return control<FlexGrid>(f.Picture1, QStringLiteral("MSKS")); }, 1, 2,
+       [](Form1& f) { return control<QComboBox>(f.Picture1, QStringLiteral("Combo1")); }, [](Form1& f) { return int(f.model().divisionSettings[0][1]); }},
+      {"Combo1 last slot", 0, [](Form1& f) { return control<FlexGrid>(f.Picture1, QStringLiteral("MSKS")); }, 2, 4,
+       [](Form1& f) { return control<QComboBox>(f.Picture1, QStringLiteral("Combo1")); }, [](Form1& f) { return int(f.model().divisionSettings[1][3]); }},
+      {"Combo3", 1, [](Form1& f) { return control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ")); }, 1, 1,
+       [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo3")); }, [](Form1& f) { return f.model().classInfo[1][0]; }},
+      {"Combo5", 1, [](Form1& f) { return control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ")); }, 2, 2,
+       [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo5")); },
        [](Form1& f) { return f.model().classInfo[2][1] + 100 * f.model().classPlanDirty; }},
-      {"Combo10", 1, [](Form1& f) { return f.Picture2->MSFBJ; }, 1, 4,
-       [](Form1& f) { return f.Picture2->Combo10; }, [](Form1& f) { return f.model().classInfo[3][0]; }},
-      {"Combo6", 2, [](Form1& f) { return f.Picture5->MSFLS; }, 3, 2,
-       [](Form1& f) { return f.Picture5->Combo6; }, [](Form1& f) { return int(f.model().teachers[3].subject); }},
-      {"Combo7", 5, [](Form1& f) { return f.Picture7->MSKCB; }, 4, 2,
-       [](Form1& f) { return f.Picture7->Combo7; }, [](Form1& f) { return int(f.model().slotPreset[1][1]); }},
-      {"Combo9", 9, [](Form1& f) { return f.Picture8->MSFSJ; }, 2, 3,
-       [](Form1& f) { return f.Picture8->Combo9; },
+      {"Combo10", 1, [](Form1& f) { return control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ")); }, 1, 4,
+       [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo10")); }, [](Form1& f) { return f.model().classInfo[3][0]; }},
+      {"Combo6", 2, [](Form1& f) { return control<FlexGrid>(f.Picture5, QStringLiteral("MSFLS")); }, 3, 2,
+       [](Form1& f) { return control<QComboBox>(f.Picture5, QStringLiteral("Combo6")); }, [](Form1& f) { return int(f.model().teachers[3].subject); }},
+      {"Combo7", 5, [](Form1& f) { return control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB")); }, 4, 2,
+       [](Form1& f) { return control<QComboBox>(f.Picture7, QStringLiteral("Combo7")); }, [](Form1& f) { return int(f.model().slotPreset[1][1]); }},
+      {"Combo9", 9, [](Form1& f) { return control<FlexGrid>(f.Picture8, QStringLiteral("MSFSJ")); }, 2, 3,
+       [](Form1& f) { return control<QComboBox>(f.Picture8, QStringLiteral("Combo9")); },
        [](Form1& f) { return int(qHash(f.model().periodTimes[1][2])); }},
   };
   for (const auto& c : cases) {
@@ -127,7 +127,7 @@ TEST(Choosers, TheMinutesBoxKeepsItsTextUnderTheWheelAndArrows) {
   Form1& f = w.open();
   f.show();
   f.pageButtonClick(9);
-  QComboBox* minutes = f.Picture8->Combo8;
+  QComboBox* minutes = control<QComboBox>(f.Picture8, QStringLiteral("Combo8"));
   const QString before = minutes->currentText();
   wheel(minutes, 1);
   QTest::keyClick(minutes, Qt::Key_Down);
@@ -145,42 +145,42 @@ TEST(Choosers, EditorLeavesWhenTheGridScrollsOrTheFocusMovesOn) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   f.pageButtonClick(2);
   TeacherPage* page = f.Picture5;
-  FlexGrid* grid = page->MSFLS;
+  FlexGrid* grid = control<FlexGrid>(page, QStringLiteral("MSFLS"));
   QScrollBar* bar = grid->verticalScrollBar();
 
   // The wheel over the chooser scrolls the teacher list, and the chooser
   // goes with the cell it served.
   pressCell(grid, 2, 2);
-  ASSERT_TRUE(page->Combo6->isVisible());
+  ASSERT_TRUE(control<QComboBox>(page, QStringLiteral("Combo6"))->isVisible());
   const int top = bar->value();
-  wheel(page->Combo6, 1);
+  wheel(control<QComboBox>(page, QStringLiteral("Combo6")), 1);
   EXPECT_GT(bar->value(), top);
-  EXPECT_FALSE(page->Combo6->isVisible());
+  EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo6"))->isVisible());
 
   // Opening the chooser's own list keeps it over its cell.
   pressCell(grid, 2, 2);
-  page->Combo6->setFocus(Qt::MouseFocusReason);
-  page->Combo6->showPopup();
-  EXPECT_TRUE(page->Combo6->isVisible());
-  page->Combo6->hidePopup();
-  EXPECT_TRUE(page->Combo6->isVisible());
+  control<QComboBox>(page, QStringLiteral("Combo6"))->setFocus(Qt::MouseFocusReason);
+  control<QComboBox>(page, QStringLiteral("Combo6"))->showPopup();
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo6"))->isVisible());
+  control<QComboBox>(page, QStringLiteral("Combo6"))->hidePopup();
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo6"))->isVisible());
 
   // The name editor goes when the focus moves to another control, and when
   // the list scrolls.
   pressCell(grid, 3, 1);
-  ASSERT_TRUE(page->Text2->hasFocus());
-  page->Command12->setFocus(Qt::TabFocusReason);
-  EXPECT_FALSE(page->Text2->isVisible());
+  ASSERT_TRUE(control<QLineEdit>(page, QStringLiteral("Text2"))->hasFocus());
+  control<QPushButton>(page, QStringLiteral("Command12"))->setFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(control<QLineEdit>(page, QStringLiteral("Text2"))->isVisible());
   pressCell(grid, 3, 1);
-  ASSERT_TRUE(page->Text2->isVisible());
+  ASSERT_TRUE(control<QLineEdit>(page, QStringLiteral("Text2"))->isVisible());
   bar->setValue(bar->value() + 40);
-  EXPECT_FALSE(page->Text2->isVisible());
+  EXPECT_FALSE(control<QLineEdit>(page, QStringLiteral("Text2"))->isVisible());
 
   // Enter moves on to the next row, scrolling to it, with the editor there.
   bar->setValue(0);
   pressCell(grid, 5, 1);
-  for (int i = 0; i < 40; ++i) QTest::keyClick(page->Text2, Qt::Key_Return);
-  EXPECT_TRUE(page->Text2->isVisible());
-  EXPECT_TRUE(page->Text2->hasFocus());
-  EXPECT_EQ(page->Text2->text(), grid->text(45, 1));
+  for (int i = 0; i < 40; ++i) QTest::keyClick(control<QLineEdit>(page, QStringLiteral("Text2")), Qt::Key_Return);
+  EXPECT_TRUE(control<QLineEdit>(page, QStringLiteral("Text2"))->isVisible());
+  EXPECT_TRUE(control<QLineEdit>(page, QStringLiteral("Text2"))->hasFocus());
+  EXPECT_EQ(control<QLineEdit>(page, QStringLiteral("Text2"))->text(), grid->text(45, 1));
 }

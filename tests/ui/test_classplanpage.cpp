@@ -22,8 +22,8 @@ TEST(ClassPlan, ListFollowsClassCountsInGradeOrder) {
   f.rebuildClassList();
   const QStringList labels = {QStringLiteral("一<1>"), QStringLiteral("一<2>"), QStringLiteral("初一<1>"),
                               QStringLiteral("初一<2>"), QStringLiteral("初一<3>")};
-  FlexGrid* plan = f.Picture2->MSFBJ;
-  FlexGrid* master = f.Picture7->MSKCB;
+  FlexGrid* plan = control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"));
+  FlexGrid* master = control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"));
   ASSERT_EQ(f.model().classCount, 5);
   EXPECT_EQ(plan->rows(), 6);
   EXPECT_EQ(master->rows(), 8);
@@ -44,36 +44,36 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
   f.show();
   f.pageButtonClick(1);
   ClassPlanPage* page = f.Picture2;
-  FlexGrid* grid = page->MSFBJ;
+  FlexGrid* grid = control<FlexGrid>(page, QStringLiteral("MSFBJ"));
 
   // Rule scheme: applied at once, nothing marked.
   pressCell(grid, 2, 1);
-  EXPECT_TRUE(page->Combo3->isVisible());
-  pick(page->Combo3, 1);
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo3"))->isVisible());
+  pick(control<QComboBox>(page, QStringLiteral("Combo3")), 1);
   EXPECT_EQ(grid->text(2, 1), QStringLiteral("文科"));
   EXPECT_EQ(f.model().classInfo[1][1], 1);
   EXPECT_FALSE(f.model().classPlanDirty);
 
   // A press without a pick changes nothing.
   pressCell(grid, 3, 2);
-  EXPECT_TRUE(page->Combo5->isVisible());
-  EXPECT_FALSE(page->Combo3->isVisible());
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo5"))->isVisible());
+  EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo3"))->isVisible());
   EXPECT_FALSE(f.model().classPlanDirty);
   EXPECT_EQ(f.model().classInfo[2][2], 0);
 
   // Picking the scheme the class already follows marks nothing.
-  pick(page->Combo5, 0);
+  pick(control<QComboBox>(page, QStringLiteral("Combo5")), 0);
   EXPECT_FALSE(f.model().classPlanDirty);
 
   // Curriculum scheme 1 (the senior plan) has nothing for a primary grade.
-  pick(page->Combo5, 1);
+  pick(control<QComboBox>(page, QStringLiteral("Combo5")), 1);
   EXPECT_EQ(f.model().classInfo[2][2], 1);
   EXPECT_EQ(grid->text(3, 3), QStringLiteral("0"));
   EXPECT_TRUE(f.model().classPlanDirty);
 
   // Head teacher: list position 0 is teacher 1.
   pressCell(grid, 2, 4);
-  pick(page->Combo10, 0);
+  pick(control<QComboBox>(page, QStringLiteral("Combo10")), 0);
   EXPECT_EQ(f.model().classInfo[3][1], 1);
   EXPECT_EQ(grid->text(2, 4), QStringLiteral("教师1"));
   EXPECT_EQ(f.model().classInfo[3][0], 0);
@@ -85,17 +85,17 @@ TEST(ClassPlan, ChoosersListCurrentNames) {
   f.show();
   f.pageButtonClick(1);
   ClassPlanPage* page = f.Picture2;
-  pressCell(page->MSFBJ, 1, 4);
-  pick(page->Combo10, 2);
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSFBJ")), 1, 4);
+  pick(control<QComboBox>(page, QStringLiteral("Combo10")), 2);
   // A renamed teacher and scheme show under their new names.
   f.model().teachers[3].name = QStringLiteral("王老师");
   f.model().curriculumSchemes[0].name = QStringLiteral("新方案");
   f.teachersRenamed();
   f.pageButtonClick(1);
-  EXPECT_EQ(page->Combo10->itemText(2), QStringLiteral("王老师"));
-  EXPECT_EQ(page->Combo5->itemText(0), QStringLiteral("新方案"));
-  EXPECT_EQ(page->MSFBJ->text(1, 4), QStringLiteral("王老师"));
-  EXPECT_EQ(page->MSFBJ->text(1, 2), QStringLiteral("新方案"));
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->itemText(2), QStringLiteral("王老师"));
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo5"))->itemText(0), QStringLiteral("新方案"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(1, 4), QStringLiteral("王老师"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(1, 2), QStringLiteral("新方案"));
 }
 
 TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
@@ -107,8 +107,8 @@ TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
   ASSERT_EQ(f.model().classCount, kMaxClasses);
   f.pageButtonClick(1);
   ClassPlanPage* page = f.Picture2;
-  pressCell(page->MSFBJ, kMaxClasses, 1);
-  pick(page->Combo3, 5);
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSFBJ")), kMaxClasses, 1);
+  pick(control<QComboBox>(page, QStringLiteral("Combo3")), 5);
   EXPECT_EQ(f.model().classInfo[1][kMaxClasses - 1], 5);
-  EXPECT_EQ(page->MSFBJ->text(kMaxClasses, 0), QStringLiteral("高三<31>"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(kMaxClasses, 0), QStringLiteral("高三<31>"));
 }

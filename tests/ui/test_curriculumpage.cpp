@@ -39,8 +39,8 @@ struct CurriculumFixture : ::testing::Test {
 TEST_F(CurriculumFixture, OutOfRangeValuesAreRefused) {
   const QByteArray before = w.fileBytes(QStringLiteral("kb.dat"));
   for (const char* text : {"21", "-1"}) {
-    pressCell(page->MSKB, 2, 1);
-    page->Text1->setText(QString::fromLatin1(text));
+    pressCell(control<FlexGrid>(page, QStringLiteral("MSKB")), 2, 1);
+    control<QLineEdit>(page, QStringLiteral("Text1"))->setText(QString::fromLatin1(text));
     page->Command4_Click();
   }
   EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{QStringLiteral("超出范围"), QStringLiteral("超出范围")}));
@@ -49,19 +49,19 @@ TEST_F(CurriculumFixture, OutOfRangeValuesAreRefused) {
 
 TEST_F(CurriculumFixture, RectangleEditWritesTheRecordAndTotals) {
   // Subjects 3..5 (rows 4..6) in grades 1..2 (columns 2..3).
-  dragCells(page->MSKB, 4, 2, 6, 3);
-  page->Text1->setText(QStringLiteral("3"));
+  dragCells(control<FlexGrid>(page, QStringLiteral("MSKB")), 4, 2, 6, 3);
+  control<QLineEdit>(page, QStringLiteral("Text1"))->setText(QStringLiteral("3"));
   f->model().curriculumDirty = false;
   page->Command4_Click();
   for (int s = 3; s <= 5; ++s)
     for (int g = 1; g <= 2; ++g) {
       EXPECT_EQ(f->model().curriculumSchemes[0].periods[g][s], 3);
-      EXPECT_EQ(page->MSKB->text(s + 1, g + 1), QStringLiteral("3"));
+      EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKB"))->text(s + 1, g + 1), QStringLiteral("3"));
       EXPECT_EQ(std::uint8_t(record(0).at(2 + record(0).at(0) + 32 * g + s)), 3);
     }
   int total = 0;
   for (int s = 0; s < kListedSubjects; ++s) total += f->model().curriculumSchemes[0].periods[1][s];
-  EXPECT_EQ(page->MSKB->text(1, 2), QString::number(total) + QStringLiteral("/35"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKB"))->text(1, 2), QString::number(total) + QStringLiteral("/35"));
   EXPECT_TRUE(f->model().curriculumDirty);
   // Leaving the page clears every assignment.
   f->model().assignment[1][0] = 3;
@@ -70,7 +70,7 @@ TEST_F(CurriculumFixture, RectangleEditWritesTheRecordAndTotals) {
 }
 
 TEST_F(CurriculumFixture, Rename) {
-  page->Combo4->setCurrentIndex(3);
+  control<QComboBox>(page, QStringLiteral("Combo4"))->setCurrentIndex(3);
   w.dialogs->inputs.push_back(std::nullopt);
   const QByteArray before = w.fileBytes(QStringLiteral("kb.dat"));
   page->Command3_Click();
@@ -81,7 +81,7 @@ TEST_F(CurriculumFixture, Rename) {
   page->Command3_Click();
   const QByteArray rec = record(3);
   EXPECT_EQ(rec.left(6), QByteArray("\x04\x00\xce\xc4\xbf\xc6", 6));
-  EXPECT_EQ(page->Combo4->itemText(3), QStringLiteral("文科"));
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo4"))->itemText(3), QStringLiteral("文科"));
 
   // An empty text gives the scheme an empty name.
   w.dialogs->inputs.push_back(QString());
@@ -99,10 +99,10 @@ TEST_F(CurriculumFixture, Rename) {
 TEST_F(CurriculumFixture, LookingKeepsTheAssignments) {
   // Viewing another scheme, or writing the values a cell already holds,
   // changes no teaching unit.
-  page->Combo4->setCurrentIndex(3);
-  page->Combo4->setCurrentIndex(0);
-  pressCell(page->MSKB, 3, 2);
-  page->Text1->setText(page->MSKB->text(3, 2));
+  control<QComboBox>(page, QStringLiteral("Combo4"))->setCurrentIndex(3);
+  control<QComboBox>(page, QStringLiteral("Combo4"))->setCurrentIndex(0);
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKB")), 3, 2);
+  control<QLineEdit>(page, QStringLiteral("Text1"))->setText(control<FlexGrid>(page, QStringLiteral("MSKB"))->text(3, 2));
   page->Command4_Click();
   EXPECT_FALSE(f->model().curriculumDirty);
   f->model().assignment[1][0] = 3;

@@ -39,18 +39,18 @@ TEST(ExportPage, TimePickerWritesThroughAndMinutesRecomputeEndTimes) {
   EXPECT_EQ(f.model().periodTimes[2][0], QStringLiteral("08:45"));
 
   // The autumn start of the first afternoon period is record 12, offset 132.
-  pressCell(page->MSFSJ, 2, 5);
-  EXPECT_TRUE(page->Combo9->isVisible());
-  pick(page->Combo9, 0);  // the blank entry
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSFSJ")), 2, 5);
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo9"))->isVisible());
+  pick(control<QComboBox>(page, QStringLiteral("Combo9")), 0);  // the blank entry
   EXPECT_EQ(w.fileBytes(QStringLiteral("sjj.dat")).mid(132, 5), QByteArray("     "));
   EXPECT_EQ(f.model().periodTimes[3][4], QStringLiteral("     "));
-  pick(page->Combo9, page->Combo9->findText(QStringLiteral("13:30")));
+  pick(control<QComboBox>(page, QStringLiteral("Combo9")), control<QComboBox>(page, QStringLiteral("Combo9"))->findText(QStringLiteral("13:30")));
   EXPECT_EQ(w.fileBytes(QStringLiteral("sjj.dat")).mid(132, 5), QByteArray("13:30"));
   EXPECT_EQ(f.model().periodTimes[3][4], QStringLiteral("14:15"));
 
   const QByteArray sjj = w.fileBytes(QStringLiteral("sjj.dat"));
   f.model().exportSettingsDirty = false;
-  page->Combo8->setEditText(QStringLiteral("40分钟"));
+  control<QComboBox>(page, QStringLiteral("Combo8"))->setEditText(QStringLiteral("40分钟"));
   EXPECT_TRUE(f.model().exportSettingsDirty);
   EXPECT_EQ(f.model().periodTimes[2][0], QStringLiteral("08:40"));
   EXPECT_EQ(f.model().periodTimes[3][4], QStringLiteral("14:10"));
@@ -61,15 +61,15 @@ TEST(ExportPage, TimesBoxEnablesTheTermOptions) {
   TestWindow w;
   Form1& f = w.open();
   ExportPage* page = f.Picture8;
-  EXPECT_FALSE(page->Option1[0]->isEnabled());
-  page->Option1[1]->setChecked(true);
-  page->Check2[0]->setChecked(true);
-  EXPECT_TRUE(page->Option1[0]->isEnabled());
-  EXPECT_TRUE(page->Option1[1]->isEnabled());
-  page->Check2[0]->setChecked(false);
-  EXPECT_FALSE(page->Option1[1]->isEnabled());
+  EXPECT_FALSE(control<QRadioButton>(page, QStringLiteral("Option1"), 0)->isEnabled());
+  control<QRadioButton>(page, QStringLiteral("Option1"), 1)->setChecked(true);
+  control<QCheckBox>(page, QStringLiteral("Check2"), 0)->setChecked(true);
+  EXPECT_TRUE(control<QRadioButton>(page, QStringLiteral("Option1"), 0)->isEnabled());
+  EXPECT_TRUE(control<QRadioButton>(page, QStringLiteral("Option1"), 1)->isEnabled());
+  control<QCheckBox>(page, QStringLiteral("Check2"), 0)->setChecked(false);
+  EXPECT_FALSE(control<QRadioButton>(page, QStringLiteral("Option1"), 1)->isEnabled());
   EXPECT_EQ(page->selectedTerm(), 1);
-  EXPECT_TRUE(page->Check2[6]->isChecked());
+  EXPECT_TRUE(control<QCheckBox>(page, QStringLiteral("Check2"), 6)->isChecked());
 }
 
 namespace {
@@ -88,8 +88,8 @@ TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
   Form1& f = w.open();
   f.show();
   SchoolModel& m = f.model();
-  // Teachers 2 and 5 teach; 5's row sits elsewhere once the grid is sorted,
-  // and row 5 then shows another teacher's "[0]".
+  // Teachers 2 and 5 teach (the assignment says so, however the teacher grid
+  // is sorted); nobody else gets a sheet.
   m.teachers[2].name = QStringLiteral("王芳");
   m.teachers[5].name = QStringLiteral("李强");
   m.slotSubject[0][0] = 1;
@@ -97,23 +97,25 @@ TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
   m.slotSubject[8][1] = 2;
   m.slotTeacher[8][1] = 5;
   TeacherPage* teachers = f.Picture5;
-  teachers->MSFLS->setText(2, 1, m.teachers[2].name);
-  teachers->MSFLS->setText(5, 1, m.teachers[5].name);
+  control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->setText(2, 1, m.teachers[2].name);
+  control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->setText(5, 1, m.teachers[5].name);
+  m.assignment[1][0] = 2;
+  m.assignment[2][1] = 5;
   teachers->writeSummary(2, 1, {QStringLiteral("0-1语文")});
   teachers->writeSummary(5, 1, {QStringLiteral("0-2数学")});
   f.pageButtonClick(2);
-  pressCell(teachers->MSFLS, 0, 1);
+  pressCell(control<FlexGrid>(teachers, QStringLiteral("MSFLS")), 0, 1);
   ASSERT_NE(teachers->rowOfTeacher(5), 5);
 
   f.pageButtonClick(9);
   ExportPage* page = f.Picture8;
   page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)); };
-  page->Text3->setText(QStringLiteral("实验小学"));
-  page->Check2[0]->setChecked(true);
-  page->Option1[1]->setChecked(true);
-  page->Check2[6]->setChecked(false);
-  page->Check2[1]->setChecked(false);
-  QTest::mouseClick(page->Command2, Qt::LeftButton);
+  control<QLineEdit>(page, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学"));
+  control<QCheckBox>(page, QStringLiteral("Check2"), 0)->setChecked(true);
+  control<QRadioButton>(page, QStringLiteral("Option1"), 1)->setChecked(true);
+  control<QCheckBox>(page, QStringLiteral("Check2"), 6)->setChecked(false);
+  control<QCheckBox>(page, QStringLiteral("Check2"), 1)->setChecked(false);
+  QTest::mouseClick(control<QPushButton>(page, QStringLiteral("Command2")), Qt::LeftButton);
 
   const QString folder = w.path(QStringLiteral("课程表/03-01-2026 080509"));
   EXPECT_EQ(w.dialogs->shownFolders, QStringList{folder});

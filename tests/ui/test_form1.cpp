@@ -1,4 +1,5 @@
 // Start-up, shutdown and page navigation of the main window.
+#include "testwindow.h"
 #include "curriculumpage.h"
 #include "datafiles.h"
 #include "exportpage.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvora;
+using kelvora::test::control;
 using kelvora::test::ScriptedDialogs;
 
 namespace {
@@ -92,9 +94,9 @@ TEST(Form1StartUp, AllFilesMissingGivesAnEmptySchool) {
   for (const char* name : {"set.ini", "ks.dat", "kmgh.dat", "kb.dat", "prec.dat", "pyrec.dat", "sjj.dat"})
     EXPECT_TRUE(QFile::exists(w.path(name))) << name;
   EXPECT_FALSE(QFile::exists(w.path("mm.dat")));
-  EXPECT_EQ(f.Picture8->Text3->text(), QStringLiteral("输入学校名称"));
+  EXPECT_EQ(control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->text(), QStringLiteral("输入学校名称"));
   EXPECT_FALSE(f.model().schoolNameDirty);
-  FlexGrid* msks = f.Picture1->MSKS;
+  FlexGrid* msks = control<FlexGrid>(f.Picture1, QStringLiteral("MSKS"));
   const QString heads[3] = {QStringLiteral("小学(0)"), QStringLiteral("初中(0)"), QStringLiteral("高中(0)")};
   for (int d = 0; d < 3; ++d) {
     EXPECT_EQ(msks->text(d + 1, 0), heads[d]);
@@ -106,18 +108,18 @@ TEST(Form1StartUp, AllFilesMissingGivesAnEmptySchool) {
   EXPECT_EQ(f.model().classCount, 0);
   for (int g = 0; g < kGrades; ++g) {
     EXPECT_EQ(f.model().classCounts[g], 0);
-    EXPECT_EQ(f.Picture1->MSBJS->text(g + 1, 0), QString());
+    EXPECT_EQ(control<FlexGrid>(f.Picture1, QStringLiteral("MSBJS"))->text(g + 1, 0), QString());
   }
-  EXPECT_EQ(f.Picture7->MSKCB->rows(), 3);
-  EXPECT_EQ(f.Picture8->Label2->text(), QStringLiteral("Ver 1.02"));
+  EXPECT_EQ(control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"))->rows(), 3);
+  EXPECT_EQ(control<QLabel>(f.Picture8, QStringLiteral("Label2"))->text(), QStringLiteral("Ver 1.02"));
   // The time list: the blank entry, then 06:00 through 18:55.
-  EXPECT_EQ(f.Picture8->Combo9->count(), 157);
-  EXPECT_EQ(f.Picture8->Combo9->itemText(0), QStringLiteral("     "));
-  EXPECT_EQ(f.Picture8->Combo9->itemText(1), QStringLiteral("06:00"));
-  EXPECT_EQ(f.Picture8->Combo9->itemText(156), QStringLiteral("18:55"));
-  EXPECT_EQ(f.Picture8->Combo8->count(), 7);
-  EXPECT_EQ(f.Picture8->Combo8->itemText(0), QStringLiteral("30分钟"));
-  EXPECT_EQ(f.Picture8->Combo8->currentText(), QStringLiteral("0分钟"));
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo9"))->count(), 157);
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo9"))->itemText(0), QStringLiteral("     "));
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo9"))->itemText(1), QStringLiteral("06:00"));
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo9"))->itemText(156), QStringLiteral("18:55"));
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->count(), 7);
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->itemText(0), QStringLiteral("30分钟"));
+  EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->currentText(), QStringLiteral("0分钟"));
   // No page is visible; buttons 0..7 and 9 enabled, 8 disabled.
   for (QWidget* page : {static_cast<QWidget*>(f.Picture1), static_cast<QWidget*>(f.Picture7),
                         static_cast<QWidget*>(f.Picture8)})
@@ -137,14 +139,14 @@ TEST(Form1StartUp, StoredSettingsAndTheDirtyFlag) {
     writeFile(w.path("set.ini"), c.setIni);
     w.open();
     auto& f = *w.form;
-    EXPECT_EQ(f.Picture8->Combo8->currentText(), QStringLiteral("45分钟"));
-    EXPECT_EQ(f.Picture8->Check2[2]->isChecked(), c.setIni[2] != 0);
+    EXPECT_EQ(control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->currentText(), QStringLiteral("45分钟"));
+    EXPECT_EQ(control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 2)->isChecked(), c.setIni[2] != 0);
     EXPECT_TRUE(f.model().exportSettingsDirty);
     // The check boxes alone: clear the flag the minutes set, replay the load.
     f.model().exportSettingsDirty = false;
-    f.Picture8->Check2[1]->setChecked(true);
-    f.Picture8->Check2[2]->setChecked(true);
-    f.Picture8->Check2[3]->setChecked(true);
+    control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 1)->setChecked(true);
+    control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 2)->setChecked(true);
+    control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 3)->setChecked(true);
     EXPECT_EQ(f.model().exportSettingsDirty, c.dirtyFromChecks);
   }
 }
@@ -155,9 +157,9 @@ TEST(Form1Shutdown, ExitWritesSettingsAndNameButTheCloseBoxDoesNot) {
     writeFile(w.path("set.ini"), QByteArray("\x2d\x01\x01\x01", 4));
     w.open();
     auto& f = *w.form;
-    f.Picture8->Text3->setText(QStringLiteral("实验小学"));
-    f.Picture8->Combo8->setEditText(QStringLiteral("40分钟"));
-    f.Picture8->Check2[3]->setChecked(false);
+    control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学"));
+    control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->setEditText(QStringLiteral("40分钟"));
+    control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 3)->setChecked(false);
     if (viaExit) f.pageButtonClick(7);
     else f.close();
     EXPECT_TRUE(f.hasEnded());
@@ -178,7 +180,7 @@ TEST(Form1Shutdown, ExitClampsMinutesAndKeepsUnchangedFiles) {
   auto& f = *w.form;
   // A loaded name differs from the initial text, so Exit writes it back unchanged.
   EXPECT_TRUE(f.model().schoolNameDirty);
-  f.Picture8->Combo8->setEditText(QStringLiteral("300分钟"));
+  control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->setEditText(QStringLiteral("300分钟"));
   f.pageButtonClick(7);
   EXPECT_EQ(readFile(w.path("mm.dat")), QByteArray("\xca\xb5\xd1\xe9\r\n"));
   EXPECT_EQ(static_cast<unsigned char>(readFile(w.path("set.ini")).at(0)), 255);
@@ -269,7 +271,7 @@ TEST(Form1Shutdown, AnEditThatCannotBeWrittenIsReportedOnce) {
   auto& f = *w.form;
   f.show();
   f.pageButtonClick(3);
-  FlexGrid* grid = f.Picture3->MSFKM;
+  FlexGrid* grid = control<FlexGrid>(f.Picture3, QStringLiteral("MSFKM"));
   const QPoint cell = grid->viewport()->mapFrom(grid, grid->cellRect(2, 2).center());
   for (int i = 0; i < 2; ++i) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);

@@ -25,7 +25,7 @@ struct MasterFixture : ::testing::Test {
     f->show();
     f->pageButtonClick(5);
     page = f->Picture7;
-    grid = page->MSKCB;
+    grid = control<FlexGrid>(page, QStringLiteral("MSKCB"));
   }
   std::uint8_t fileByte(const char* name, int c, int t) const {
     return std::uint8_t(w.fileBytes(QString::fromLatin1(name)).at(49 * c + t));
@@ -37,9 +37,9 @@ struct MasterFixture : ::testing::Test {
 TEST_F(MasterFixture, RectangleChoiceSetsEveryCellAndBothFiles) {
   // Rows 3..4 (classes 0 and 1), columns 2..4 (slots 1..3): six cells.
   dragCells(grid, 3, 2, 4, 4);
-  EXPECT_TRUE(page->Combo7->isVisible());
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo7"))->isVisible());
   const QByteArray precBefore = w.fileBytes(QStringLiteral("prec.dat"));
-  pick(page->Combo7, 2);  // 数学
+  pick(control<QComboBox>(page, QStringLiteral("Combo7")), 2);  // 数学
   for (int c = 0; c <= 1; ++c)
     for (int t = 1; t <= 3; ++t) {
       EXPECT_EQ(f->model().slotPreset[t][c], 2);
@@ -53,11 +53,11 @@ TEST_F(MasterFixture, RectangleChoiceSetsEveryCellAndBothFiles) {
   int changed = 0;
   for (int i = 0; i < precAfter.size(); ++i) changed += precAfter[i] != precBefore[i];
   EXPECT_EQ(changed, 6);
-  EXPECT_FALSE(page->Combo7->isVisible());
+  EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo7"))->isVisible());
 
   // The empty entry removes them again.
   dragCells(grid, 3, 2, 4, 4);
-  pick(page->Combo7, 0);
+  pick(control<QComboBox>(page, QStringLiteral("Combo7")), 0);
   EXPECT_EQ(f->model().slotPreset[2][1], 0);
   EXPECT_EQ(grid->text(4, 3), QString());
   EXPECT_EQ(fileByte("pyrec.dat", 1, 2), 0);
@@ -69,7 +69,7 @@ TEST_F(MasterFixture, NotTaughtCellsKeepTheirMarkAndNaShowsN) {
   ASSERT_EQ(f->model().slotPreset[35][c], kPresetNotTaught);
   f->model().slotSubject[35][c] = 5;
   dragCells(grid, 3, 35, 3, 36);  // slots 34 (taught) and 35 (not taught)
-  pick(page->Combo7, kSubjectNA);
+  pick(control<QComboBox>(page, QStringLiteral("Combo7")), kSubjectNA);
   EXPECT_EQ(grid->text(3, 35), QStringLiteral("N"));
   EXPECT_EQ(f->model().slotPreset[34][c], kSubjectNA);
   EXPECT_EQ(grid->text(3, 36), QStringLiteral("×"));
@@ -81,11 +81,11 @@ TEST_F(MasterFixture, NotTaughtCellsKeepTheirMarkAndNaShowsN) {
 TEST_F(MasterFixture, HeaderPressAppliesToAWholeColumnOrRow) {
   // A slot header: that slot of every class.
   pressCell(grid, 2, 5);
-  pick(page->Combo7, 5);  // 体育
+  pick(control<QComboBox>(page, QStringLiteral("Combo7")), 5);  // 体育
   for (int c = 0; c < f->model().classCount; ++c) EXPECT_EQ(f->model().slotPreset[4][c], 5) << c;
   // A class label: all 49 slots of that class, "×" cells left alone.
   pressCell(grid, 4, 0);
-  pick(page->Combo7, 1);  // 语文
+  pick(control<QComboBox>(page, QStringLiteral("Combo7")), 1);  // 语文
   for (int t = 0; t < kWeekSlots; ++t) {
     const bool taught = isTeachingSlot(f->model(), 1, t);
     EXPECT_EQ(f->model().slotPreset[t][1], taught ? 1 : kPresetNotTaught) << t;
@@ -97,7 +97,7 @@ TEST_F(MasterFixture, PreselectionIsNoChoiceAndCornerTogglesZoom) {
   f->model().slotSubject[0][0] = 3;
   const QByteArray before = w.fileBytes(QStringLiteral("pyrec.dat"));
   pressCell(grid, 3, 1);
-  EXPECT_EQ(page->Combo7->currentIndex(), 3);
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo7"))->currentIndex(), 3);
   EXPECT_TRUE(f->model().presetComboArmed);
   EXPECT_EQ(w.fileBytes(QStringLiteral("pyrec.dat")), before);
 
@@ -118,7 +118,7 @@ TEST(MasterReset, WeekEndingFridayMorningAfterPeriodTwo) {
   w.writeFile(QStringLiteral("ks.dat"), QByteArray("\x01\x04\x03\x02\x00\x04\x03\x13\x00\x04\x03\x13", 12));
   Form1& f = w.open();
   f.resetMasterTimetable();
-  FlexGrid* grid = f.Picture7->MSKCB;
+  FlexGrid* grid = control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"));
   ASSERT_GT(f.model().classCount, 0);
   for (int t = 0; t < kWeekSlots; ++t) {
     const bool taught = t <= 29;  // Friday morning periods 1 and 2 are slots 28 and 29
@@ -140,9 +140,9 @@ TEST(MasterStatus, LineSetWhileThePageIsHiddenKeepsTheGridBelowIt) {
   MasterPage* page = f.Picture7;
   page->showRunStatus(QStringLiteral("已停止排课：共尝试 3 次，用时 1.0 秒"));
   f.pageButtonClick(5);
-  FlexGrid* grid = page->MSKCB;
-  ASSERT_TRUE(page->runStatus->isVisible());
-  EXPECT_GE(grid->geometry().top(), page->runStatus->geometry().bottom());
+  FlexGrid* grid = control<FlexGrid>(page, QStringLiteral("MSKCB"));
+  ASSERT_TRUE(control<QLabel>(page, QStringLiteral("runStatus"))->isVisible());
+  EXPECT_GE(grid->geometry().top(), control<QLabel>(page, QStringLiteral("runStatus"))->geometry().bottom());
   // The corner takes the press that toggles the zoom.
   const QPoint corner = grid->mapTo(page, QPoint(4, 4));
   QWidget* under = page->childAt(corner);

@@ -32,61 +32,61 @@ const QByteArray kPrimaryOnly("\x01\x04\x03\x12\x00\x03\x02\x52\x00\x04\x03\x13"
 
 TEST_F(OverviewFixture, RowTextsAndTheLastSlotList) {
   open(kPrimaryOnly);
-  EXPECT_EQ(page->MSKS->text(1, 0), QStringLiteral("小学(34)"));
-  EXPECT_EQ(page->MSKS->text(1, 4), QStringLiteral("周五下午 第二节"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(1, 0), QStringLiteral("小学(34)"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(1, 4), QStringLiteral("周五下午 第二节"));
   // Junior: 3 morning and 2 afternoon periods, code 16 x 5 + 2.
-  pressCell(page->MSKS, 2, 4);
-  ASSERT_EQ(page->Combo1->count(), 15);
-  EXPECT_EQ(page->Combo1->itemText(0).left(12).trimmed(), QStringLiteral("周五上午 第一节"));
-  EXPECT_TRUE(page->Combo1->itemText(0).endsWith(QStringLiteral("001")));
-  EXPECT_TRUE(page->Combo1->itemText(14).endsWith(QStringLiteral("082")));
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 2, 4);
+  ASSERT_EQ(control<QComboBox>(page, QStringLiteral("Combo1"))->count(), 15);
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo1"))->itemText(0).left(12).trimmed(), QStringLiteral("周五上午 第一节"));
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo1"))->itemText(0).endsWith(QStringLiteral("001")));
+  EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo1"))->itemText(14).endsWith(QStringLiteral("082")));
   // The cell's own entry is preselected, and that is not a choice.
-  EXPECT_EQ(page->Combo1->currentIndex(), 14);
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo1"))->currentIndex(), 14);
   EXPECT_EQ(ks(), kPrimaryOnly);
   EXPECT_FALSE(f->model().overviewPeriodsDirty);
 
-  pick(page->Combo1, 2);  // 周五上午 第三节
+  pick(control<QComboBox>(page, QStringLiteral("Combo1")), 2);  // 周五上午 第三节
   EXPECT_EQ(f->model().divisionSettings[1][3], 3);
   EXPECT_EQ(std::uint8_t(ks().at(7)), 3);
-  EXPECT_EQ(page->MSKS->text(2, 4), QStringLiteral("周五上午 第三节"));
-  EXPECT_EQ(page->MSKS->text(2, 0), QStringLiteral("初中(23)"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(2, 4), QStringLiteral("周五上午 第三节"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(2, 0), QStringLiteral("初中(23)"));
   EXPECT_TRUE(f->model().overviewPeriodsDirty);
 }
 
 TEST_F(OverviewFixture, TheLastDivisionCannotBeSwitchedOff) {
   open(kPrimaryOnly);
-  pressCell(page->MSKS, 1, 1);
-  pick(page->Combo1, 0);  // 否
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 1);
+  pick(control<QComboBox>(page, QStringLiteral("Combo1")), 0);  // 否
   EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。")});
   EXPECT_EQ(w.dialogs->messages[0].title, QStringLiteral("提示"));
   EXPECT_EQ(f->model().divisionSettings[0][0], 1);
-  EXPECT_EQ(page->MSKS->text(1, 1), QStringLiteral("是"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(1, 1), QStringLiteral("是"));
   EXPECT_EQ(ks().at(0), 1);
 }
 
 TEST_F(OverviewFixture, SwitchingDivisionsSetsTheirGrades) {
   open(kPrimaryOnly);
-  pressCell(page->MSKS, 2, 1);
-  pick(page->Combo1, 1);  // junior on
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 2, 1);
+  pick(control<QComboBox>(page, QStringLiteral("Combo1")), 1);  // junior on
   for (int g = 7; g <= 9; ++g) {
-    EXPECT_TRUE(page->HScroll1[g]->isEnabled());
+    EXPECT_TRUE(control<QScrollBar>(page, QStringLiteral("HScroll1"), g)->isEnabled());
     EXPECT_EQ(f->model().classCounts[g], 2);
   }
-  EXPECT_EQ(page->MSBJS->text(8, 0), QStringLiteral("初一"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSBJS"))->text(8, 0), QStringLiteral("初一"));
   EXPECT_TRUE(f->model().overviewClassesDirty);
-  EXPECT_TRUE(f->Picture8->Check2[5]->isChecked());
+  EXPECT_TRUE(control<QCheckBox>(f->Picture8, QStringLiteral("Check2"), 5)->isChecked());
 
-  page->HST->setValue(5);
+  control<QScrollBar>(page, QStringLiteral("HST"))->setValue(5);
   for (int g = 0; g <= 9; ++g) EXPECT_EQ(f->model().classCounts[g], 5) << g;
   for (int g = 10; g <= 12; ++g) EXPECT_EQ(f->model().classCounts[g], 0) << g;
 
-  pressCell(page->MSKS, 1, 1);
-  pick(page->Combo1, 0);  // primary off
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 1);
+  pick(control<QComboBox>(page, QStringLiteral("Combo1")), 0);  // primary off
   for (int g = 0; g <= 6; ++g) {
-    EXPECT_FALSE(page->HScroll1[g]->isEnabled());
+    EXPECT_FALSE(control<QScrollBar>(page, QStringLiteral("HScroll1"), g)->isEnabled());
     EXPECT_EQ(f->model().classCounts[g], 0);
-    EXPECT_EQ(page->MSBJS->text(g + 1, 0), QString());
-    EXPECT_EQ(page->MSBJS->text(g + 1, 1), QString());
+    EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSBJS"))->text(g + 1, 0), QString());
+    EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSBJS"))->text(g + 1, 1), QString());
   }
   // Rebuilding the grade list puts every taking-part grade back to 2 classes;
   // leaving the page rebuilds the class list from that.
@@ -99,8 +99,8 @@ TEST_F(OverviewFixture, PeriodChangeResetsTimetableButKeepsClassesAndAssignment)
   const int classes = f->model().classCount;
   f->model().assignment[1][0] = 7;
   f->model().slotPreset[0][0] = 2;
-  pressCell(page->MSKS, 1, 3);
-  pick(page->Combo1, 0);  // 2 afternoon periods
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 3);
+  pick(control<QComboBox>(page, QStringLiteral("Combo1")), 0);  // 2 afternoon periods
   EXPECT_EQ(std::uint8_t(ks().at(2)), 2);
   f->pageButtonClick(5);
   EXPECT_EQ(f->model().classCount, classes);
@@ -111,14 +111,14 @@ TEST_F(OverviewFixture, PeriodChangeResetsTimetableButKeepsClassesAndAssignment)
 
 TEST_F(OverviewFixture, HeaderClickOrNoChoiceChangesNothing) {
   open(kPrimaryOnly);
-  pressCell(page->MSKS, 1, 2);
-  ASSERT_TRUE(page->Combo1->isVisible());
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 2);
+  ASSERT_TRUE(control<QComboBox>(page, QStringLiteral("Combo1"))->isVisible());
   // A header press makes (1, 2) current in the grid, yet it is no press on
   // that cell: the chooser goes and nothing can be picked for it.
   for (const auto& [row, col] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{0, 0}}) {
-    pressCell(page->MSKS, 1, 2);
-    pressCell(page->MSKS, row, col);
-    EXPECT_FALSE(page->Combo1->isVisible()) << row << ',' << col;
+    pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 2);
+    pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), row, col);
+    EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo1"))->isVisible()) << row << ',' << col;
     EXPECT_TRUE(f->model().editRow == 0 || f->model().editCol == 0);
   }
   EXPECT_EQ(ks(), kPrimaryOnly);

@@ -18,21 +18,21 @@ TEST(RulesPage, PressTogglesOneFlagAndOneByte) {
   f.show();
   f.pageButtonClick(3);
   RulesPage* page = f.Picture3;
-  page->Combo2->setCurrentIndex(2);  // 理科
+  control<QComboBox>(page, QStringLiteral("Combo2"))->setCurrentIndex(2);  // 理科
   const QByteArray before = w.fileBytes(QStringLiteral("kmgh.dat"));
   struct Press { int row, col, scheme, kind, subject; };
   // A subject's name toggles rule 0 for it; a rule's name toggles it for subject 0.
   const Press presses[] = {{5, 3, 2, 2, 4}, {6, 0, 2, 0, 5}, {0, 8, 2, 7, 0}, {1, 1, 2, 0, 0}};
   for (const auto& p : presses) {
     const std::uint8_t was = f.model().ruleFlags[p.scheme][p.kind][p.subject];
-    pressCell(page->MSFKM, p.row, p.col);
+    pressCell(control<FlexGrid>(page, QStringLiteral("MSFKM")), p.row, p.col);
     const std::uint8_t now = f.model().ruleFlags[p.scheme][p.kind][p.subject];
     EXPECT_EQ(now, was ? 0 : 1) << p.row << ',' << p.col;
     const QByteArray after = w.fileBytes(QStringLiteral("kmgh.dat"));
     EXPECT_EQ(std::uint8_t(after.at(256 * p.scheme + 32 * p.kind + p.subject)), now);
-    EXPECT_EQ(page->MSFKM->text(p.subject + 1, p.kind + 1), now ? QStringLiteral("●") : QString());
+    EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->text(p.subject + 1, p.kind + 1), now ? QStringLiteral("●") : QString());
     // Pressing the same cell again restores flag, cell and byte.
-    pressCell(page->MSFKM, p.row, p.col);
+    pressCell(control<FlexGrid>(page, QStringLiteral("MSFKM")), p.row, p.col);
     EXPECT_EQ(f.model().ruleFlags[p.scheme][p.kind][p.subject], was);
   }
   EXPECT_EQ(w.fileBytes(QStringLiteral("kmgh.dat")), before);
@@ -44,14 +44,14 @@ TEST(RulesPage, SwitchingSchemesShowsEachOnesMarks) {
   f.show();
   f.pageButtonClick(3);
   RulesPage* page = f.Picture3;
-  pressCell(page->MSFKM, 3, 2);  // scheme 0, rule 1, subject 2
-  page->Combo2->setCurrentIndex(4);
-  EXPECT_EQ(page->MSFKM->text(3, 2), QString());
-  page->Combo2->setCurrentIndex(0);
-  EXPECT_EQ(page->MSFKM->text(3, 2), QStringLiteral("●"));
-  EXPECT_EQ(page->MSFKM->text(0, 8), QStringLiteral("连排"));
-  EXPECT_EQ(page->MSFKM->colWidth(0), 480);
-  EXPECT_EQ(page->MSFKM->colWidth(5), 1720);
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSFKM")), 3, 2);  // scheme 0, rule 1, subject 2
+  control<QComboBox>(page, QStringLiteral("Combo2"))->setCurrentIndex(4);
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->text(3, 2), QString());
+  control<QComboBox>(page, QStringLiteral("Combo2"))->setCurrentIndex(0);
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->text(3, 2), QStringLiteral("●"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->text(0, 8), QStringLiteral("连排"));
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->colWidth(0), 480);
+  EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFKM"))->colWidth(5), 1720);
 }
 
 TEST(RulesPage, CornerChangesNothingAndADoubleClickTogglesOnce) {
@@ -60,7 +60,7 @@ TEST(RulesPage, CornerChangesNothingAndADoubleClickTogglesOnce) {
   f.show();
   f.pageButtonClick(3);
   RulesPage* page = f.Picture3;
-  FlexGrid* grid = page->MSFKM;
+  FlexGrid* grid = control<FlexGrid>(page, QStringLiteral("MSFKM"));
   pressCell(grid, 4, 3);  // scheme 0, rule 2, subject 3
   const auto flags = f.model().ruleFlags;
   const QByteArray before = w.fileBytes(QStringLiteral("kmgh.dat"));

@@ -42,13 +42,13 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   f.pageButtonClick(2);
   TeacherPage* teachers = f.Picture5;
   w.dialogs->openPaths.push_back(kData + QStringLiteral("teachers-sample.xls"));
-  QTest::mouseClick(teachers->Command12, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(teachers, QStringLiteral("Command12")), Qt::LeftButton);
   EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("导入完成,共导入60个数据")});
   EXPECT_EQ(m.teachers[1].name, QStringLiteral("王秀英"));
   w.dialogs->openPaths.push_back(kData + QStringLiteral("sample.mkl"));
-  QTest::mouseClick(teachers->Command14, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(teachers, QStringLiteral("Command14")), Qt::LeftButton);
   EXPECT_EQ(w.dialogs->messages.size(), 1u);
-  EXPECT_TRUE(teachers->MSFLS->text(1, 3).startsWith(QStringLiteral("[15] 0-1语文,")));
+  EXPECT_TRUE(control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->text(1, 3).startsWith(QStringLiteral("[15] 0-1语文,")));
 
   // The checks before the run ask nothing; the run completes.
   f.setSchedulerSeed(20260301);
@@ -61,8 +61,8 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   f.pageButtonClick(9);
   ExportPage* page = f.Picture8;
   page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
-  page->Check2[0]->setChecked(true);
-  QTest::mouseClick(page->Command2, Qt::LeftButton);
+  control<QCheckBox>(page, QStringLiteral("Check2"), 0)->setChecked(true);
+  QTest::mouseClick(control<QPushButton>(page, QStringLiteral("Command2")), Qt::LeftButton);
   EXPECT_EQ(w.dialogs->messages.size(), 2u);
   const QString folder = w.path(QStringLiteral("课程表/03-01-2026 143000"));
   ASSERT_EQ(w.dialogs->shownFolders, QStringList{folder});

@@ -22,7 +22,7 @@ using namespace kelvora::test;
 namespace {
 
 void expectGridShowsModel(Form1& f) {
-  FlexGrid* grid = f.Picture7->MSKCB;
+  FlexGrid* grid = control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"));
   for (int c = 0; c < f.model().classCount; ++c)
     for (int t = 0; t < kWeekSlots; ++t)
       ASSERT_EQ(grid->text(c + 3, t + 1), subjectInitial(f.model(), f.model().slotSubject[t][c])) << c << ',' << t;
@@ -46,7 +46,7 @@ TEST(SchedulingRun, ShippedSchoolCompletes) {
   EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课完成"));
   expectButtons(f, false);
   EXPECT_FALSE(f.Picture7->isVisibleTo(&f));
-  EXPECT_TRUE(f.Picture7->runStatus->text().startsWith(QStringLiteral("排课完成：共尝试")));
+  EXPECT_TRUE(control<QLabel>(f.Picture7, QStringLiteral("runStatus"))->text().startsWith(QStringLiteral("排课完成：共尝试")));
   EXPECT_EQ(timetableProblems(f.model()), QStringList());
   expectGridShowsModel(f);
   // The run writes no data file.
@@ -98,7 +98,7 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   // the end says what is still missing, and the best state stays shown.
   const int messages = int(dialogs->messages.size());
   for (int tick = 0; tick < 3000 && f.isSchedulerRunning() &&
-                     !f.Picture7->runStatus->text().startsWith(QStringLiteral("正在调整：还有 "));
+                     !control<QLabel>(f.Picture7, QStringLiteral("runStatus"))->text().startsWith(QStringLiteral("正在调整：还有 "));
        ++tick)
     QTest::qWait(5);
   if (f.isSchedulerRunning()) {

@@ -26,7 +26,7 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   f.model().classInfo[1][2] = 4;
   f.model().classInfo[3][2] = 3;
   f.Picture2->showClassList();
-  f.Picture8->Text3->setText(QStringLiteral("实验学校"));
+  control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验学校"));
   f.setSchedulerSeed(11);
   f.pageButtonClick(6);
   ASSERT_TRUE(waitForRunEnd(f, 60000));
@@ -37,12 +37,12 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   f.saveSchool();
   ASSERT_TRUE(QFile::exists(path + QStringLiteral(".kelvora")));
   const SchoolModel saved = f.model();
-  const QString summary = f.Picture5->MSFLS->text(3, 3);
-  const QString classRow = f.Picture2->MSFBJ->text(3, 1) + f.Picture2->MSFBJ->text(3, 4);
+  const QString summary = control<FlexGrid>(f.Picture5, QStringLiteral("MSFLS"))->text(3, 3);
+  const QString classRow = control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"))->text(3, 1) + control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"))->text(3, 4);
 
   // A different school in between: fewer classes, data files changed.
   f.pageButtonClick(0);
-  f.Picture1->HST->setValue(1);
+  control<QScrollBar>(f.Picture1, QStringLiteral("HST"))->setValue(1);
   f.pageButtonClick(1);
   ASSERT_NE(f.model().classCount, saved.classCount);
 
@@ -55,14 +55,14 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   EXPECT_EQ(m.slotSubject, saved.slotSubject);
   EXPECT_EQ(m.slotTeacher, saved.slotTeacher);
   EXPECT_EQ(m.teachers[3].name, QStringLiteral("王芳"));
-  EXPECT_EQ(f.Picture5->MSFLS->text(3, 1), QStringLiteral("王芳"));
-  EXPECT_EQ(f.Picture5->MSFLS->text(3, 3), summary);
-  EXPECT_EQ(f.Picture2->MSFBJ->text(3, 1) + f.Picture2->MSFBJ->text(3, 4), classRow);
-  EXPECT_EQ(f.Picture8->Text3->text(), QStringLiteral("实验学校"));
-  EXPECT_EQ(f.Picture1->MSBJS->text(2, 1), QStringLiteral("2"));
+  EXPECT_EQ(control<FlexGrid>(f.Picture5, QStringLiteral("MSFLS"))->text(3, 1), QStringLiteral("王芳"));
+  EXPECT_EQ(control<FlexGrid>(f.Picture5, QStringLiteral("MSFLS"))->text(3, 3), summary);
+  EXPECT_EQ(control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"))->text(3, 1) + control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"))->text(3, 4), classRow);
+  EXPECT_EQ(control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->text(), QStringLiteral("实验学校"));
+  EXPECT_EQ(control<FlexGrid>(f.Picture1, QStringLiteral("MSBJS"))->text(2, 1), QStringLiteral("2"));
   for (int c = 0; c < m.classCount; ++c)
     for (int t = 0; t < kWeekSlots; ++t)
-      ASSERT_EQ(f.Picture7->MSKCB->text(c + 3, t + 1), f.Picture7->cellText(t, c));
+      ASSERT_EQ(control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"))->text(c + 3, t + 1), f.Picture7->cellText(t, c));
   // The data files mirror the opened school: the master reset in between is undone.
   const QByteArray pyrec = w.fileBytes(QStringLiteral("pyrec.dat"));
   for (int c = 0; c < m.classCount; ++c)

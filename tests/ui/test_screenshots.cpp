@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvora;
+using kelvora::test::control;
 
 TEST(Screenshots, EveryPage) {
   const QString out = qEnvironmentVariable("KELVORA_SCREENSHOT_DIR");
@@ -55,7 +56,7 @@ TEST(Screenshots, EveryPage) {
       form.pageButtonClick(2);
       form.Picture5->Command12_Click();
       form.Picture5->Command14_Click();
-      test::pressCell(form.Picture5->MSFLS, 1, 3);
+      test::pressCell(control<FlexGrid>(form.Picture5, QStringLiteral("MSFLS")), 1, 3);
       QApplication::processEvents();
       EXPECT_TRUE(form.grab().save(QStringLiteral("%1/teachers_%2.png").arg(out, size)));
       form.Picture5->Command7_Click();
@@ -67,7 +68,7 @@ TEST(Screenshots, EveryPage) {
     }
     // The master grid at double size, scrolled, with the preset chooser open.
     form.pageButtonClick(5);
-    FlexGrid* grid = form.Picture7->MSKCB;
+    FlexGrid* grid = control<FlexGrid>(form.Picture7, QStringLiteral("MSKCB"));
     emit grid->mousePressed(1, 0, 10, 10);
     grid->ensureVisible(grid->rows() - 1, 40);
     QApplication::processEvents();

@@ -44,7 +44,7 @@ struct TeacherWindow {
     f.show();
     f.pageButtonClick(2);
     page = f.Picture5;
-    grid = page->MSFLS;
+    grid = control<FlexGrid>(page, QStringLiteral("MSFLS"));
   }
   ScriptedDialogs& dialogs() { return *w.dialogs; }
   QStringList row(int r) const {
@@ -70,7 +70,7 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
                              {QStringLiteral("2"), QStringLiteral("李强"), QStringLiteral("代数")},
                              {QStringLiteral("3"), QStringLiteral("赵敏"), QStringLiteral("心理")}}));
   tw.dialogs().openPaths.push_back(tw.w.path(QStringLiteral("名单.xls")));
-  QTest::mouseClick(tw.page->Command12, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(tw.page, QStringLiteral("Command12")), Qt::LeftButton);
 
   EXPECT_EQ(tw.dialogs().fileDialogTitles, QStringList{QStringLiteral("请选择一个记录有该校教师资料的文件")});
   EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.xls;*.xlsx(Excel电子表格类型) (*.xls *.xlsx)")});
@@ -94,7 +94,7 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
   EXPECT_EQ(tw.row(255), (QStringList{QStringLiteral("255"), QStringLiteral("教师255"), QString(), QStringLiteral("[0]")}));
   EXPECT_EQ(m.assignment[kMaths][1], 7);
   // The head-teacher chooser shows the new names.
-  EXPECT_EQ(tw.f.Picture2->Combo10->itemText(0), QStringLiteral("王芳"));
+  EXPECT_EQ(control<QComboBox>(tw.f.Picture2, QStringLiteral("Combo10"))->itemText(0), QStringLiteral("王芳"));
 }
 
 TEST(TeacherImportInTheWindow, SortedGridIsWrittenByRowPosition) {
@@ -158,7 +158,7 @@ TEST(AllocationFilesInTheWindow, SaveAsksBeforeReplacingAndBeepsWhenDone) {
   tw.f.model().assignment[31][415] = 200;  // a class and subject the school does not use
   const QString path = tw.w.path(QStringLiteral("a.mkl"));
   tw.dialogs().savePaths.push_back(path);
-  QTest::mouseClick(tw.page->Command13, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(tw.page, QStringLiteral("Command13")), Qt::LeftButton);
   EXPECT_EQ(tw.dialogs().fileDialogTitles, QStringList{QStringLiteral("保存在...")});
   EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.mkl(分配表) (*.mkl)")});
   EXPECT_TRUE(tw.dialogs().messages.empty());
@@ -234,10 +234,10 @@ TEST(AllocationFilesInTheWindow, LoadRestoresTheTableAndRebuildsEverySummary) {
   } recorder;
   recorder.page = tw.page;
   recorder.seen = &popups;
-  tw.page->Picture6->installEventFilter(&recorder);
+  control<QWidget>(tw.page, QStringLiteral("Picture6"))->installEventFilter(&recorder);
   tw.dialogs().openPaths.push_back(path);
-  QTest::mouseClick(tw.page->Command14, Qt::LeftButton);
-  tw.page->Picture6->removeEventFilter(&recorder);
+  QTest::mouseClick(control<QPushButton>(tw.page, QStringLiteral("Command14")), Qt::LeftButton);
+  control<QWidget>(tw.page, QStringLiteral("Picture6"))->removeEventFilter(&recorder);
 
   EXPECT_EQ(tw.dialogs().fileDialogTitles.back(), QStringLiteral("打开..."));
   EXPECT_EQ(tw.dialogs().fileDialogFilters.back(), QStringLiteral("*.mkl(分配表) (*.mkl)"));
@@ -245,7 +245,7 @@ TEST(AllocationFilesInTheWindow, LoadRestoresTheTableAndRebuildsEverySummary) {
   // Teacher 3 comes first in the file (class 2 before class 3), then 12,
   // then 99 of a class the school does not have; each is replayed once.
   EXPECT_EQ(popups, (std::vector<int>{3, 12, 99}));
-  EXPECT_FALSE(tw.page->Picture6->isVisible());
+  EXPECT_FALSE(control<QWidget>(tw.page, QStringLiteral("Picture6"))->isVisible());
   EXPECT_EQ(tw.grid->text(tw.page->rowOfTeacher(3), 3), summary3);
   EXPECT_EQ(tw.grid->text(tw.page->rowOfTeacher(12), 3), summary12);
   EXPECT_EQ(tw.grid->text(tw.page->rowOfTeacher(99), 3), QStringLiteral("[0] "));

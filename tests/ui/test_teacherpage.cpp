@@ -1,5 +1,6 @@
 // The teacher page: names, specialties, sorting, the assignment pop-up and
 // its summaries, and the checks before a run as the user meets them.
+#include "testwindow.h"
 #include "flexgrid.h"
 #include "form1.h"
 #include "masterpage.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelvora;
+using kelvora::test::control;
 using kelvora::test::ScriptedDialogs;
 
 namespace {
@@ -33,7 +35,7 @@ constexpr int kMaths = 2;
 class CheckedForm : public Form1 {
  public:
   using Form1::Form1;
-  bool runPreRunChecks() override { return kelvora::runPreRunChecks(*this); }
+  bool runPreRunChecks() override { return Form1::runPreRunChecks(); }
   void startSchedulerRun() override { ++runs; }
   int runs = 0;
 };
@@ -60,7 +62,7 @@ struct Window {
     form->model().curriculumSchemes[0].periods[1][kChinese] = 5;
     form->pageButtonClick(2);
     page = form->Picture5;
-    grid = page->MSFLS;
+    grid = control<FlexGrid>(page, QStringLiteral("MSFLS"));
     QApplication::processEvents();
   }
   SchoolModel& m() { return form->model(); }
@@ -74,21 +76,21 @@ struct Window {
   // The List1 line of a unit, by the numbers at its end.
   int line(int classIndex, int subject) const {
     const QString key = QStringLiteral("%1%2").arg(classIndex, 3, 10, QChar(u'0')).arg(subject, 2, 10, QChar(u'0'));
-    for (int i = 0; i < page->List1->count(); ++i)
-      if (page->List1->item(i)->text().endsWith(key)) return i;
+    for (int i = 0; i < control<QListWidget>(page, QStringLiteral("List1"))->count(); ++i)
+      if (control<QListWidget>(page, QStringLiteral("List1"))->item(i)->text().endsWith(key)) return i;
     return -1;
   }
   void tick(int classIndex, int subject) {
     const int i = line(classIndex, subject);
     ASSERT_GE(i, 0);
-    QListWidgetItem* item = page->List1->item(i);
-    page->List1->scrollToItem(item);
-    QTest::mouseClick(page->List1->viewport(), Qt::LeftButton, {}, page->List1->visualItemRect(item).center());
+    QListWidgetItem* item = control<QListWidget>(page, QStringLiteral("List1"))->item(i);
+    control<QListWidget>(page, QStringLiteral("List1"))->scrollToItem(item);
+    QTest::mouseClick(control<QListWidget>(page, QStringLiteral("List1"))->viewport(), Qt::LeftButton, {}, control<QListWidget>(page, QStringLiteral("List1"))->visualItemRect(item).center());
   }
   QStringList selectedKeys() const {
     QStringList keys;
-    for (int i = 0; i < page->List1->count(); ++i)
-      if (page->List1->item(i)->isSelected()) keys << page->List1->item(i)->text().right(5);
+    for (int i = 0; i < control<QListWidget>(page, QStringLiteral("List1"))->count(); ++i)
+      if (control<QListWidget>(page, QStringLiteral("List1"))->item(i)->isSelected()) keys << control<QListWidget>(page, QStringLiteral("List1"))->item(i)->text().right(5);
     return keys;
   }
   // Opens the pop-up of teacher t, ticks the given units on top of the stored
@@ -96,7 +98,7 @@ struct Window {
   void assign(int t, std::initializer_list<std::pair<int, int>> units) {
     click(page->rowOfTeacher(t), 3);
     for (const auto& [c, s] : units) tick(c, s);
-    QTest::mouseClick(page->Command6, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(page, QStringLiteral("Command6")), Qt::LeftButton);
   }
   QString summary(int t) const { return grid->text(page->rowOfTeacher(t), 3); }
 };
@@ -135,39 +137,39 @@ TEST(TeacherPage, StartUpState) {
     EXPECT_EQ(w.grid->text(r, 3), QStringLiteral("[0]"));
     EXPECT_EQ(w.m().teachers[r].name, QStringLiteral("教师") + QString::number(r));
   }
-  EXPECT_EQ(w.page->Combo6->count(), 27);
-  EXPECT_EQ(w.page->Combo6->itemText(5), QStringLiteral("体育"));
-  EXPECT_TRUE(w.page->Picture6->isHidden());
-  EXPECT_LT(w.page->Text2->y(), 0);
-  EXPECT_LT(w.page->Combo6->y(), 0);
+  EXPECT_EQ(control<QComboBox>(w.page, QStringLiteral("Combo6"))->count(), 27);
+  EXPECT_EQ(control<QComboBox>(w.page, QStringLiteral("Combo6"))->itemText(5), QStringLiteral("体育"));
+  EXPECT_TRUE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
+  EXPECT_LT(control<QLineEdit>(w.page, QStringLiteral("Text2"))->y(), 0);
+  EXPECT_LT(control<QComboBox>(w.page, QStringLiteral("Combo6"))->y(), 0);
   // The list was built with no teacher: every unit, none selected.
-  EXPECT_EQ(w.page->List1->count(), teachingUnitCount(w.m()));
+  EXPECT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->count(), teachingUnitCount(w.m()));
   EXPECT_TRUE(w.selectedKeys().isEmpty());
 }
 
 TEST(TeacherPage, UnitLinesInBothOrders) {
   Window w;
   w.click(3, 3);
-  ASSERT_FALSE(w.page->Picture6->isHidden());
-  EXPECT_EQ(w.page->Command9->text(), QStringLiteral("教师3"));
+  ASSERT_FALSE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
+  EXPECT_EQ(control<QPushButton>(w.page, QStringLiteral("Command9"))->text(), QStringLiteral("教师3"));
   const QString gap(29, u' ');
   // Class by class: 学前<1> first, its subjects in number order.
   const TeachingUnit first = w.page->listedUnits().front();
   EXPECT_EQ(first.classIndex, 0);
-  EXPECT_EQ(w.page->List1->item(0)->text(), w.page->unitLine(first));
+  EXPECT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->item(0)->text(), w.page->unitLine(first));
   const int i = w.line(2, kChinese);
   ASSERT_GE(i, 0);
-  EXPECT_EQ(w.page->List1->item(i)->text(), QStringLiteral("一<1> 语文[5] ") + gap + QStringLiteral("00201"));
+  EXPECT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->item(i)->text(), QStringLiteral("一<1> 语文[5] ") + gap + QStringLiteral("00201"));
   // Subject by subject after "排列": every class's 语文 before any 数学.
-  QTest::mouseClick(w.page->Command8, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command8")), Qt::LeftButton);
   EXPECT_EQ(w.m().assignmentListOrder, 1);
   const auto& units = w.page->listedUnits();
-  ASSERT_EQ(int(units.size()), w.page->List1->count());
+  ASSERT_EQ(int(units.size()), control<QListWidget>(w.page, QStringLiteral("List1"))->count());
   EXPECT_EQ(units[0].subject, kChinese);
   EXPECT_EQ(units[1].subject, kChinese);
   EXPECT_EQ(units[1].classIndex, 1);
   for (std::size_t k = 1; k < units.size(); ++k) EXPECT_LE(units[k - 1].subject, units[k].subject);
-  QTest::mouseClick(w.page->Command8, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command8")), Qt::LeftButton);
   EXPECT_EQ(w.m().assignmentListOrder, 0);
   EXPECT_EQ(w.page->listedUnits().front().classIndex, 0);
 }
@@ -178,13 +180,13 @@ TEST(TeacherPage, SummariesFollowConfirmsAndDisplacedTeachers) {
   EXPECT_EQ(w.summary(3), QStringLiteral("[10] 1-1语文,1-2语文"));
   EXPECT_EQ(w.m().assignment[kChinese][2], 3);
   EXPECT_EQ(w.m().assignment[kChinese][3], 3);
-  EXPECT_TRUE(w.page->Picture6->isHidden());
+  EXPECT_TRUE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
 
   // The current teacher's name now shows on the unit's line.
   w.click(w.page->rowOfTeacher(4), 3);
-  EXPECT_TRUE(w.page->List1->item(w.line(2, kChinese))->text().startsWith(QStringLiteral("一<1> 语文[5] 教师3 ")));
+  EXPECT_TRUE(control<QListWidget>(w.page, QStringLiteral("List1"))->item(w.line(2, kChinese))->text().startsWith(QStringLiteral("一<1> 语文[5] 教师3 ")));
   w.tick(2, kChinese);
-  QTest::mouseClick(w.page->Command6, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command6")), Qt::LeftButton);
   EXPECT_EQ(w.m().assignment[kChinese][2], 4);
   EXPECT_EQ(w.summary(4), QStringLiteral("[5] 1-1语文"));
   EXPECT_EQ(w.summary(3), QStringLiteral("[5] 1-2语文"));
@@ -200,13 +202,13 @@ TEST(TeacherPage, SummariesFollowConfirmsAndDisplacedTeachers) {
   EXPECT_EQ(w.grid->row(), w.page->rowOfTeacher(3));
   EXPECT_EQ(w.grid->col(), 3);
   EXPECT_EQ(w.page->popupTeacher(), 3);
-  EXPECT_TRUE(w.page->Picture6->isHidden());
+  EXPECT_TRUE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
 
   // Confirming with nothing selected gives every unit back.
   w.click(w.page->rowOfTeacher(5), 3);
-  QTest::mouseClick(w.page->Command9, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command9")), Qt::LeftButton);
   EXPECT_TRUE(w.selectedKeys().isEmpty());
-  QTest::mouseClick(w.page->Command6, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command6")), Qt::LeftButton);
   EXPECT_EQ(w.summary(5), QStringLiteral("[0] "));
   EXPECT_EQ(w.m().assignment[kChinese][2], 0);
   EXPECT_EQ(w.m().assignment[kMaths][10], 0);
@@ -227,12 +229,12 @@ TEST(TeacherPage, ArrangeAndCancelDropUnconfirmedTicks) {
   w.tick(4, kMaths);
   w.tick(2, kMaths);  // a second click unticks
   EXPECT_EQ(w.selectedKeys(), QStringList{QStringLiteral("00402")});
-  QTest::mouseClick(w.page->Command8, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command8")), Qt::LeftButton);
   EXPECT_EQ(w.selectedKeys(), QStringList{QStringLiteral("00202")});
 
   w.tick(5, kMaths);
-  QTest::mouseClick(w.page->Command7, Qt::LeftButton);
-  EXPECT_TRUE(w.page->Picture6->isHidden());
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command7")), Qt::LeftButton);
+  EXPECT_TRUE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
   EXPECT_EQ(w.m().assignment[kMaths][5], 0);
   w.click(w.page->rowOfTeacher(6), 3);
   EXPECT_EQ(w.selectedKeys(), QStringList{QStringLiteral("00202")});
@@ -241,44 +243,44 @@ TEST(TeacherPage, ArrangeAndCancelDropUnconfirmedTicks) {
 TEST(TeacherPage, NameEditorKeepsNineCharactersAndMovesDown) {
   Window w;
   w.click(1, 1);
-  ASSERT_FALSE(w.page->Text2->isHidden());
-  EXPECT_EQ(w.page->Text2->text(), QStringLiteral("教师1"));
-  EXPECT_EQ(w.page->Text2->selectedText(), QStringLiteral("教师1"));
-  EXPECT_EQ(w.page->Text2->geometry().topLeft(), w.grid->mapTo(w.page, w.grid->cellRect(1, 1).topLeft()));
-  type(w.page->Text2, QStringLiteral("欧阳一二三四五六七八九十"));
-  QTest::keyClick(w.page->Text2, Qt::Key_Return);
+  ASSERT_FALSE(control<QLineEdit>(w.page, QStringLiteral("Text2"))->isHidden());
+  EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->text(), QStringLiteral("教师1"));
+  EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->selectedText(), QStringLiteral("教师1"));
+  EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->geometry().topLeft(), w.grid->mapTo(w.page, w.grid->cellRect(1, 1).topLeft()));
+  type(control<QLineEdit>(w.page, QStringLiteral("Text2")), QStringLiteral("欧阳一二三四五六七八九十"));
+  QTest::keyClick(control<QLineEdit>(w.page, QStringLiteral("Text2")), Qt::Key_Return);
   EXPECT_EQ(w.m().teachers[1].name, QStringLiteral("欧阳一二三四五六七"));
   EXPECT_EQ(w.grid->text(1, 1), QStringLiteral("欧阳一二三四五六七"));
   // On to row 2, ready for the next name.
   EXPECT_EQ(w.m().editRow, 2);
   EXPECT_EQ(w.grid->row(), 2);
-  EXPECT_EQ(w.page->Text2->text(), QStringLiteral("教师2"));
-  EXPECT_EQ(w.page->Text2->selectedText(), QStringLiteral("教师2"));
-  type(w.page->Text2, QStringLiteral("李华"));
-  QTest::keyClick(w.page->Text2, Qt::Key_Return);
+  EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->text(), QStringLiteral("教师2"));
+  EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->selectedText(), QStringLiteral("教师2"));
+  type(control<QLineEdit>(w.page, QStringLiteral("Text2")), QStringLiteral("李华"));
+  QTest::keyClick(control<QLineEdit>(w.page, QStringLiteral("Text2")), Qt::Key_Return);
   EXPECT_EQ(w.m().teachers[2].name, QStringLiteral("李华"));
 
   // The last row has no next one: the editor stays on it.
   w.click(255, 1);
-  type(w.page->Text2, QStringLiteral("末位"));
-  QTest::keyClick(w.page->Text2, Qt::Key_Return);
+  type(control<QLineEdit>(w.page, QStringLiteral("Text2")), QStringLiteral("末位"));
+  QTest::keyClick(control<QLineEdit>(w.page, QStringLiteral("Text2")), Qt::Key_Return);
   EXPECT_EQ(w.m().teachers[255].name, QStringLiteral("末位"));
   EXPECT_EQ(w.m().editRow, 255);
-  EXPECT_FALSE(w.page->Text2->isHidden());
+  EXPECT_FALSE(control<QLineEdit>(w.page, QStringLiteral("Text2"))->isHidden());
 
   // A press elsewhere moves the editor out of view.
   w.click(3, 3);
-  EXPECT_LT(w.page->Text2->y(), 0);
+  EXPECT_LT(control<QLineEdit>(w.page, QStringLiteral("Text2"))->y(), 0);
 }
 
 TEST(TeacherPage, SpecialtyChooserPreselectsWithoutChoosing) {
   Window w;
   w.m().teachers[7].subject = 4;
   w.click(7, 2);
-  ASSERT_FALSE(w.page->Combo6->isHidden());
-  EXPECT_EQ(w.page->Combo6->currentIndex(), 4);
+  ASSERT_FALSE(control<QComboBox>(w.page, QStringLiteral("Combo6"))->isHidden());
+  EXPECT_EQ(control<QComboBox>(w.page, QStringLiteral("Combo6"))->currentIndex(), 4);
   EXPECT_EQ(w.grid->text(7, 2), QString());  // a preselection writes nothing
-  w.page->Combo6->activated(5);
+  control<QComboBox>(w.page, QStringLiteral("Combo6"))->activated(5);
   EXPECT_EQ(w.m().teachers[7].subject, 5);
   EXPECT_EQ(w.grid->text(7, 2), QStringLiteral("体育"));
 }
@@ -313,13 +315,13 @@ TEST(TeacherPage, HeaderSortsKeepEveryRowTiedToItsTeacher) {
   w.click(0, 1);  // descending by name again: row 1 is 教师99
   ASSERT_EQ(w.page->teacherOfRow(1), 99);
   w.click(1, 1);
-  type(w.page->Text2, QStringLiteral("赵老师"));
-  QTest::keyClick(w.page->Text2, Qt::Key_Return);
+  type(control<QLineEdit>(w.page, QStringLiteral("Text2")), QStringLiteral("赵老师"));
+  QTest::keyClick(control<QLineEdit>(w.page, QStringLiteral("Text2")), Qt::Key_Return);
   EXPECT_EQ(w.m().teachers[99].name, QStringLiteral("赵老师"));
   EXPECT_EQ(w.m().teachers[1].name, QStringLiteral("教师1"));
   w.click(2, 2);
   const int second = w.page->teacherOfRow(2);
-  w.page->Combo6->activated(3);
+  control<QComboBox>(w.page, QStringLiteral("Combo6"))->activated(3);
   EXPECT_EQ(w.m().teachers[second].subject, 3);
   EXPECT_EQ(w.grid->text(2, 2), QStringLiteral("英语"));
   w.assign(99, {{5, kChinese}});
@@ -333,7 +335,7 @@ TEST(TeacherPage, HeaderSortsKeepEveryRowTiedToItsTeacher) {
   w.click(w.page->rowOfTeacher(10), 3);
   w.tick(4, kMaths);  // untick 二<1> 数学
   w.click(0, 2);
-  QTest::mouseClick(w.page->Command6, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command6")), Qt::LeftButton);
   EXPECT_EQ(w.summary(10), QStringLiteral("[6] 1-2数学"));
   EXPECT_EQ(w.summary(99), before99);
   expectSummaryNumbersMatchTexts(w);
@@ -351,7 +353,7 @@ TEST(TeacherPage, ConfirmReplayedFromCode) {
   for (int t : {12, 3}) {
     w.grid->setRow(w.page->rowOfTeacher(t));
     w.page->MSFLS_MouseDown(1, 0, 500, 500);
-    EXPECT_FALSE(w.page->Picture6->isHidden());
+    EXPECT_FALSE(control<QWidget>(w.page, QStringLiteral("Picture6"))->isHidden());
     EXPECT_EQ(w.page->popupTeacher(), t);
     w.page->Command6_Click();
   }
@@ -386,7 +388,7 @@ TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
   w.m().curriculumSchemes[0].periods[1][kMaths] = 2;
   w.assign(1, {{2, kChinese}, {3, kChinese}});
   w.assign(2, {{2, kMaths}});
-  EXPECT_FALSE(runPreRunChecks(*w.form));
+  EXPECT_FALSE(w.form->runPreRunChecks());
   EXPECT_EQ(w.dialogs->messageTexts(),
             QStringList{QStringLiteral("由于教师1的正课数大于19，没有足够空间安排，请重新分配任教学科")});
 
@@ -398,7 +400,7 @@ TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
   w.dialogs->messages.clear();
   w.dialogs->answers = {MessageAnswer::Cancel};
   w.form->pageButtonClick(0);
-  EXPECT_FALSE(runPreRunChecks(*w.form));
+  EXPECT_FALSE(w.form->runPreRunChecks());
   ASSERT_EQ(w.dialogs->messages.size(), 2u);
   EXPECT_EQ(w.dialogs->messages[0].text, QStringLiteral("教师1正课过多，您确定需要这样排课吗？"));
   EXPECT_EQ(w.dialogs->messages[0].buttons, MessageButtons::YesNoCancel);
@@ -410,7 +412,7 @@ TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
   // Answering No stops at once.
   w.dialogs->messages.clear();
   w.dialogs->answers = {MessageAnswer::No};
-  EXPECT_FALSE(runPreRunChecks(*w.form));
+  EXPECT_FALSE(w.form->runPreRunChecks());
   EXPECT_EQ(w.dialogs->messages.size(), 1u);
 }
 
@@ -420,7 +422,7 @@ TEST(PreRunChecksInTheWindow, AFittingAssignmentAsksNothing) {
   for (auto& grade : w.m().curriculumSchemes[0].periods) grade.fill(0);
   w.m().curriculumSchemes[0].periods[1][kChinese] = 5;
   w.assign(1, {{2, kChinese}, {3, kChinese}});
-  ASSERT_EQ(w.page->List1->count(), 2);
+  ASSERT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->count(), 2);
   w.form->pageButtonClick(6);
   EXPECT_TRUE(w.dialogs->messages.empty());
   EXPECT_EQ(w.form->runs, 1);

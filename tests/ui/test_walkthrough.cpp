@@ -47,17 +47,17 @@ TEST(Walkthrough, TypicalUse) {
   // 1. Divisions, the week and the class counts.
   f.pageButtonClick(0);
   OverviewPage* overview = f.Picture1;
-  pressCell(overview->MSKS, 2, 1);
-  pick(overview->Combo1, 0);  // 初中 off
+  pressCell(control<FlexGrid>(overview, QStringLiteral("MSKS")), 2, 1);
+  pick(control<QComboBox>(overview, QStringLiteral("Combo1")), 0);  // 初中 off
   EXPECT_EQ(f.model().classCounts[8], 0);
-  pressCell(overview->MSKS, 2, 1);
-  pick(overview->Combo1, 1);  // and on again: two classes per grade
+  pressCell(control<FlexGrid>(overview, QStringLiteral("MSKS")), 2, 1);
+  pick(control<QComboBox>(overview, QStringLiteral("Combo1")), 1);  // and on again: two classes per grade
   EXPECT_EQ(f.model().classCounts[8], 2);
-  pressCell(overview->MSKS, 1, 4);
-  pick(overview->Combo1, entryStartingWith(overview->Combo1, QStringLiteral("周五下午 第二节")));
-  EXPECT_EQ(overview->MSKS->text(1, 0), QStringLiteral("小学(34)"));
-  overview->HScroll1[1]->setValue(3);
-  overview->HScroll1[1]->setValue(2);
+  pressCell(control<FlexGrid>(overview, QStringLiteral("MSKS")), 1, 4);
+  pick(control<QComboBox>(overview, QStringLiteral("Combo1")), entryStartingWith(control<QComboBox>(overview, QStringLiteral("Combo1")), QStringLiteral("周五下午 第二节")));
+  EXPECT_EQ(control<FlexGrid>(overview, QStringLiteral("MSKS"))->text(1, 0), QStringLiteral("小学(34)"));
+  control<QScrollBar>(overview, QStringLiteral("HScroll1"), 1)->setValue(3);
+  control<QScrollBar>(overview, QStringLiteral("HScroll1"), 1)->setValue(2);
 
   // 2. A rule and a curriculum value.
   f.pageButtonClick(3);
@@ -65,20 +65,20 @@ TEST(Walkthrough, TypicalUse) {
   EXPECT_EQ(f.model().slotPreset[34][0], kPresetNotTaught);  // Friday's 3rd afternoon period
   RulesPage* rules = f.Picture3;
   ASSERT_EQ(f.model().ruleFlags[0][RuleNotFirstMorning][6], 0);
-  pressCell(rules->MSFKM, 7, 7);  // 美术: 不得排于上午第一节
+  pressCell(control<FlexGrid>(rules, QStringLiteral("MSFKM")), 7, 7);  // 美术: 不得排于上午第一节
   EXPECT_EQ(f.model().ruleFlags[0][RuleNotFirstMorning][6], 1);
   f.pageButtonClick(4);
   CurriculumPage* curriculum = f.Picture4;
-  pressCell(curriculum->MSKB, 18, 1);  // 活动 in 学前
-  curriculum->Text1->setText(QStringLiteral("2"));
+  pressCell(control<FlexGrid>(curriculum, QStringLiteral("MSKB")), 18, 1);  // 活动 in 学前
+  control<QLineEdit>(curriculum, QStringLiteral("Text1"))->setText(QStringLiteral("2"));
   curriculum->Command4_Click();
   EXPECT_EQ(f.model().curriculumSchemes[0].periods[0][17], 2);
 
   // 3. Class plans.
   f.pageButtonClick(1);
   ClassPlanPage* plan = f.Picture2;
-  pressCell(plan->MSFBJ, 3, 1);
-  pick(plan->Combo3, 1);  // 文科
+  pressCell(control<FlexGrid>(plan, QStringLiteral("MSFBJ")), 3, 1);
+  pick(control<QComboBox>(plan, QStringLiteral("Combo3")), 1);  // 文科
   EXPECT_EQ(f.model().classInfo[1][2], 1);
 
   // 4. Teachers from the sample workbook, units from the sample allocation;
@@ -88,7 +88,7 @@ TEST(Walkthrough, TypicalUse) {
   w.dialogs->openPaths.push_back(sample("teachers-sample.xls"));
   teachers->Command12_Click();
   EXPECT_NE(f.model().teachers[1].name, QStringLiteral("教师1"));
-  EXPECT_EQ(teachers->MSFLS->text(1, 1), f.model().teachers[1].name);
+  EXPECT_EQ(control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->text(1, 1), f.model().teachers[1].name);
   w.dialogs->openPaths.push_back(sample("sample.mkl"));
   teachers->Command14_Click();
   for (int c = 0; c < f.model().classCount; ++c)
@@ -106,11 +106,11 @@ TEST(Walkthrough, TypicalUse) {
   //    last period of class 1 kept free.
   f.pageButtonClick(5);
   MasterPage* master = f.Picture7;
-  pressCell(master->MSKCB, 3, 1);
-  pick(master->Combo7, 1);
-  pressCell(master->MSKCB, 4, 7);
-  pick(master->Combo7, kSubjectNA);
-  EXPECT_EQ(master->MSKCB->text(4, 7), QStringLiteral("N"));
+  pressCell(control<FlexGrid>(master, QStringLiteral("MSKCB")), 3, 1);
+  pick(control<QComboBox>(master, QStringLiteral("Combo7")), 1);
+  pressCell(control<FlexGrid>(master, QStringLiteral("MSKCB")), 4, 7);
+  pick(control<QComboBox>(master, QStringLiteral("Combo7")), kSubjectNA);
+  EXPECT_EQ(control<FlexGrid>(master, QStringLiteral("MSKCB"))->text(4, 7), QStringLiteral("N"));
 
   // 6. The run, through the checks, to "排课完成".
   f.pageButtonClick(6);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 class QComboBox;
 
@@ -31,6 +32,20 @@ class TestWindow {
   ScriptedDialogs* dialogs = nullptr;
   std::unique_ptr<Form1> form;
 };
+
+// A control of a page by its object name, as a user finds it on screen; a
+// missing control fails the test.
+template <class T>
+T* control(const QObject* page, const QString& name) {
+  T* found = page ? page->findChild<T*>(name) : nullptr;
+  if (!found) throw std::runtime_error("no control " + name.toStdString());
+  return found;
+}
+// The element `index` of a control array ("Check2_3").
+template <class T>
+T* control(const QObject* page, const QString& name, int index) {
+  return control<T>(page, name + u'_' + QString::number(index));
+}
 
 // A left-button press on a cell, as the user makes it.
 void pressCell(FlexGrid* grid, int row, int col);

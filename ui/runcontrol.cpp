@@ -1,0 +1,142 @@
+#include "runcontrol.h"
+
+#include "dialogs.h"
+#include "masterpage.h"
+#include "schedulerinput.h"
+#include "schoolmodel.h"
+
+#include <QTimer>
+
+namespace kelvora {
+
+QString unplacedText(const SchedulerRun::Snapshot& s) {
+  // The headline's count is the sum of the list; a long list scrolls in the
+  // message box.
+  int total = 0;
+  for (const auto& lesson : s.unplacedLessons) total += lesson.count;
+  QString text = QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
+  for (const auto& lesson : s.unplacedLessons) text += u'\n' + lesson.text;
+  return text;
+}
+
+namespace {
+QString unplacedHeadline(const SchedulerRun::Snapshot& s) {
+  int total = 0;
+  for (const auto& lesson : s.unplacedLessons) total += lesson.count;
+  return QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
+}
+}  // namespace
+
+RunControl::RunControl(SchoolModel& model, MasterPage& master, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), model_(model), master_(master), dialogs_(dialogs), timer_(new QTimer(this)) {
+  timer_->setObjectName(QStringLiteral("Timer1"));
+  timer_->setInterval(100);
+  connect(timer_, &QTimer::timeout, this, [this] { poll(); });
+}
+
+RunControl::~RunControl() {
+  if (run_) {
+    run_->requestStop();
+    run_->wait();
+  }
+}
+
+void RunControl::start() {
+  stop();
+  auto input = std::make_shared<const SchedulerInput>(model_);
+  run_ = std::make_unique<SchedulerRun>(input, seed_.value_or(SchedulerRun::clockSeed()));
+  snapshot_ = {};
+  snapshotTaken_ = true;
+  run_->start();
+  master_.showRunStatus(QStringLiteral("正在排课……"));
+  timer_->start();
+}
+
+void RunControl::applySnapshot() {
+  if (!run_) return;
+  if (run_->latest(snapshot_) && snapshot_.hasTimetable) {
+    snapshot_.timetable.applyTo(model_);
+    master_.showRunTimetable();
+    hasTimetable_ = true;
+  }
+}
+
+void RunControl::showProgress() {
+  const auto& s = snapshot_;
+  const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
+  switch (s.state) {
+    case SchedulerRun::State::Running:
+      if (s.phase == SchedulerRun::Phase::Repair)
+        master_.showRunStatus(QStringLiteral("正在调整：还有 %1 节课未排，已用 %2 秒").arg(s.unplaced).arg(seconds));
+      else
+        master_.showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Completed:
+      if (s.repairSteps > 0)
+        master_.showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，调整 %2 步，用时 %3 秒")
+                                  .arg(s.attempts).arg(s.repairSteps).arg(seconds));
+      else
+        master_.showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Incomplete:
+      master_.showRunStatus(unplacedHeadline(s) + QStringLiteral("，用时 %1 秒").arg(seconds));
+      break;
+    case SchedulerRun::State::Failed:
+      master_.showRunStatus(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+    case SchedulerRun::State::Stopped:
+      master_.showRunStatus(QStringLiteral("已停止排课：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
+      break;
+  }
+}
+
+void RunControl::poll() {
+  if (!run_) {
+    timer_->stop();
+    return;
+  }
+  applySnapshot();
+  showProgress();
+  const SchedulerRun::State state = snapshot_.state;
+  if (state == SchedulerRun::State::Running) return;
+  timer_->stop();
+  run_->wait();
+  applySnapshot();
+  const QString message = snapshot_.result.message;
+  const QString missing = unplacedText(snapshot_);
+  run_.reset();
+  if (state == SchedulerRun::State::Completed) {
+    if (onFinished) onFinished();
+    dialogs_.message(QStringLiteral("排课完成"));
+  } else if (state == SchedulerRun::State::Incomplete) {
+    // The repair placed all it could; what is left cannot fit, and why.
+    if (onFinished) onFinished();
+    dialogs_.message(missing);
+  } else if (state == SchedulerRun::State::Failed) {
+    // Only "停止排课" stays enabled until the user presses it.
+    dialogs_.message(message);
+  }
+}
+
+void RunControl::stop() {
+  timer_->stop();
+  if (!run_) return;
+  run_->requestStop();
+  run_->wait();
+  applySnapshot();
+  showProgress();
+  run_.reset();
+}
+
+QString RunControl::stopByUser() {
+  timer_->stop();
+  const bool wasRepairing = run_ && snapshot_.phase == SchedulerRun::Phase::Repair;
+  stop();
+  // A repair stopped before it finished says which lessons are still missing.
+  if (wasRepairing && snapshotTaken_ && snapshot_.state == SchedulerRun::State::Stopped &&
+      !snapshot_.unplacedLessons.empty())
+    return unplacedText(snapshot_);
+  return {};
+}
+
+}  // namespace kelvora

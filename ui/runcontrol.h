@@ -1,0 +1,72 @@
+#pragma once
+
+#include "schedulerrun.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace kelvora {
+
+class Dialogs;
+class MasterPage;
+struct SchoolModel;
+
+// One scheduling run seen from the window: starts the worker run, polls it
+// with Timer1, copies each finished attempt into the model and the master
+// grid, shows the progress and the end, and stops it on request.
+class RunControl : public QObject {
+  Q_OBJECT
+ public:
+  RunControl(SchoolModel& model, MasterPage& master, Dialogs& dialogs, QObject* parent);
+  ~RunControl() override;
+
+  // The seed of the next run; by default it comes from the clock.
+  void setSeed(std::optional<std::uint64_t> seed) { seed_ = seed; }
+  // A new run over the school as it stands (a run still going is stopped).
+  void start();
+  // Ends a run still going, keeping and showing what it reached.
+  void stop();
+  // "停止排课": stops; when a repair was cut short, returns the text saying
+  // which lessons are still missing, empty otherwise.
+  QString stopByUser();
+  bool isRunning() const { return run_ != nullptr; }
+  // The poll of a run (Timer1): copies the latest finished attempt into the
+  // model and the master grid, shows the progress, and ends the run when it
+  // is decided.
+  void poll();
+
+  QTimer* timer() const { return timer_; }
+  // The master grid holds a run's timetable.
+  bool hasTimetable() const { return hasTimetable_; }
+  void setHasTimetable(bool has) { hasTimetable_ = has; }
+
+  // Called when a run ends complete or incomplete, before its message shows.
+  std::function<void()> onFinished;
+
+ private:
+  void applySnapshot();
+  void showProgress();
+
+  SchoolModel& model_;
+  MasterPage& master_;
+  Dialogs& dialogs_;
+  QTimer* timer_;
+  std::unique_ptr<SchedulerRun> run_;
+  SchedulerRun::Snapshot snapshot_;
+  bool snapshotTaken_ = false;
+  std::optional<std::uint64_t> seed_;
+  bool hasTimetable_ = false;
+};
+
+// What is still missing at the end of an unfinished repair: the headline, then
+// one line a class and subject.
+QString unplacedText(const SchedulerRun::Snapshot& snapshot);
+
+}  // namespace kelvora
