@@ -216,8 +216,6 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   for (int r = 0; r < kTerms; ++r)
     for (int p = 0; p < kPeriodsPerDay; ++p)
       m.periodTimes[r + 2][p] = endTimeOf(m.periodTimes[r][p], document->minutesPerPeriod);
-  m.masterZoom = 1;
-  m.presetComboArmed = true;
   return {std::move(document), QString()};
 }
 

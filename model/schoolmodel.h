@@ -79,13 +79,7 @@ struct SchoolModel {
   std::array<std::array<std::uint8_t, kClassRows>, kSubjects> assignment{};
   std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotTeacher{};
 
-  // Editing state of the window.
-  int masterZoom = 1;
-  int editRow = 0;  // wider than a byte so every class row (up to 403) is reachable
-  int editCol = 0;
-  bool presetComboArmed = false;
-  int assignmentListOrder = 0;
-  std::array<int, 4> teacherSortDirection{};
+  // What the pages changed that later steps must take up (commit on leaving).
   bool overviewClassesDirty = false;
   bool overviewPeriodsDirty = false;
   bool classPlanDirty = false;

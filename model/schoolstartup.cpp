@@ -58,8 +58,6 @@ std::unique_ptr<SchoolDocument> schoolFromDataFiles(const DataFiles& files) {
     for (int p = 0; p < kPeriodsPerDay; ++p)
       m.periodTimes[r + 2][p] = endTimeOf(m.periodTimes[r][p], document->minutesPerPeriod);
   files.loadMaster(m);
-  m.masterZoom = 1;
-  m.presetComboArmed = true;
   files.loadCurriculumSchemes(m);
   files.loadDivisions(m);
   // The hidden participation mirrors on the export page.

@@ -108,14 +108,13 @@ void ClassPlanPage::showEvent(QShowEvent* event) {
 }
 
 void ClassPlanPage::MSFBJ_MouseDown() {
-  auto& m = model();
   const int r = MSFBJ->row();
   const int k = MSFBJ->col();
   QComboBox* choosers[5] = {nullptr, Combo3, Combo5, nullptr, Combo10};
   for (int col = 0; col < 5; ++col)
     if (choosers[col] && col != k) hideEditor(choosers[col]);
-  m.editRow = r;
-  m.editCol = k;
+  editRow = r;
+  editCol = k;
   if (k < 0 || k >= 5 || !choosers[k]) return;
   QComboBox* chooser = choosers[k];
   if (!placeEditor(chooser, MSFBJ, r, k)) return;
@@ -128,28 +127,28 @@ void ClassPlanPage::MSFBJ_MouseDown() {
 
 void ClassPlanPage::Combo3_Click(int p) {
   auto& m = model();
-  const int c = m.editRow - 1;
+  const int c = editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kRuleSchemes) return;
-  MSFBJ->setText(m.editRow, 1, Combo3->itemText(p));
+  MSFBJ->setText(editRow, 1, Combo3->itemText(p));
   m.classInfo[1][c] = p;
 }
 
 void ClassPlanPage::Combo5_Click(int p) {
   auto& m = model();
-  const int c = m.editRow - 1;
+  const int c = editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
-  MSFBJ->setText(m.editRow, 2, Combo5->itemText(p));
+  MSFBJ->setText(editRow, 2, Combo5->itemText(p));
   // Picking the scheme the class already follows changes none of its units.
   if (m.classInfo[2][c] != p) m.classPlanDirty = true;
   m.classInfo[2][c] = p;
-  MSFBJ->setText(m.editRow, 3, QString::number(weeklyTotal(c, p)));
+  MSFBJ->setText(editRow, 3, QString::number(weeklyTotal(c, p)));
 }
 
 void ClassPlanPage::Combo10_Click(int p) {
   auto& m = model();
-  const int c = m.editRow - 1;
+  const int c = editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kMaxTeachers) return;
-  MSFBJ->setText(m.editRow, 4, Combo10->itemText(p));
+  MSFBJ->setText(editRow, 4, Combo10->itemText(p));
   m.classInfo[3][c] = p + 1;
 }
 

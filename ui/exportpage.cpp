@@ -182,8 +182,8 @@ void ExportPage::MSFSJ_Click() {
   const int row = MSFSJ->row();
   const int col = MSFSJ->col();
   if (row < 1 || row > 2 || col < 1 || col > 7) return;
-  model().editRow = row;
-  model().editCol = col;
+  editRow = row;
+  editCol = col;
   if (!placeEditor(Combo9, MSFSJ, row, col)) return;
   // Selecting the cell's own time counts as a choice when it changes the
   // picker's selection, so the unchanged time is written once more.
@@ -198,8 +198,8 @@ void ExportPage::MSFSJ_Click() {
 void ExportPage::Combo9_Click() {
   const int index = Combo9->currentIndex();
   if (index < 0) return;
-  const int row = model().editRow;
-  const int col = model().editCol;
+  const int row = editRow;
+  const int col = editCol;
   if (row < 1 || row > 2 || col < 1 || col > 7) return;
   const QString time = Combo9->itemText(index);
   MSFSJ->setText(row, col, time);

@@ -14,6 +14,7 @@
 #include "rulespage.h"
 #include "runcontrol.h"
 #include "schooldocument.h"
+#include "schoolstartup.h"
 #include "teacherpage.h"
 
 #include <QCheckBox>
@@ -198,82 +199,53 @@ void Form1::resizeEvent(QResizeEvent* event) {
 void Form1::start() {
   if (started_) return;
   started_ = true;
-  SchoolModel& m = model_;
-  ExportPage& exportPage = *Picture8;
 
-  // 1. Version.
-  exportPage.showVersion();
-  // 2. School name; a missing or unreadable mm.dat keeps the box's own text.
-  if (const std::optional<QString> name = dataFiles_->readSchoolName())
-    exportPage.loadSchoolName(*name);
-  // 3-4. Settings, then the model files, all kept open until the end.
+  // The model routine reads the school from the data files, which stay open
+  // until the end; the pages then only show it.
+  Picture8->showVersion();
   const DataFiles::OpenReport opened = dataFiles_->openAll();
-  const ExportSettings settings = dataFiles_->readSettings();
-  exportPage.loadSettings(settings.minutesPerPeriod, settings.exportChecks[0],
-                          settings.exportChecks[1], settings.exportChecks[2]);
-  // 5. Period times and their end times.
-  dataFiles_->loadPeriodTimes(m);
-  exportPage.loadPeriodTimes();
-  // 6. Master timetable and presets.
-  dataFiles_->loadMaster(m);
-  // 7. Zoom.
-  m.masterZoom = 1;
-  Picture7->applyMasterZoom();
-  // 8. Fill the screen; editors start out of view.
+  const std::unique_ptr<SchoolDocument> school = schoolFromDataFiles(*dataFiles_);
+  model_ = school->model;
+
+  // Fill the screen; the master grid starts with the whole week in view and
+  // every in-cell editor out of view.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setGeometry(screen->availableGeometry());
-  m.presetComboArmed = true;
-  // 9. Fixed grid texts.
-  exportPage.writeFixedTexts();
+  Picture7->masterZoom = 1;
+  Picture7->applyMasterZoom();
+  Picture7->presetComboArmed = true;
+
+  // The pages' fixed texts and lists.
+  Picture8->writeFixedTexts();
   Picture7->writeFixedTexts();
   Picture1->writeFixedTexts();
   Picture5->writeFixedTexts();
-  // 10-11. Minutes and time lists.
-  exportPage.fillMinutesList();
-  exportPage.fillTimeList();
-  // 12. Curriculum schemes and both scheme lists.
-  dataFiles_->loadCurriculumSchemes(m);
+  Picture8->fillMinutesList();
+  Picture8->fillTimeList();
   for (int i = 0; i < kCurriculumSchemes; ++i) {
-    Picture4->addSchemeName(m.curriculumSchemes[i].name);
-    Picture2->addCurriculumSchemeName(m.curriculumSchemes[i].name);
+    Picture4->addSchemeName(model_.curriculumSchemes[i].name);
+    Picture2->addCurriculumSchemeName(model_.curriculumSchemes[i].name);
   }
-  // 13. Show scheme 0.
-  Picture4->chooseScheme(0);
-  // 14. Two classes per grade to begin with.
-  Picture1->showDefaultClassCounts();
-  // 15. Place the pages.
   layoutPages();
-  // 16-17. Class plan texts and the rule-scheme lists.
   Picture2->writeFixedTexts();
   Picture3->fillRuleSchemeList();
   Picture2->fillRuleSchemeList();
-  // 18. Divisions.
-  dataFiles_->loadDivisions(m);
-  Picture1->loadOverview();
-  // 19-20. Rules, showing scheme 0.
-  dataFiles_->loadRules(m);
-  Picture3->chooseScheme(0);
-  // 21-22. Subject and grade names.
-  fillSubjectNames(m);
   Picture5->fillSubjectList();
   Picture7->fillPresetList();
-  fillGradeShortNames(m);
-  // 23-24. Overview grade list.
-  Picture1->buildGradeList();
-  // 25-26. Rule and curriculum grids.
   Picture3->writeSubjectLabels();
   Picture4->writeSubjectLabels();
   Picture3->writeFixedTexts();
   Picture4->writeFixedTexts();
-  // 27-29. Classes, teachers, assignments.
-  rebuildClassList();
-  Picture5->initTeachers();
-  clearAssignments();
-  // 30-31. Master grid.
-  writeMasterHeaders();
-  Picture7->showTimetable();
-  // 32. Curriculum totals for the finished start-up.
-  showCurriculumScheme();
+  Picture3->chooseScheme(0);
+  Picture4->chooseScheme(0);
+
+  // The school on every page.
+  documents_->present(*school);
+  // As the pages have always left it: the export settings count as loaded
+  // (Exit writes them back), and so does a school name read from mm.dat.
+  model_.overviewClassesDirty = true;
+  model_.exportSettingsDirty = true;
+  model_.schoolNameDirty = dataFiles_->readSchoolName().has_value();
 
   if (!opened.allWritable()) {
     // Shown once the window is up, so the user sees it over the program.

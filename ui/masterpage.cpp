@@ -60,7 +60,7 @@ void MasterPage::fillPresetList() {
 }
 
 void MasterPage::applyMasterZoom() {
-  const int z = model().masterZoom;
+  const int z = masterZoom;
   MSKCB->setColWidth(0, 900 * z);
   for (int c = 1; c < 50; ++c) MSKCB->setColWidth(c, 275 * z);
   MSKCB->setAllRowHeights(225 * z);
@@ -128,7 +128,7 @@ void MasterPage::resetMasterTimetable() {
 void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
   auto& m = model();
   if (x < 400 && y < 225) {
-    m.masterZoom = 3 - m.masterZoom;
+    masterZoom = 3 - masterZoom;
     applyMasterZoom();
     hideEditor(Combo7);
     return;
@@ -140,15 +140,15 @@ void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
   if (c < 0 || c >= kClassRows || t < 0 || t >= kWeekSlots) return;
   // Wide enough to read the entry at either zoom.
   if (!placeEditor(Combo7, MSKCB, r, col, 72)) return;
-  m.presetComboArmed = false;
+  presetComboArmed = false;
   Combo7->setCurrentIndex(std::min<int>(m.slotSubject[t][c], Combo7->count() - 1));
-  m.presetComboArmed = true;
+  presetComboArmed = true;
   Combo7->setFocus();
 }
 
 void MasterPage::Combo7_Click(int p) {
   auto& m = model();
-  if (!m.presetComboArmed) return;
+  if (!presetComboArmed) return;
   if (p < 0 || p > kSubjectNA) return;
   int r1 = MSKCB->row(), r2 = MSKCB->rowSel(), c1 = MSKCB->col(), c2 = MSKCB->colSel();
   if (r1 < 3 || r2 < 3 || c1 < 1 || c2 < 1) return;

@@ -16,6 +16,11 @@ class MasterPage : public Page {
  public:
   MasterPage(PageHost& host, QWidget* parent);
 
+  // 1 shows the whole week, 2 the wider cells; toggled by the corner cell.
+  int masterZoom = 1;
+  // The preset chooser applies picks only while armed.
+  bool presetComboArmed = false;
+
   // One row per class of the class list, labelled.
   void setClassRows();
   void writeFixedTexts();

@@ -71,6 +71,7 @@ void OverviewPage::writeFixedTexts() {
                             QStringLiteral("下午节数"), QStringLiteral("排课至...")};
   for (int c = 0; c < 4; ++c) MSKS->setText(0, c + 1, heads[c]);
   for (int d = 0; d < kDivisions; ++d) MSKS->setText(d + 1, 0, divisionName(d));
+  MSKS->setColWidth(4, 1560);
   MSBJS->setText(0, 0, QStringLiteral("年级"));
   MSBJS->setText(0, 1, QStringLiteral("班数"));
 }
@@ -101,7 +102,6 @@ void OverviewPage::loadOverview() {
 
 void OverviewPage::buildGradeList() {
   auto& m = model();
-  MSKS->setColWidth(4, 1560);
   for (int d = 0; d < kDivisions; ++d) {
     const int first = d == 0 ? 0 : (d == 1 ? 7 : 10);
     const int last = d == 0 ? 6 : (d == 1 ? 9 : 12);
@@ -126,15 +126,15 @@ void OverviewPage::MSKS_MouseDown() {
   auto& m = model();
   // The pressed cell itself: a press on a header makes a data cell current,
   // but it is no press on that cell.
-  m.editRow = MSKS->mouseRow();
-  m.editCol = MSKS->mouseCol();
-  const int d = m.editRow - 1;
-  if (m.editRow <= 0 || m.editCol <= 0 || d >= kDivisions || m.editCol > 4) {
+  editRow = MSKS->mouseRow();
+  editCol = MSKS->mouseCol();
+  const int d = editRow - 1;
+  if (editRow <= 0 || editCol <= 0 || d >= kDivisions || editCol > 4) {
     hideEditor(Combo1);
     return;
   }
   Combo1->clear();
-  switch (m.editCol) {
+  switch (editCol) {
     case 1: Combo1->addItems({QStringLiteral("否"), QStringLiteral("是")}); break;
     case 2: Combo1->addItems({QStringLiteral("3"), QStringLiteral("4")}); break;
     case 3: Combo1->addItems({QStringLiteral("2"), QStringLiteral("3")}); break;
@@ -155,19 +155,19 @@ void OverviewPage::MSKS_MouseDown() {
   }
   // Preselect the entry that matches the cell; no choice is made here.
   Combo1->setCurrentIndex(-1);
-  const QString shown = MSKS->text(m.editRow, m.editCol);
+  const QString shown = MSKS->text(editRow, editCol);
   for (int i = 0; i < Combo1->count(); ++i)
     if (Combo1->itemText(i).left(12).trimmed() == shown) {
       Combo1->setCurrentIndex(i);
       break;
     }
-  if (placeEditor(Combo1, MSKS, m.editRow, m.editCol)) Combo1->setFocus();
+  if (placeEditor(Combo1, MSKS, editRow, editCol)) Combo1->setFocus();
 }
 
 void OverviewPage::Combo1_Click(int position) {
   auto& m = model();
-  const int d = m.editRow - 1;
-  const int col = m.editCol;
+  const int d = editRow - 1;
+  const int col = editCol;
   if (d < 0 || d >= kDivisions || col < 1 || col > 4 || position < 0 || position >= Combo1->count()) return;
   const QString chosen = Combo1->itemText(position);
   switch (col) {
@@ -199,7 +199,7 @@ void OverviewPage::Combo1_Click(int position) {
     default: break;
   }
   MSKS->setText(d + 1, 0, divisionRowText(d));
-  MSKS->setText(m.editRow, col, chosen.left(12).trimmed());
+  MSKS->setText(editRow, col, chosen.left(12).trimmed());
   dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d][col - 1]);
 }
 

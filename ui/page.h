@@ -21,6 +21,11 @@ class Page : public QWidget {
  public:
   Page(PageHost& host, QWidget* parent);
 
+  // The cell the page's in-cell editor serves (row wide enough for every
+  // class row, up to 403).
+  int editRow = 0;
+  int editCol = 0;
+
  protected:
   PageHost& host;
   SchoolModel& model() const;

@@ -257,7 +257,7 @@ void TeacherPage::sortByColumn(int col) {
   QHash<int, Summary> summaryOf;
   summaries_.resize(std::size_t(MSFLS->rows()));
   for (int r = 1; r < MSFLS->rows(); ++r) summaryOf.insert(teacherOfRow(r), summaries_[std::size_t(r)]);
-  auto& direction = model().teacherSortDirection[std::size_t(col)];
+  auto& direction = teacherSortDirection[std::size_t(col)];
   direction = 1 - direction;
   MSFLS->sortRows(col, direction == 0, 1, MSFLS->rows() - 1);
   for (int r = 1; r < MSFLS->rows(); ++r) summaries_[std::size_t(r)] = summaryOf.value(teacherOfRow(r));
@@ -265,33 +265,33 @@ void TeacherPage::sortByColumn(int col) {
 
 void TeacherPage::MSFLS_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int y) {
   auto& m = model();
-  m.editRow = MSFLS->row();
-  m.editCol = MSFLS->col();
+  editRow = MSFLS->row();
+  editCol = MSFLS->col();
   const int headerBottom = MSFLS->viewport()->y() + FlexGrid::twipsToPixels(MSFLS->rowHeight(0));
   if (FlexGrid::twipsToPixels(y) < headerBottom) {
     // A header: sort by its column. The editors serve a row that is about to
     // move, so they go out of view.
-    if (m.editCol < 0 || m.editCol >= 4 || MSFLS->rows() < 2) return;
+    if (editCol < 0 || editCol >= 4 || MSFLS->rows() < 2) return;
     hideEditors();
-    sortByColumn(m.editCol);
+    sortByColumn(editCol);
     return;
   }
   hideEditors();
   Picture6->hide();
-  if (m.editRow < 1 || m.editRow >= MSFLS->rows()) return;
-  const int t = teacherOfRow(m.editRow);
-  switch (m.editCol) {
+  if (editRow < 1 || editRow >= MSFLS->rows()) return;
+  const int t = teacherOfRow(editRow);
+  switch (editCol) {
     case 1:
-      Text2->setText(MSFLS->text(m.editRow, 1));
+      Text2->setText(MSFLS->text(editRow, 1));
       Text2->selectAll();
-      placeEditor(Text2, m.editRow, 1);
+      placeEditor(Text2, editRow, 1);
       Text2->setFocus();
       break;
     case 2:
       if (t >= 0 && t < kTeacherRecords) Combo6->setCurrentIndex(m.teachers[t].subject);
-      placeEditor(Combo6, m.editRow, 2);
+      placeEditor(Combo6, editRow, 2);
       break;
-    case 3: showPopupFor(m.editRow); break;
+    case 3: showPopupFor(editRow); break;
     default: break;
   }
 }
@@ -307,8 +307,8 @@ void TeacherPage::showPopupFor(int row) {
 
 void TeacherPage::Text2_Enter() {
   auto& m = model();
-  const int row = m.editRow;
-  const int col = m.editCol;
+  const int row = editRow;
+  const int col = editCol;
   if (row < 1 || row >= MSFLS->rows()) return;
   const int t = teacherOfRow(row);
   const QString name = firstCharacters(Text2->text(), kNameLength);
@@ -321,21 +321,21 @@ void TeacherPage::Text2_Enter() {
     Text2->selectAll();
     return;
   }
-  m.editRow = row + 1;
-  MSFLS->setRow(m.editRow);
+  editRow = row + 1;
+  MSFLS->setRow(editRow);
   MSFLS->setCol(col);
   // Scrolling to the next row takes the editor out of view; it comes back
   // over that row with the focus.
-  MSFLS->ensureVisible(m.editRow, col);
-  Text2->setText(MSFLS->text(m.editRow, col));
+  MSFLS->ensureVisible(editRow, col);
+  Text2->setText(MSFLS->text(editRow, col));
   Text2->selectAll();
-  placeEditor(Text2, m.editRow, col);
+  placeEditor(Text2, editRow, col);
   Text2->setFocus();
 }
 
 void TeacherPage::Combo6_Click(int position) {
   auto& m = model();
-  const int row = m.editRow;
+  const int row = editRow;
   if (row < 1 || row >= MSFLS->rows() || position < 0 || position >= kListedSubjects) return;
   const int t = teacherOfRow(row);
   if (t >= 1 && t < kTeacherRecords) m.teachers[t].subject = position;
@@ -360,7 +360,7 @@ QString TeacherPage::unitCode(const TeachingUnit& unit) const {
 void TeacherPage::refreshAssignmentList() {
   const auto& m = model();
   const int t = popupTeacher();
-  listUnits_ = teachingUnits(m, m.assignmentListOrder);
+  listUnits_ = teachingUnits(m, assignmentListOrder);
   QStringList lines;
   lines.reserve(qsizetype(listUnits_.size()));
   for (const TeachingUnit& unit : listUnits_) lines << unitLine(unit);
@@ -432,8 +432,8 @@ void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
   if (lastRow >= 0) {
     // Leave the page as the last of those confirms leaves it: that teacher's
     // row current and the hidden pop-up showing that teacher.
-    m.editRow = lastRow;
-    m.editCol = 3;
+    editRow = lastRow;
+    editCol = 3;
     MSFLS->setRow(lastRow);
     MSFLS->setCol(3);
     Command9->setText(MSFLS->text(lastRow, 1));
@@ -454,8 +454,7 @@ void TeacherPage::Command6_Click() {
 void TeacherPage::Command7_Click() { Picture6->hide(); }
 
 void TeacherPage::Command8_Click() {
-  auto& m = model();
-  m.assignmentListOrder = m.assignmentListOrder == 0 ? 1 : 0;
+  assignmentListOrder = assignmentListOrder == 0 ? 1 : 0;
   refreshAssignmentList();
 }
 

@@ -24,6 +24,11 @@ class TeacherPage : public Page {
  public:
   TeacherPage(PageHost& host, QWidget* parent);
 
+  // The order of the assignment list (排列 toggles it) and each column's
+  // next sort direction.
+  int assignmentListOrder = 0;
+  std::array<int, 4> teacherSortDirection{};
+
   void writeFixedTexts();
   void fillSubjectList();
   void initTeachers();

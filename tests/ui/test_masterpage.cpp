@@ -98,15 +98,15 @@ TEST_F(MasterFixture, PreselectionIsNoChoiceAndCornerTogglesZoom) {
   const QByteArray before = w.fileBytes(QStringLiteral("pyrec.dat"));
   pressCell(grid, 3, 1);
   EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo7"))->currentIndex(), 3);
-  EXPECT_TRUE(f->model().presetComboArmed);
+  EXPECT_TRUE(f->Picture7->presetComboArmed);
   EXPECT_EQ(w.fileBytes(QStringLiteral("pyrec.dat")), before);
 
   emit grid->mousePressed(1, 0, 100, 100);  // upper-left part of the corner
-  EXPECT_EQ(f->model().masterZoom, 2);
+  EXPECT_EQ(f->Picture7->masterZoom, 2);
   EXPECT_EQ(grid->colWidth(0), 1800);
   EXPECT_EQ(grid->colWidth(1), 550);
   emit grid->mousePressed(1, 0, 100, 100);
-  EXPECT_EQ(f->model().masterZoom, 1);
+  EXPECT_EQ(f->Picture7->masterZoom, 1);
   EXPECT_EQ(grid->colWidth(0), 900);
   EXPECT_EQ(grid->colWidth(49), 275);
   EXPECT_EQ(grid->fontSize(), 9);
@@ -148,5 +148,5 @@ TEST(MasterStatus, LineSetWhileThePageIsHiddenKeepsTheGridBelowIt) {
   QWidget* under = page->childAt(corner);
   ASSERT_TRUE(under == grid || under == grid->viewport());
   QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(page, corner));
-  EXPECT_EQ(f.model().masterZoom, 2);
+  EXPECT_EQ(f.Picture7->masterZoom, 2);
 }

@@ -119,7 +119,7 @@ TEST_F(OverviewFixture, HeaderClickOrNoChoiceChangesNothing) {
     pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), 1, 2);
     pressCell(control<FlexGrid>(page, QStringLiteral("MSKS")), row, col);
     EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo1"))->isVisible()) << row << ',' << col;
-    EXPECT_TRUE(f->model().editRow == 0 || f->model().editCol == 0);
+    EXPECT_TRUE(f->Picture1->editRow == 0 || f->Picture1->editCol == 0);
   }
   EXPECT_EQ(ks(), kPrimaryOnly);
   EXPECT_FALSE(f->model().overviewPeriodsDirty);

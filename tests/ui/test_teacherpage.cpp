@@ -162,7 +162,7 @@ TEST(TeacherPage, UnitLinesInBothOrders) {
   EXPECT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->item(i)->text(), QStringLiteral("一<1> 语文[5] ") + gap + QStringLiteral("00201"));
   // Subject by subject after "排列": every class's 语文 before any 数学.
   QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command8")), Qt::LeftButton);
-  EXPECT_EQ(w.m().assignmentListOrder, 1);
+  EXPECT_EQ(w.page->assignmentListOrder, 1);
   const auto& units = w.page->listedUnits();
   ASSERT_EQ(int(units.size()), control<QListWidget>(w.page, QStringLiteral("List1"))->count());
   EXPECT_EQ(units[0].subject, kChinese);
@@ -170,7 +170,7 @@ TEST(TeacherPage, UnitLinesInBothOrders) {
   EXPECT_EQ(units[1].classIndex, 1);
   for (std::size_t k = 1; k < units.size(); ++k) EXPECT_LE(units[k - 1].subject, units[k].subject);
   QTest::mouseClick(control<QPushButton>(w.page, QStringLiteral("Command8")), Qt::LeftButton);
-  EXPECT_EQ(w.m().assignmentListOrder, 0);
+  EXPECT_EQ(w.page->assignmentListOrder, 0);
   EXPECT_EQ(w.page->listedUnits().front().classIndex, 0);
 }
 
@@ -252,7 +252,7 @@ TEST(TeacherPage, NameEditorKeepsNineCharactersAndMovesDown) {
   EXPECT_EQ(w.m().teachers[1].name, QStringLiteral("欧阳一二三四五六七"));
   EXPECT_EQ(w.grid->text(1, 1), QStringLiteral("欧阳一二三四五六七"));
   // On to row 2, ready for the next name.
-  EXPECT_EQ(w.m().editRow, 2);
+  EXPECT_EQ(w.page->editRow, 2);
   EXPECT_EQ(w.grid->row(), 2);
   EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->text(), QStringLiteral("教师2"));
   EXPECT_EQ(control<QLineEdit>(w.page, QStringLiteral("Text2"))->selectedText(), QStringLiteral("教师2"));
@@ -265,7 +265,7 @@ TEST(TeacherPage, NameEditorKeepsNineCharactersAndMovesDown) {
   type(control<QLineEdit>(w.page, QStringLiteral("Text2")), QStringLiteral("末位"));
   QTest::keyClick(control<QLineEdit>(w.page, QStringLiteral("Text2")), Qt::Key_Return);
   EXPECT_EQ(w.m().teachers[255].name, QStringLiteral("末位"));
-  EXPECT_EQ(w.m().editRow, 255);
+  EXPECT_EQ(w.page->editRow, 255);
   EXPECT_FALSE(control<QLineEdit>(w.page, QStringLiteral("Text2"))->isHidden());
 
   // A press elsewhere moves the editor out of view.
@@ -294,17 +294,17 @@ TEST(TeacherPage, HeaderSortsKeepEveryRowTiedToItsTeacher) {
   ASSERT_EQ(w.summary(10), QStringLiteral("[12] 1-2数学,2-1数学"));
   // Name column: first press descending, the next ascending, as strings.
   w.click(0, 1);
-  EXPECT_EQ(w.m().teacherSortDirection[1], 1);
+  EXPECT_EQ(w.page->teacherSortDirection[1], 1);
   EXPECT_EQ(w.grid->text(1, 1), QStringLiteral("教师99"));
   EXPECT_EQ(w.grid->text(255, 1), QStringLiteral("教师1"));
   w.click(0, 1);
-  EXPECT_EQ(w.m().teacherSortDirection[1], 0);
+  EXPECT_EQ(w.page->teacherSortDirection[1], 0);
   EXPECT_EQ(w.grid->text(1, 1), QStringLiteral("教师1"));
   EXPECT_EQ(w.grid->text(2, 1), QStringLiteral("教师10"));
   // The summary column keeps its own direction: "[5] …" above "[12] …".
   w.click(0, 3);
-  EXPECT_EQ(w.m().teacherSortDirection[3], 1);
-  EXPECT_EQ(w.m().teacherSortDirection[1], 0);
+  EXPECT_EQ(w.page->teacherSortDirection[3], 1);
+  EXPECT_EQ(w.page->teacherSortDirection[1], 0);
   EXPECT_EQ(w.page->teacherOfRow(1), 9);
   EXPECT_EQ(w.page->teacherOfRow(2), 10);
   for (int r = 1; r < w.grid->rows(); ++r)
