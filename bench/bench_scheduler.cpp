@@ -1,7 +1,8 @@
 // Speed of the scheduler: one attempt of the engine and of the reference
 // transcription on the fixture schools, the repair on its own, and a whole run
 // (attempts, then the repair where they stall) to the first complete
-// timetable with one worker per core.
+// timetable with one worker per core, and a whole run on schools no timetable
+// fits until the repair gives up.
 
 #include "referencescheduler.h"
 #include "scheduler.h"
@@ -172,6 +173,47 @@ void BM_RunToComplete(benchmark::State& state, School which, int limitSeconds) {
   state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Wall time of a whole run, all cores, on a school that passes the checks but
+// that no timetable fits, and whose shortfall no single teacher or class
+// proves: the run ends when the repair gives up. Counters: the median and the
+// spread, restarts judged, lessons left out, and runs that did not end as
+// incomplete (stopped at the limit, or otherwise).
+void BM_RunToIncomplete(benchmark::State& state, SchoolSize size, int limitSeconds) {
+  static std::unique_ptr<SchoolModel> built[4];
+  auto& model = built[static_cast<int>(size)];
+  if (!model) model = infeasibleSchool(size);
+  const auto input = std::make_shared<const SchedulerInput>(*model);
+  const auto limit = std::chrono::milliseconds(1000 * limitSeconds);
+  std::uint64_t seed = 1000;
+  std::vector<double> times;
+  std::int64_t restarts = 0, unplaced = 0, other = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    SchedulerRun run(input, seed, 0);
+    seed += 1'000'000;
+    run.start();
+    if (!run.waitFor(limit)) run.requestStop();
+    run.wait();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    const SchedulerRun::Snapshot last = run.latest();
+    restarts += static_cast<std::int64_t>(last.repairRestarts);
+    unplaced += last.unplaced;
+    if (last.state != SchedulerRun::State::Incomplete) ++other;
+    times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+  }
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double q) { return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))]; };
+  const auto average = [](std::int64_t sum) { return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations); };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p90_ms"] = at(0.9);
+  state.counters["max_ms"] = times.back();
+  state.counters["restarts"] = average(restarts);
+  state.counters["unplaced"] = average(unplaced);
+  state.counters["not_incomplete"] = benchmark::Counter(static_cast<double>(other));
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Attempt, S, SchoolSize::S)->Unit(benchmark::kMicrosecond);
@@ -198,5 +240,8 @@ BENCHMARK_CAPTURE(BM_RunToComplete, Junior48, School::Junior48, 10)->UseManualTi
 BENCHMARK_CAPTURE(BM_RunToComplete, Junior78, School::Junior78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToComplete, Complete78, School::Complete78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToComplete, XL, School::XL, 30)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToIncomplete, S, SchoolSize::S, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToIncomplete, L, SchoolSize::L, 30)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToIncomplete, XL, SchoolSize::XL, 60)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -28,6 +28,7 @@ int printCommand(const QStringList& arguments);
 // The application the print command runs in: a QGuiApplication on the
 // offscreen platform (every other command gets a QCoreApplication).
 std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv);
+int teachersCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

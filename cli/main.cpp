@@ -28,6 +28,8 @@ const QString kUsage = QStringLiteral(
     "      check the timetable in a school document / 检查学校文件中的课表\n"
     "  print SCHOOL --classes|--teachers --to FILE.pdf\n"
     "      print every class's or teacher's week to PDF / 把班级或教师课表打印成 PDF\n"
+    "  teachers SCHOOL --import LIST.xlsx|LIST.xls --out SCHOOL2\n"
+    "      import the teachers from a spreadsheet / 从电子表格导入教师\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("from-data"), fromDataCommand},
       {QStringLiteral("validate"), validateCommand},
       {QStringLiteral("print"), printCommand},
+      {QStringLiteral("teachers"), teachersCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

@@ -1,5 +1,5 @@
 // Writes the school documents that ship with the sources: the benchmark
-// schools into bench/schools/ and the sample school into data/. Built and run
+// schools, and those of them no timetable fits, into bench/schools/ and the sample school into data/. Built and run
 // by hand when the fixture builder, the shipped data files or the document
 // format change; a test checks that the files are current.
 //   cmake --build build --target make_school_documents
@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   for (const auto size : {test::SchoolSize::S, test::SchoolSize::M, test::SchoolSize::L, test::SchoolSize::XL}) {
     const QString path = source.filePath(QStringLiteral("bench/schools/") + benchmarkSchoolFileName(size));
     ok &= saveSchoolDocument(*benchmarkSchoolDocument(size), path).isEmpty();
+  }
+  for (const auto size : {test::SchoolSize::S, test::SchoolSize::L, test::SchoolSize::XL}) {
+    const QString path = source.filePath(QStringLiteral("bench/schools/") + infeasibleSchoolFileName(size));
+    ok &= saveSchoolDocument(*infeasibleSchoolDocument(size), path).isEmpty();
   }
   const auto sample = sampleSchoolDocument(source.filePath(QStringLiteral("data")));
   ok &= sample && saveSchoolDocument(*sample, source.filePath(QStringLiteral("data/") + kSampleSchoolFileName)).isEmpty();

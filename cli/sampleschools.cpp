@@ -103,6 +103,17 @@ QString benchmarkSchoolFileName(test::SchoolSize size) {
   return QString::fromLatin1(test::schoolSizeName(size)) + kSchoolDocumentExtension;
 }
 
+std::unique_ptr<SchoolDocument> infeasibleSchoolDocument(test::SchoolSize size) {
+  auto document = std::make_unique<SchoolDocument>();
+  document->model = *test::infeasibleSchool(size);
+  document->schoolName = QStringLiteral("排不完的学校 %1").arg(QString::fromLatin1(test::schoolSizeName(size)));
+  return document;
+}
+
+QString infeasibleSchoolFileName(test::SchoolSize size) {
+  return QString::fromLatin1(test::schoolSizeName(size)) + QStringLiteral("-infeasible") + kSchoolDocumentExtension;
+}
+
 std::unique_ptr<SchoolDocument> sampleSchoolDocument(const QString& dataFolder) {
   // Opening data files may create missing ones: work on copies.
   QTemporaryDir copy;

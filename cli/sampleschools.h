@@ -17,6 +17,9 @@ struct SchoolDocument;
 // Benchmark school S, M, L or XL as a document without a timetable.
 std::unique_ptr<SchoolDocument> benchmarkSchoolDocument(test::SchoolSize size);
 QString benchmarkSchoolFileName(test::SchoolSize size);  // "S.kelvora", ...
+// The benchmark school of that size that no timetable fits (infeasibleSchool).
+std::unique_ptr<SchoolDocument> infeasibleSchoolDocument(test::SchoolSize size);
+QString infeasibleSchoolFileName(test::SchoolSize size);  // "S-infeasible.kelvora", ...
 
 // The shipped school of `dataFolder` (its data files are only read) as start-up
 // leaves it, staffed: named teachers, each class's 语文 teacher its head

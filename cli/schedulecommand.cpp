@@ -21,7 +21,10 @@ const QString kScheduleUsage = QStringLiteral(
     "\n"
     "Runs the checks before a run on the school document SCHOOL, then the scheduler.\n"
     "Questions of the checks are printed and answered yes; a refusal ends the command.\n"
+    "Without --time-limit the run ends by itself: complete, failed, or with the lessons\n"
+    "that could not be placed listed.\n"
     "对学校文件运行排课前检查，再自动排课。检查提出的问题一律回答“是”；检查不通过则结束。\n"
+    "不限时也会自行结束：排完、失败，或列出排不下的课。\n"
     "\n"
     "  --seed N              first random seed (default: from the clock); the same seed\n"
     "                        gives the same timetable, whatever the threads\n"
@@ -35,7 +38,8 @@ const QString kScheduleUsage = QStringLiteral(
     "\n"
     "Exit status / 退出状态:\n"
     "  0 complete / 课表完成\n"
-    "  1 the scheduler failed, or the checks refused the run / 排课失败，或排课前检查不通过\n"
+    "  1 the scheduler failed, could not place every lesson, or the checks refused the run\n"
+    "    排课失败、有课排不下，或排课前检查不通过\n"
     "  2 bad input / 输入有误\n"
     "  3 the time limit ended the run / 超过时限而停止\n");
 
@@ -113,11 +117,12 @@ int scheduleCommand(const QStringList& arguments) {
   run.wait();
   const SchedulerRun::Snapshot s = run.latest();
 
-  // Each class and subject still short of lessons, and why.
+  // How many lessons are missing, then each class and subject short of them,
+  // and why: the count is the sum of the list.
   const auto printUnplaced = [&s] {
     int total = 0;
     for (const auto& lesson : s.unplacedLessons) total += lesson.count;
-    printOut(QStringLiteral("未排的课：%1 节").arg(total));
+    printOut(QStringLiteral("有 %1 节课排不下：").arg(total));
     for (const auto& lesson : s.unplacedLessons) printOut(QStringLiteral("  ") + lesson.text);
   };
   switch (s.state) {

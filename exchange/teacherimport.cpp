@@ -38,6 +38,7 @@ HeaderMatch matchRow(const SheetText& sheet, int row) {
   for (int column = 1; column <= kHeaderColumns; ++column) {
     QString text = sheet.text(row, column);
     text.remove(u' ');
+    text.remove(QChar(0x3000));  // the full-width blank of Chinese text
     if (text.isEmpty()) continue;
     for (int k = 0; k < kFields; ++k) {
       if ((match.taken & (1 << k)) != 0 || !keywordLists()[std::size_t(k)].contains(text)) continue;
@@ -64,9 +65,59 @@ int matchSubject(const QString& text, const SubjectNameTable& names) {
 
 }  // namespace
 
+const ReadLimits& teacherListLimits() {
+  static const ReadLimits limits = [] {
+    ReadLimits l;
+    l.sheets = kHeaderSheets;
+    l.rows = 65536;
+    l.cells = 1'000'000;
+    l.bytes = 64ll * 1024 * 1024;
+    return l;
+  }();
+  return limits;
+}
+
+QString unreadableListMessage(XlsError error) {
+  switch (error) {
+    case XlsError::Encrypted:
+      return QStringLiteral("无法读取该文件：文件已加密。请在电子表格程序中取消密码保护并保存后再导入。");
+    case XlsError::NotWorkbook:
+      return QStringLiteral("无法读取该文件：不是电子表格文件。请选择 .xlsx 或 .xls 格式的教师名单。");
+    case XlsError::Unsupported:
+      return QStringLiteral("无法读取该文件：不支持这种电子表格格式。请在电子表格程序中另存为 .xlsx 或 .xls 文件后再导入。");
+    case XlsError::TooLarge:
+      return QStringLiteral("无法读取该文件：文件过大。导入只读前 9 个工作表，最多 65536 行、100 万个单元格；"
+                            "请删去多余的工作表和行后再导入。");
+    case XlsError::CannotRead:
+      return QStringLiteral("无法读取该文件：文件不存在或无法打开。请检查文件是否存在、是否正被其他程序占用。");
+    case XlsError::Corrupt:
+    case XlsError::CannotWrite:
+    case XlsError::Invalid:
+      break;
+  }
+  return QStringLiteral("无法读取该文件：文件已损坏。请在电子表格程序中打开并另存为 .xlsx 文件后再导入。");
+}
+
 TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjectNames) {
-  const auto workbook = CellReader::readFile(path);
-  return importTeachers(workbook ? workbook.value() : WorkbookText{}, subjectNames);
+  const auto workbook = CellReader::readFile(path, teacherListLimits());
+  if (!workbook) {
+    TeacherImport result;
+    result.outcome = TeacherImport::Outcome::Unreadable;
+    result.message = unreadableListMessage(workbook.error());
+    return result;
+  }
+  return importTeachers(workbook.value(), subjectNames);
+}
+
+void applyTeacherImport(SchoolModel& model, const TeacherImport& found) {
+  int j = 1;
+  for (const ImportedTeacher& teacher : found.teachers) {
+    if (j > kMaxTeachers) break;
+    model.teachers[std::size_t(j)].name = teacher.name;
+    if (teacher.subject > 0) model.teachers[std::size_t(j)].subject = teacher.subject;
+    ++j;
+  }
+  model.teacherCount = std::max(model.teacherCount, j - 1);
 }
 
 TeacherImport importTeachers(const WorkbookText& workbook, const SubjectNameTable& subjectNames) {

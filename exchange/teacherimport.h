@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schoolmodel.h"
+#include "xls/xlsresult.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 namespace kelvora {
 
 struct WorkbookText;
+struct ReadLimits;
 
 // Names of the subjects as the model keeps them: subjectNames[s][0..3].
 using SubjectNameTable = std::array<std::array<QString, kSubjectNameVariants>, kSubjects>;
@@ -24,6 +26,7 @@ struct ImportedTeacher {
 // teachers[j - 1] and shows `message`.
 struct TeacherImport {
   enum class Outcome {
+    Unreadable,    // the file could not be read as a workbook: nothing is imported
     NoNameColumn,  // no header for the name: nothing is imported
     Full,          // a 255th row came: teachers 1 to 254 are imported, nothing else changes
     Complete,      // every row imported; the grid rows after them are reset
@@ -39,11 +42,27 @@ struct TeacherImport {
   std::array<int, 3> columns{kNotFound, kNotFound, kNotFound};  // name, subject, rank
 };
 
+// What the import reads of a teacher list (.xlsx or .xls): the first nine
+// worksheets, rows up to 65536, at most 1000000 cells and 64 MiB of
+// workbook content. A list past these ends with a message saying so.
+const ReadLimits& teacherListLimits();
+
+// The message for a file the import cannot read, by the reader's error:
+// "无法读取该文件：" and what is wrong with it (encrypted, not a spreadsheet,
+// damaged, a format not read, too large, missing) and what to do.
+QString unreadableListMessage(XlsError error);
+
 // Reads a teacher list: finds the header row by its keywords on sheets 1 to
 // 9, rows 1 to 5, columns 1 to 29, then takes one teacher per row below it
-// until a row whose name, subject and rank cells are all empty. A file that
-// cannot be read as a workbook ends like one without a name header.
+// until a row whose name, subject and rank cells are all empty. A header
+// cell's blanks (ordinary and full-width) do not count. A file that cannot
+// be read as a workbook ends as Unreadable with the message saying why.
 TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjectNames);
 TeacherImport importTeachers(const WorkbookText& workbook, const SubjectNameTable& subjectNames);
+
+// Stores the imported teachers into the model: teacher j takes the name of
+// teachers[j - 1] and, when its subject matched, the subject; the teacher
+// count grows to cover them. Nothing changes unless teachers were imported.
+void applyTeacherImport(SchoolModel& model, const TeacherImport& found);
 
 }  // namespace kelvora

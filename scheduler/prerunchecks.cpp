@@ -1,8 +1,14 @@
 #include "prerunchecks.h"
 
+#include "scheduler.h"
+#include "schedulerinput.h"
 #include "teachingunits.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 namespace kelvora {
 
@@ -15,6 +21,99 @@ constexpr int kHeavyWeekPerMille = 666;
 bool above(int value, int perMille, int of) { return value * 1000 > perMille * of; }
 
 QString num(int n) { return QString::number(n); }
+
+// Slots of a class holding a preset lesson of a subject.
+std::uint64_t presetLessonSlots(const SchedulerInput::ClassData& cls) {
+  std::uint64_t held = 0;
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (cls.presets[static_cast<std::size_t>(t)] >= 1 && cls.presets[static_cast<std::size_t>(t)] <= kScheduledSubjects)
+      held |= std::uint64_t{1} << t;
+  return held;
+}
+
+// Lessons of a subject still to place after its presets.
+int toPlace(const SchedulerInput::ClassData& cls, int s) {
+  return std::max(0, cls.demand[static_cast<std::size_t>(s)] - cls.presetCount[static_cast<std::size_t>(s)]);
+}
+
+// A class with more lessons than free teaching slots, or with more lessons
+// bound to the mornings (afternoons) than free slots there.
+std::optional<PreRunMessage> slotShortage(const SchedulerInput& input) {
+  for (int c = 0; c < input.classCount(); ++c) {
+    const SchedulerInput::ClassData& cls = input.classData(c);
+    const std::uint64_t free = cls.usableSlots & ~presetLessonSlots(cls);
+    int lessons = 0;
+    for (int s = 1; s <= kScheduledSubjects; ++s) lessons += toPlace(cls, s);
+    const int room = std::popcount(free);
+    if (lessons > room)
+      return PreRunMessage{PreRunCheck::ClassSlots, false,
+                           QStringLiteral("%1有 %2 节课要排，但除去不排和预设的时段只剩 %3 个可排时段，请减少该班课时或修改预设")
+                               .arg(input.classLabel(c)).arg(lessons).arg(room)};
+    // Passes 2 and 4 keep to the mornings, 3 and 5 to the afternoons.
+    for (const auto& [passes, half] : {std::pair{std::array{2, 4}, QStringLiteral("上午")},
+                                      std::pair{std::array{3, 5}, QStringLiteral("下午")}}) {
+      int bound = 0;
+      std::uint64_t region = 0;
+      QStringList subjects;
+      for (int s = 1; s <= kScheduledSubjects; ++s) {
+        const int pass = SchedulerInput::passFor(cls.rules[static_cast<std::size_t>(s)],
+                                                 cls.teacher[static_cast<std::size_t>(s)] != 0);
+        if ((pass != passes[0] && pass != passes[1]) || toPlace(cls, s) == 0) continue;
+        const Scheduler::PassShape& shape = Scheduler::passShape(pass);
+        std::uint64_t slotsOfPass = shape.range & free;
+        if (shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied) slotsOfPass &= ~cls.lastAfternoonSlots;
+        region |= slotsOfPass;
+        bound += toPlace(cls, s);
+        subjects << input.subjectName(s);
+      }
+      if (bound > std::popcount(region))
+        return PreRunMessage{PreRunCheck::HalfDaySlots, false,
+                             QStringLiteral("%1只能排在%2的课（%3）有 %4 节，但%2只剩 %5 个可排时段，请修改排课规则、教学计划或预设")
+                                 .arg(input.classLabel(c), half, subjects.join(QStringLiteral("、")))
+                                 .arg(bound)
+                                 .arg(std::popcount(region))};
+    }
+  }
+  return std::nullopt;
+}
+
+// "周一第四节": the day, and the period among the class's teaching periods of that day.
+QString presetSlotText(const SchedulerInput::ClassData& cls, int t) {
+  static const QString days = QStringLiteral("一二三四五六日");
+  static const QString periods = QStringLiteral("一二三四五六七");
+  const int d = t / kPeriodsPerDay;
+  const std::uint64_t before = cls.teachingSlots & (std::uint64_t{0x7F} << (d * kPeriodsPerDay)) &
+                               ((std::uint64_t{2} << t) - 1);
+  const int period = std::clamp(std::popcount(before), 1, kPeriodsPerDay);
+  return QStringLiteral("周") + days[d] + QStringLiteral("第") + periods[period - 1] + QStringLiteral("节");
+}
+
+// One teacher fixed by presets in two classes at the same time.
+std::optional<PreRunMessage> presetClash(const SchedulerInput& input) {
+  for (int t = 0; t < kWeekSlots; ++t) {
+    std::array<int, kTeacherRecords> classOf;
+    classOf.fill(-1);
+    for (int c = 0; c < input.classCount(); ++c) {
+      const SchedulerInput::ClassData& cls = input.classData(c);
+      const int preset = cls.presets[static_cast<std::size_t>(t)];
+      if (preset < 1 || preset > kScheduledSubjects) continue;
+      const int m = cls.teacher[static_cast<std::size_t>(preset)];
+      if (m == 0) continue;
+      int& first = classOf[static_cast<std::size_t>(m)];
+      if (first < 0) {
+        first = c;
+        continue;
+      }
+      const QString name = input.teacherName(m).trimmed();
+      return PreRunMessage{PreRunCheck::PresetClash, false,
+                           QStringLiteral("教师%1在%2同时预设在%3和%4，请修改预设或任课分配")
+                               .arg(name.isEmpty() ? QString::number(m) + QStringLiteral("号") : name,
+                                    presetSlotText(input.classData(first), t), input.classLabel(first),
+                                    input.classLabel(c))};
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -106,6 +205,10 @@ std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
   if (smallest < 3) ask(PreRunCheck::Q4, QStringLiteral("有教师周课时小于3，您确定需要这样排课吗？"));
   if (2 * sum < teachingUnits - 1)
     return refuse(PreRunCheck::M4, QStringLiteral("由于大部分课程未分配，无法执行，请分配任教学科"));
+
+  const SchedulerInput input(model);
+  for (const auto& proof : {slotShortage(input), presetClash(input)})
+    if (proof) return refuse(proof->check, proof->text);
   return out;
 }
 

@@ -36,7 +36,12 @@ struct TeacherRow {
   int weeklyPeriods = 0;
 };
 
-enum class PreRunCheck { M1, M2, M3, M4, Q1, Q2, Q3, Q4 };
+// M1..M4 and Q1..Q4 weigh the teachers' loads. The proofs that follow refuse
+// a school no timetable can hold, before any attempt: ClassSlots, a class with
+// more lessons than free teaching slots; HalfDaySlots, a class whose
+// morning-only (or afternoon-only) lessons outnumber its free mornings (or
+// afternoons); PresetClash, one teacher preset in two classes at once.
+enum class PreRunCheck { M1, M2, M3, M4, Q1, Q2, Q3, Q4, ClassSlots, HalfDaySlots, PresetClash };
 
 struct PreRunMessage {
   PreRunCheck check = PreRunCheck::M1;
@@ -48,7 +53,8 @@ struct PreRunMessage {
 // The checks before a run, teacher rows first, then the whole staff. The
 // answers only decide whether later questions are shown, never what is
 // checked, so the result is fixed up front: every question in check order,
-// ending with the first refusal if there is one.
+// ending with the first refusal if there is one. The load checks come first,
+// then the proofs.
 std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
                                           const std::vector<TeacherRow>& rows,
                                           int teachingUnits);

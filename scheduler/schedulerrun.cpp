@@ -17,11 +17,21 @@ int lessonsToPlace(const SchedulerInput& input) {
 // Repair steps between two looks at the other workers and two progress reports.
 constexpr std::uint64_t kRepairChunk = 2048;
 
+// The repair's patience: restarts without a new low, one for every so many
+// lessons of the school, within these bounds.
+constexpr int kGiveUpLessons = 200;
+constexpr int kGiveUpLeast = 8;
+constexpr int kGiveUpMost = 64;
+
 }  // namespace
 
 std::uint64_t SchedulerRun::attemptBudgetFor(const SchedulerInput& input) {
   constexpr int kPlacements = 1 << 19;
   return static_cast<std::uint64_t>(std::clamp(kPlacements / std::max(lessonsToPlace(input), 1), 8, 1024));
+}
+
+std::uint64_t SchedulerRun::repairGiveUpFor(int lessonsToPlace) {
+  return static_cast<std::uint64_t>(std::clamp(lessonsToPlace / kGiveUpLessons, kGiveUpLeast, kGiveUpMost));
 }
 
 SchedulerRun::SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uint64_t seed, int threads,
@@ -34,7 +44,8 @@ SchedulerRun::SchedulerRun(std::shared_ptr<const SchedulerInput> input, std::uin
       // A restart usually needs about one step per missing lesson; one that
       // went astray, or finds no new low for a while, starts afresh.
       repairStepLimit_(std::max<std::uint64_t>(20000, 20 * static_cast<std::uint64_t>(lessons_))),
-      repairStallLimit_(std::max<std::uint64_t>(2000, static_cast<std::uint64_t>(lessons_))) {
+      repairStallLimit_(std::max<std::uint64_t>(2000, static_cast<std::uint64_t>(lessons_))),
+      repairGiveUp_(repairGiveUpFor(lessons_)) {
   shown_.timetable.resize(input_->classCount());
 }
 
@@ -182,6 +193,8 @@ void SchedulerRun::decide() {
     return;
   }
   shown_.phase = Phase::Repair;
+  lowest_ = lessons_ - bestPlaced_;
+  lowestTimetable_ = bestTimetable_;
   show(bestAttempt_, {AttemptOutcome::Stuck, 0, -1, 0, bestPlaced_, {}}, bestTimetable_);
 }
 
@@ -195,35 +208,82 @@ void SchedulerRun::runRepairs(SchedulerRandom& random) {
     repair.load(bestTimetable_);  // fixed since the attempts ended
     std::uint64_t reported = 0;
     TimetableRepair::Outcome outcome = TimetableRepair::Outcome::StepLimit;
+    bool overtaken = false;
     for (;;) {
       outcome = repair.run(random, std::min(kRepairChunk, repairStepLimit_ - repair.steps()), stop_);
       if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= repairStepLimit_) break;
       // A lower restart ended the repair: this one cannot change the outcome.
-      if (restart > decidedRestart_.load(std::memory_order_acquire)) break;
-      publishRepair(restart, outcome, repair, repair.steps() - reported);
+      if (restart > decidedRestart_.load(std::memory_order_acquire)) {
+        overtaken = true;
+        break;
+      }
+      publishRepair(repair, repair.steps() - reported);
       reported = repair.steps();
     }
-    publishRepair(restart, outcome, repair, repair.steps() - reported);
+    if (overtaken || outcome == TimetableRepair::Outcome::Stopped)
+      publishRepair(repair, repair.steps() - reported);
+    else
+      judgeRestart(restart, outcome, repair, repair.steps() - reported);
   }
 }
 
-void SchedulerRun::publishRepair(std::uint64_t restart, TimetableRepair::Outcome outcome,
-                                 const TimetableRepair& repair, std::uint64_t newSteps) {
+// Progress while a restart runs: the fewest lessons missing that anybody has
+// seen, until the repair has ended.
+void SchedulerRun::publishRepair(const TimetableRepair& repair, std::uint64_t newSteps) {
   const std::lock_guard lock(mutex_);
   shown_.repairSteps += newSteps;
-  if (outcome == TimetableRepair::Outcome::Completed || outcome == TimetableRepair::Outcome::Exhausted) {
-    if (restart >= decidedRestart_.load(std::memory_order_relaxed)) return;
-    decidedRestart_.store(restart, std::memory_order_release);
-    decision_ = Decision::Repair;
-    shown_.timetable = repair.timetable();
-    shown_.unplaced = repair.missing();
-  } else {
-    if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) return;  // the decided one stays shown
-    if (repair.bestMissing() >= shown_.unplaced) return;
-    shown_.timetable = repair.best();
-    shown_.unplaced = repair.bestMissing();
-  }
+  if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) return;  // the decided one stays shown
+  if (repair.bestMissing() >= shown_.unplaced) return;
+  shown_.timetable = repair.best();
+  shown_.unplaced = repair.bestMissing();
   shown_.result = repairResult(shown_.unplaced);
+  ++shown_.version;
+}
+
+// A restart has ended; the restarts are judged in their order, each as soon
+// as every lower one has been.
+void SchedulerRun::judgeRestart(std::uint64_t restart, TimetableRepair::Outcome outcome,
+                                const TimetableRepair& repair, std::uint64_t newSteps) {
+  const bool ends = outcome == TimetableRepair::Outcome::Completed || outcome == TimetableRepair::Outcome::Exhausted;
+  {
+    const std::lock_guard lock(mutex_);
+    shown_.repairSteps += newSteps;
+    if (restart >= decidedRestart_.load(std::memory_order_relaxed)) return;
+    RestartEnd& end = ended_[restart];
+    end.ends = ends;
+    // The state it ended in when that ends the repair, else its fullest.
+    end.missing = ends ? repair.missing() : repair.bestMissing();
+    end.timetable = ends ? repair.timetable() : repair.best();
+    while (decidedRestart_.load(std::memory_order_relaxed) == kUndecided) {
+      const auto next = ended_.find(nextJudged_);
+      if (next == ended_.end()) break;
+      const std::uint64_t judged = nextJudged_++;
+      ++shown_.repairRestarts;
+      if (next->second.ends) {
+        endRepair(judged, next->second.timetable, next->second.missing);
+      } else {
+        if (next->second.missing < lowest_) {
+          lowest_ = next->second.missing;
+          lowestTimetable_ = std::move(next->second.timetable);
+          sinceLowest_ = 0;
+        } else {
+          ++sinceLowest_;
+        }
+        if (sinceLowest_ >= repairGiveUp_) endRepair(judged, lowestTimetable_, lowest_);
+      }
+      ended_.erase(next);
+    }
+    if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) ended_.clear();
+  }
+}
+
+// Ends the repair with restart `restart`, showing `timetable`. Under the lock.
+void SchedulerRun::endRepair(std::uint64_t restart, const Timetable& timetable, int missing) {
+  decidedRestart_.store(restart, std::memory_order_release);
+  decision_ = Decision::Repair;
+  shown_.timetable = timetable;
+  shown_.unplaced = missing;
+  shown_.result = repairResult(missing);
   ++shown_.version;
 }
 
@@ -272,6 +332,7 @@ bool SchedulerRun::latest(Snapshot& into) const {
   into.phase = shown_.phase;
   into.attempts = shown_.attempts;
   into.repairSteps = shown_.repairSteps;
+  into.repairRestarts = shown_.repairRestarts;
   into.elapsed = shown_.state == State::Running ? elapsedLocked() : shown_.elapsed;
   into.hasTimetable = shown_.hasTimetable;
   into.attempt = shown_.attempt;

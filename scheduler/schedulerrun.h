@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,11 +34,13 @@ namespace kelvora {
 // lowest-numbered of equals): it moves placed lessons to make room for the
 // missing ones (TimetableRepair). Its restarts r = 0, 1, ... are seeded with
 // seed + budget + r and take up to repairStepLimit() steps each, fewer when
-// they stall; the run ends with the lowest-numbered restart that places every
-// lesson, or that is left only with lessons no timetable can hold
-// (State::Incomplete). So how a run ends depends on the seed alone, not on
-// timing or the number of threads; a run that is stopped shows the furthest
-// it got by then.
+// they stall. The restarts are judged in their order: the first that places
+// every lesson, or that is left only with lessons no timetable can hold, ends
+// the run; so does the first after which repairGiveUp() restarts in a row
+// found no new lowest count of missing lessons (State::Incomplete, with the
+// fullest timetable found, the earliest of equals). So how a run ends depends
+// on the seed alone, not on timing or the number of threads, and every run
+// ends by itself; a run that is stopped shows the furthest it got by then.
 //
 // A stop takes effect between attempts and between repair steps. The window
 // polls latest() and applies what it gets in one step, so nobody sees a
@@ -49,7 +52,7 @@ class SchedulerRun {
     Completed,   // the timetable is complete
     Failed,      // the timetable is the failed attempt; result.message says why (failures 1 to 3)
     Stopped,     // stopped by the user; the timetable is the last attempt, or the repair's best so far
-    Incomplete,  // the repair placed all it can: unplacedLessons lists the lessons no timetable can hold
+    Incomplete,  // the repair gave up: the fullest timetable found, unplacedLessons lists what it lacks
   };
   enum class Phase : std::uint8_t { Attempts, Repair };
 
@@ -58,6 +61,7 @@ class SchedulerRun {
     Phase phase = Phase::Attempts;
     std::uint64_t attempts = 0;         // attempts finished so far
     std::uint64_t repairSteps = 0;      // repair steps taken so far, all workers
+    std::uint64_t repairRestarts = 0;   // repair restarts judged so far
     std::chrono::milliseconds elapsed{0};
     bool hasTimetable = false;          // false until an attempt finished: nothing to apply
     std::uint64_t attempt = 0;          // number k of the attempt shown, or the one the repair started from
@@ -96,6 +100,12 @@ class SchedulerRun {
   int threadCount() const { return threadCount_; }
   std::uint64_t attemptBudget() const { return attemptBudget_; }
   std::uint64_t repairStepLimit() const { return repairStepLimit_; }
+  std::uint64_t repairGiveUp() const { return repairGiveUp_; }
+
+  // Restarts in a row without a new lowest count of missing lessons before
+  // the repair gives up: more for larger schools, whose restarts each settle
+  // fewer of the missing lessons.
+  static std::uint64_t repairGiveUpFor(int lessonsToPlace);
 
   // The attempts a run makes before the repair takes over: about half a
   // million lesson placements' worth, so that the attempts keep schools they
@@ -117,8 +127,10 @@ class SchedulerRun {
   void show(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
   void runRepairs(SchedulerRandom& random);
   void publish(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
-  void publishRepair(std::uint64_t restart, TimetableRepair::Outcome outcome, const TimetableRepair& repair,
-                     std::uint64_t newSteps);
+  void publishRepair(const TimetableRepair& repair, std::uint64_t newSteps);
+  void judgeRestart(std::uint64_t restart, TimetableRepair::Outcome outcome, const TimetableRepair& repair,
+                    std::uint64_t newSteps);
+  void endRepair(std::uint64_t restart, const Timetable& timetable, int missing);
   void finish();
   AttemptResult repairResult(int missing) const;
   std::chrono::milliseconds elapsedLocked() const;
@@ -130,6 +142,7 @@ class SchedulerRun {
   const int lessons_;  // lessons an attempt places when it completes
   const std::uint64_t repairStepLimit_;
   const std::uint64_t repairStallLimit_;
+  const std::uint64_t repairGiveUp_;
   std::vector<std::thread> workers_;
   std::atomic<std::uint64_t> nextAttempt_{0};
   std::atomic<std::uint64_t> decided_{kUndecided};  // lowest attempt that completed or failed
@@ -149,6 +162,19 @@ class SchedulerRun {
   Timetable bestTimetable_;             // the attempt the repair starts from
   std::vector<std::pair<std::uint64_t, AttemptResult>> failures_;  // attempts that met failure 2 or 3
   std::unique_ptr<const RepairPlan> plan_;
+  // Restarts that ended but wait for a lower one to be judged first: the
+  // fewest lessons each left missing and that timetable; none that ended the
+  // repair (Completed, Exhausted) is kept past its judging.
+  struct RestartEnd {
+    bool ends = false;
+    int missing = 0;
+    Timetable timetable;
+  };
+  std::map<std::uint64_t, RestartEnd> ended_;
+  std::uint64_t nextJudged_ = 0;  // the lowest restart not judged yet
+  int lowest_ = 0;                // fewest missing so far in restart order, from the attempt's
+  Timetable lowestTimetable_;
+  std::uint64_t sinceLowest_ = 0;  // restarts judged since the last new lowest
   bool planStarted_ = false;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};

@@ -24,7 +24,8 @@ QString regionWords(int pass) {
 
 QString teacherWords(const SchedulerInput& input, int teacher) {
   const QString name = input.teacherName(teacher).trimmed();
-  return u"教师"_s + (name.isEmpty() ? QString::number(teacher) + u"号"_s : name);
+  if (name.isEmpty()) return u"教师%1号"_s.arg(teacher);
+  return name.startsWith(u"教师"_s) ? name : u"教师"_s + name;
 }
 
 // The region the pairs of a shortage share, or "" when they differ.
@@ -91,7 +92,7 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
   if (teacherBusy == total) return u"%1在所有可排的%2时段都已有课"_s.arg(teacher, region);
   if (classBusy == total) return u"本班所有可排的%1时段都已排了别的课"_s.arg(region);
   if (ownRules == total) return u"所有可排的%1时段当天或当半天都已有这门课"_s.arg(region);
-  if (free > 0) return u"还有可排的%1时段，但调整的时间不够，没来得及排入"_s.arg(region);
+  if (free > 0) return u"还有可排的%1时段，但多次调整仍未能排入"_s.arg(region);
   QStringList parts;
   if (classBusy > 0) parts << u"%1 个本班已有别的课"_s.arg(classBusy);
   if (teacherBusy > 0) parts << u"%1 个%2已有课"_s.arg(teacherBusy).arg(teacher);

@@ -395,20 +395,15 @@ void Form1::applyRunSnapshot() {
 }
 
 namespace {
-// What is still missing at the end of an unfinished repair, one line a class
-// and subject, at most `lines` of them.
-QString unplacedText(const SchedulerRun::Snapshot& s, int lines) {
+// What is still missing at the end of an unfinished repair: the count, which
+// is the sum of the list, and with `list` one line a class and subject, every
+// one of them (a long list scrolls in the message box).
+QString unplacedText(const SchedulerRun::Snapshot& s, bool list) {
   int total = 0;
   for (const auto& lesson : s.unplacedLessons) total += lesson.count;
   QString text = QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
-  int shown = 0;
-  for (const auto& lesson : s.unplacedLessons) {
-    if (shown++ == lines) {
-      text += QStringLiteral("\n……");
-      break;
-    }
-    text += u'\n' + lesson.text;
-  }
+  if (list)
+    for (const auto& lesson : s.unplacedLessons) text += u'\n' + lesson.text;
   return text;
 }
 }  // namespace
@@ -431,7 +426,7 @@ void Form1::showRunProgress() {
         Picture7->showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
       break;
     case SchedulerRun::State::Incomplete:
-      Picture7->showRunStatus(unplacedText(s, 0) + QStringLiteral("，用时 %1 秒").arg(seconds));
+      Picture7->showRunStatus(unplacedText(s, false) + QStringLiteral("，用时 %1 秒").arg(seconds));
       break;
     case SchedulerRun::State::Failed:
       Picture7->showRunStatus(QStringLiteral("排课失败：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
@@ -455,7 +450,7 @@ void Form1::Timer1_Timer() {
   run_->wait();
   applyRunSnapshot();
   const QString message = runView_->snapshot.result.message;
-  const QString missing = unplacedText(runView_->snapshot, 20);
+  const QString missing = unplacedText(runView_->snapshot, true);
   run_.reset();
   if (state == SchedulerRun::State::Completed) {
     pageButtonClick(8);
@@ -549,7 +544,7 @@ void Form1::stopScheduling() {
   // A repair stopped before it finished says which lessons are still missing.
   if (wasRepairing && runView_ && runView_->snapshot.state == SchedulerRun::State::Stopped &&
       !runView_->snapshot.unplacedLessons.empty())
-    dialogs().message(unplacedText(runView_->snapshot, 20));
+    dialogs().message(unplacedText(runView_->snapshot, true));
 }
 
 void Form1::exitProgram() {

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace kelvora {
@@ -13,7 +15,20 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
                                  const QString& title) {
   QMessageBox box(parent_);
   box.setWindowTitle(title);
-  box.setText(text);
+  // A long list (lessons that did not fit, say) would run off the screen: its
+  // first line heads the box, the rest scrolls below it.
+  constexpr int kLongMessageLines = 15;
+  if (text.count(u'\n') >= kLongMessageLines) {
+    const qsizetype firstBreak = text.indexOf(u'\n');
+    box.setText(text.left(firstBreak));
+    auto* rest = new QPlainTextEdit(text.mid(firstBreak + 1), &box);
+    rest->setReadOnly(true);
+    rest->setMinimumSize(560, 320);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+      grid->addWidget(rest, grid->rowCount(), 0, 1, grid->columnCount());
+  } else {
+    box.setText(text);
+  }
   switch (icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;

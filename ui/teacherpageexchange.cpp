@@ -17,16 +17,19 @@ namespace kelvora {
 
 namespace {
 const QString kAllocationFilter = QStringLiteral("*.mkl(分配表) (*.mkl)");
+const QString kTeacherListFilter = QStringLiteral("*.xls;*.xlsx(Excel电子表格类型) (*.xls *.xlsx)");
 }  // namespace
 
 void TeacherPage::Command12_Click() {
   const auto path = dialogs().openFile(QStringLiteral("请选择一个记录有该校教师资料的文件"),
-                                       QStringLiteral("*.xls(Excel电子表格类型) (*.xls)"));
+                                       kTeacherListFilter);
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TeacherImport found = importTeachers(*path, model().subjectNames);
   QApplication::restoreOverrideCursor();
-  if (found.outcome == TeacherImport::Outcome::NoNameColumn) {
+  // An unreadable file says what is wrong with it; a readable one without a
+  // name header asks for the header.
+  if (found.outcome == TeacherImport::Outcome::Unreadable || found.outcome == TeacherImport::Outcome::NoNameColumn) {
     dialogs().message(found.message, MessageButtons::Ok, MessageIcon::Critical);
     return;
   }
@@ -39,18 +42,16 @@ void TeacherPage::applyImport(const TeacherImport& found) {
   // The editors and the pop-up may be showing a row whose teacher changes.
   hideEditors();
   Picture6->hide();
-  // Rows are written by position, whatever order the grid was sorted into;
-  // the teaching columns stay as they are.
+  // The model takes the teachers as the command line's import does; the
+  // grid rows are written by position, whatever order the grid was sorted
+  // into, and the teaching columns stay as they are.
+  applyTeacherImport(m, found);
   int j = 1;
   for (const ImportedTeacher& teacher : found.teachers) {
     if (j >= MSFLS->rows()) break;
-    m.teachers[std::size_t(j)].name = teacher.name;
     MSFLS->setText(j, 1, teacher.name);
     MSFLS->setText(j, 0, QString::number(j));
-    if (teacher.subject > 0) {
-      m.teachers[std::size_t(j)].subject = teacher.subject;
-      MSFLS->setText(j, 2, teacher.subjectText);
-    }
+    if (teacher.subject > 0) MSFLS->setText(j, 2, teacher.subjectText);
     ++j;
   }
   // A full list leaves the rows after it alone.

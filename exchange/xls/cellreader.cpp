@@ -7,19 +7,22 @@
 #include "celltext.h"
 #include "compoundfile.h"
 #include "continuedreader.h"
+#include "numberformat.h"
 #include "sharedstringtable.h"
+#include "xlsx/xlsxreader.h"
 
-#include <QFile>
-
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <set>
 
 namespace kelvora {
 
 namespace {
 
-// Larger files than this are not timetables or staff lists.
-
 XlsFailure corrupt(const QString& what) { return xlsFailure(XlsError::Corrupt, what); }
+
+constexpr std::uint16_t kDate1904 = 0x0022;
 
 struct SheetEntry {
   std::uint32_t offset = 0;
@@ -27,12 +30,29 @@ struct SheetEntry {
   QString name;
 };
 
+// What the globals say about showing numbers: the kind of each cell format
+// and the date system.
+struct NumberFormats {
+  std::vector<DateKind> xfKinds;  // by XF index
+  bool date1904 = false;
+
+  QString text(double value, int xf) const {
+    const DateKind kind = xf >= 0 && std::size_t(xf) < xfKinds.size() ? xfKinds[std::size_t(xf)] : DateKind::None;
+    return serialText(value, kind, date1904);
+  }
+};
+
+XlsFailure tooMany(const QString& what) { return xlsFailure(XlsError::TooLarge, what); }
+
 class SheetParser {
  public:
-  SheetParser(QByteArrayView stream, int biff, const SharedStringTable& sst, CodePageText& codePage)
-      : stream_(stream), biff_(biff), sst_(sst), codePage_(codePage) {}
+  SheetParser(QByteArrayView stream, int biff, const SharedStringTable& sst, CodePageText& codePage,
+              const NumberFormats& formats, const ReadLimits& limits, qint64& cells)
+      : stream_(stream), biff_(biff), sst_(sst), codePage_(codePage), formats_(formats), limits_(limits),
+        cells_(cells) {}
 
-  void parse(qsizetype bof, SheetText& sheet) {
+  // False when the sheet holds more cells than the limits allow.
+  bool parse(qsizetype bof, SheetText& sheet) {
     RecordCursor cursor(stream_, bof);
     cursor.next();  // the BOF
     int depth = 0;
@@ -43,10 +63,11 @@ class SheetParser {
         continue;
       }
       if (id == biff::kEof) {
-        if (depth-- == 0) return;
+        if (depth-- == 0) return true;
         continue;
       }
       if (depth > 0 || id == biff::kContinue) continue;
+      if (!count(*record)) return false;
       if (id == biff::kString) {
         if (pending_) {
           std::vector<QByteArrayView> segments{record->body};
@@ -63,9 +84,30 @@ class SheetParser {
       if (id != biff::kShrFmla && id != biff::kArray && id != biff::kTable) pending_.reset();
       cell(*record, sheet);
     }
+    return true;
   }
 
  private:
+  // Counts the cell entries of a record against the limits.
+  bool count(const BiffRecord& record) {
+    const qsizetype size = record.body.size();
+    qint64 entries = 0;
+    switch (record.id) {
+      case biff::kMulRk: entries = std::max<qsizetype>(0, (size - 6) / 6); break;
+      case biff::kMulBlank: entries = std::max<qsizetype>(0, (size - 6) / 2); break;
+      case biff::kLabelSst: case biff::kLabel: case biff::kRString: case biff::kNumber: case biff::kRk:
+      case biff::kBoolErr: case biff::kFormula: case biff::kBlank:
+        entries = 1;
+        if (size >= 2 && le16(record.body.data()) + 1 > limits_.rows) return false;
+        break;
+      default: return true;
+    }
+    cells_ += entries;
+    return cells_ <= limits_.cells;
+  }
+
+  int xfOf(QByteArrayView b) const { return b.size() >= 6 ? le16(b.data() + 4) : -1; }
+
   QString stringText(const std::vector<QByteArrayView>& segments) {
     if (biff_ == 8) {
       ContinuedReader reader(segments);
@@ -108,10 +150,10 @@ class SheetParser {
         sheet.set(row, col, labelText(b));
         break;
       case biff::kNumber:
-        if (b.size() >= 14) sheet.set(row, col, numberText(leDouble(b.data() + 6)));
+        if (b.size() >= 14) sheet.set(row, col, formats_.text(leDouble(b.data() + 6), xfOf(b)));
         break;
       case biff::kRk:
-        if (b.size() >= 10) sheet.set(row, col, numberText(rkValue(le32(b.data() + 6))));
+        if (b.size() >= 10) sheet.set(row, col, formats_.text(rkValue(le32(b.data() + 6)), xfOf(b)));
         break;
       case biff::kBoolErr:
         if (b.size() >= 8) sheet.set(row, col, boolErrText(le8(b.data() + 6), le8(b.data() + 7) != 0));
@@ -122,14 +164,15 @@ class SheetParser {
         const int first = le16(b.data() + 2) + 1;
         const qsizetype count = (b.size() - 6) / 6;
         for (qsizetype i = 0; i < count; ++i)
-          sheet.set(mulRow, first + static_cast<int>(i), numberText(rkValue(le32(b.data() + 4 + 6 * i + 2))));
+          sheet.set(mulRow, first + static_cast<int>(i),
+                    formats_.text(rkValue(le32(b.data() + 4 + 6 * i + 2)), le16(b.data() + 4 + 6 * i)));
         break;
       }
       case biff::kFormula: {
         if (b.size() < 14) break;
         const char* v = b.data() + 6;
         if (le16(v + 6) != 0xFFFF) {
-          sheet.set(row, col, numberText(leDouble(v)));
+          sheet.set(row, col, formats_.text(leDouble(v), xfOf(b)));
         } else if (le8(v) == 0) {
           pending_ = std::make_pair(row, col);  // the text follows in a STRING record
         } else if (le8(v) == 1 || le8(v) == 2) {
@@ -146,20 +189,47 @@ class SheetParser {
   int biff_;
   const SharedStringTable& sst_;
   CodePageText& codePage_;
+  const NumberFormats& formats_;
+  const ReadLimits& limits_;
+  qint64& cells_;
   std::optional<std::pair<int, int>> pending_;
 };
 
+bool startsWithText(const QByteArray& file, const char* text) {
+  qsizetype at = file.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  while (at < file.size() && at < 512 && QChar::isSpace(uchar(file[at]))) ++at;
+  return file.mid(at, qsizetype(std::strlen(text))).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+// Files that spreadsheet programs save or open but this reader does not
+// take: web pages and XML spreadsheets saved under an .xls name.
+bool isOtherSpreadsheet(const QByteArray& file) {
+  const QByteArray head = file.left(4096).toLower();
+  if (startsWithText(file, "<?xml") && head.contains("urn:schemas-microsoft-com:office:spreadsheet")) return true;
+  return (startsWithText(file, "<") || startsWithText(file, "<!doctype")) &&
+         (head.contains("<table") || head.contains("<html"));
+}
+
+}  // namespace
+
+namespace {
+constexpr int kLastRow = 1048576;
+constexpr int kLastColumn = 16384;
+
+std::uint64_t cellKey(int row, int column) {
+  return static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint64_t>(column);
+}
 }  // namespace
 
 QString SheetText::text(int row, int column) const {
-  if (row < 1 || column < 1 || row > 0xFFFF || column > 0xFFFF) return {};
-  const auto it = cells_.find(static_cast<std::uint32_t>(row) << 16 | static_cast<std::uint32_t>(column));
+  if (row < 1 || column < 1 || row > kLastRow || column > kLastColumn) return {};
+  const auto it = cells_.find(cellKey(row, column));
   return it == cells_.end() ? QString() : it->second;
 }
 
 void SheetText::set(int row, int column, const QString& text) {
-  if (row < 1 || column < 1 || row > 0xFFFF || column > 0xFFFF) return;
-  const std::uint32_t key = static_cast<std::uint32_t>(row) << 16 | static_cast<std::uint32_t>(column);
+  if (row < 1 || column < 1 || row > kLastRow || column > kLastColumn) return;
+  const std::uint64_t key = cellKey(row, column);
   if (text.isEmpty()) {
     cells_.erase(key);
     return;
@@ -169,15 +239,17 @@ void SheetText::set(int row, int column, const QString& text) {
   lastColumn_ = std::max(lastColumn_, column);
 }
 
-XlsResult<WorkbookText> CellReader::readFile(const QString& path) {
+XlsResult<WorkbookText> CellReader::readFile(const QString& path, const ReadLimits& limits) {
   const auto data = readWorkbookFile(path);
   if (!data) return xlsFailure(data.error(), data.message());
-  return readData(data.value());
+  return readData(data.value(), limits);
 }
 
-XlsResult<WorkbookText> CellReader::readData(const QByteArray& file) {
-  if (file.startsWith("PK\x03\x04"))
-    return xlsFailure(XlsError::NotWorkbook, QStringLiteral("an Office Open XML (.xlsx) file, not an .xls workbook"));
+XlsResult<WorkbookText> CellReader::readData(const QByteArray& file, const ReadLimits& limits) {
+  // The content decides, whatever the file is called.
+  if (file.startsWith("PK\x03\x04") || file.startsWith("PK\x05\x06")) return readXlsx(file, limits);
+  if (isOtherSpreadsheet(file))
+    return xlsFailure(XlsError::Unsupported, QStringLiteral("a web page or XML spreadsheet, not a workbook file"));
   if (file.size() >= 4 && !file.startsWith("\xD0\xCF\x11\xE0")) {
     const std::uint16_t id = le16(file.constData());
     if (id == biff::kBofBiff2 || id == biff::kBofBiff3 || id == biff::kBofBiff4 || id == biff::kBof)
@@ -185,13 +257,17 @@ XlsResult<WorkbookText> CellReader::readData(const QByteArray& file) {
   }
   auto container = CompoundFile::read(file);
   if (!container) return container.failure();
+  // A password-protected .xlsx: the package sits encrypted in a compound file.
+  if (container->stream(QStringLiteral("EncryptedPackage")) || container->stream(QStringLiteral("EncryptionInfo")))
+    return xlsFailure(XlsError::Encrypted, QStringLiteral("an encrypted Office Open XML package"));
   const QByteArray* stream = container->stream(QStringLiteral("Workbook"));
   if (!stream) stream = container->stream(QStringLiteral("Book"));
   if (!stream) return xlsFailure(XlsError::NotWorkbook, QStringLiteral("compound file without a workbook stream"));
-  return readStream(*stream);
+  return readStream(*stream, limits);
 }
 
-XlsResult<WorkbookText> CellReader::readStream(const QByteArray& data) {
+XlsResult<WorkbookText> CellReader::readStream(const QByteArray& data, const ReadLimits& limits) {
+  if (data.size() > limits.bytes) return tooMany(QStringLiteral("the workbook stream is larger than the limit"));
   const QByteArrayView stream(data);
   RecordCursor cursor(stream);
   const auto bof = cursor.next();
@@ -209,6 +285,9 @@ XlsResult<WorkbookText> CellReader::readStream(const QByteArray& data) {
 
   std::vector<SheetEntry> entries;
   std::vector<QByteArrayView> sstSegments;
+  std::map<int, QString> formatCodes;
+  std::vector<int> xfFormats;
+  NumberFormats formats;
   bool ended = false;
   while (auto record = cursor.next()) {
     const QByteArrayView b = record->body;
@@ -219,6 +298,18 @@ XlsResult<WorkbookText> CellReader::readStream(const QByteArray& data) {
     if (record->id == biff::kFilePass)
       return xlsFailure(XlsError::Encrypted, QStringLiteral("the workbook is password-protected"));
     if (record->id == biff::kCodePage && b.size() >= 2 && result.biffVersion == 5) result.codePage = le16(b.data());
+    if (record->id == kDate1904 && b.size() >= 2) formats.date1904 = le16(b.data()) == 1;
+    if (record->id == biff::kXf && b.size() >= 4) xfFormats.push_back(le16(b.data() + 2));
+    if (record->id == biff::kFormat && b.size() >= 3) {
+      QString code;
+      if (result.biffVersion == 8) {
+        ContinuedReader reader({b.sliced(2)});
+        readUnicodeString(reader, false, code);
+      } else {
+        code = CodePageText(result.codePage).decode(b.sliced(3, std::min<qsizetype>(le8(b.data() + 2), b.size() - 3)));
+      }
+      formatCodes[le16(b.data())] = code;
+    }
     if (record->id == biff::kBoundSheet && b.size() >= 7) {
       SheetEntry entry;
       entry.offset = le32(b.data());
@@ -243,23 +334,32 @@ XlsResult<WorkbookText> CellReader::readStream(const QByteArray& data) {
   }
   if (!ended) return corrupt(QStringLiteral("the workbook globals end without EOF"));
 
+  for (const int format : xfFormats) {
+    const auto code = formatCodes.find(format);
+    formats.xfKinds.push_back(dateKindOfFormat(format, code == formatCodes.end() ? QString() : code->second));
+  }
+
   const SharedStringTable sst = SharedStringTable::parse(sstSegments);
   CodePageText codePage(result.codePage);
-  const std::vector<qsizetype> starts = substreamStarts(stream, cursor.offset());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  std::vector<qsizetype> starts = substreamStarts(stream, cursor.offset());
+  std::sort(starts.begin(), starts.end());
+  std::set<qsizetype> read;  // each substream is read once, however often the sheet list names it
+  qint64 cells = 0;
+  for (std::size_t i = 0; i < entries.size() && int(result.sheets.size()) < limits.sheets; ++i) {
     // The recorded offset is the authority; a stale one falls back to the
     // substream in the same position.
-    qsizetype at = -1;
-    for (const qsizetype s : starts)
-      if (s == entries[i].offset) at = s;
+    qsizetype at = std::binary_search(starts.begin(), starts.end(), qsizetype(entries[i].offset))
+                       ? qsizetype(entries[i].offset)
+                       : -1;
     if (at < 0 && i < starts.size()) at = starts[i];
     if (entries[i].type != 0) continue;
     SheetText sheet;
     sheet.name = entries[i].name;
-    if (at >= 0) {
+    if (at >= 0 && read.insert(at).second) {
       const auto sheetBof = RecordCursor(stream, at).peek();
-      if (sheetBof && sheetBof->body.size() >= 4 && le16(sheetBof->body.data() + 2) == biff::kWorksheet)
-        SheetParser(stream, result.biffVersion, sst, codePage).parse(at, sheet);
+      if (sheetBof && sheetBof->body.size() >= 4 && le16(sheetBof->body.data() + 2) == biff::kWorksheet &&
+          !SheetParser(stream, result.biffVersion, sst, codePage, formats, limits, cells).parse(at, sheet))
+        return tooMany(QStringLiteral("more than %1 cells or a row past %2").arg(limits.cells).arg(limits.rows));
     }
     result.sheets.push_back(std::move(sheet));
   }

@@ -12,7 +12,7 @@ XlsResult<QByteArray> readWorkbookFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  if (file.size() > kMaxFileSize) return xlsFailure(XlsError::Unsupported, QStringLiteral("file is too large"));
+  if (file.size() > kMaxFileSize) return xlsFailure(XlsError::TooLarge, QStringLiteral("file is too large"));
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError)
     return xlsFailure(XlsError::CannotRead, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));

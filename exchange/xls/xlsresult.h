@@ -18,6 +18,7 @@ enum class XlsError {
   Unsupported,  // a workbook kind this code does not handle (BIFF2-4, BIFF5 editing)
   Corrupt,      // the structure is damaged
   Invalid,      // the result would break a rule of the format; nothing was written
+  TooLarge,     // more content than the reader's limits allow
 };
 
 struct XlsFailure {

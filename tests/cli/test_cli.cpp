@@ -101,9 +101,12 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
   const QString done = path(QStringLiteral("done.kelvora"));
 
   // Nobody assigned: the checks refuse. Two presets of a one-period subject:
-  // the scheduler fails. 21 morning-only lessons for 20 mornings: the run ends
-  // with the lessons that cannot fit. The largest school does not finish
-  // within a millisecond: the time limit ends it.
+  // the scheduler fails. 21 morning-only lessons for 20 mornings, 25 lessons
+  // for the 23 slots that "NA" presets leave, one teacher preset in two
+  // classes at once: the checks refuse with the numbers. A school that passes
+  // the checks but cannot be finished ends by itself with the lessons that do
+  // not fit. The largest school does not finish within a millisecond: the
+  // time limit ends it.
   auto unstaffed = documentOf(buildSchool(SchoolSize::S));
   for (auto& row : unstaffed->model.assignment) row.fill(0);
   auto overPreset = documentOf(oneClass());
@@ -118,6 +121,17 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
   crowded->model.ruleFlags[0][RuleMorningOnly][Maths] = 1;
   crowded->model.assignment[Chinese][0] = 1;
   crowded->model.assignment[Maths][0] = 2;
+  auto naCrowded = documentOf(oneClass());
+  naCrowded->model.curriculumSchemes[0].periods[1][Chinese] = 15;
+  naCrowded->model.curriculumSchemes[0].periods[1][Sports] = 10;
+  naCrowded->model.assignment[Chinese][0] = 1;
+  naCrowded->model.assignment[Sports][0] = 2;
+  for (int k = 0; k < 12; ++k) setPreset(naCrowded->model, 0, k / 3 * 7 + 4 + k % 3, kSubjectNA);
+  auto clash = documentOf(buildSchool(SchoolSize::S));
+  clash->model.teachers[clash->model.assignment[Chinese][0]].name = u"张伟"_s;
+  ASSERT_EQ(clash->model.assignment[Chinese][0], clash->model.assignment[Chinese][1]);
+  setPreset(clash->model, 0, 3, Chinese);
+  setPreset(clash->model, 1, 3, Chinese);
   QFile broken(path(QStringLiteral("broken.kelvora")));
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("{\"format\": \"kelvora-school\", \"version\": 1, ");
@@ -127,7 +141,12 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
       {{u"schedule"_s, school, u"--seed"_s, u"7"_s, u"--out"_s, done}, 0, "排课完成"},
       {{u"schedule"_s, save(*unstaffed, u"unstaffed.kelvora"_s)}, 1, "由于大部分课程未分配"},
       {{u"schedule"_s, save(*overPreset, u"preset.kelvora"_s), u"--seed=1"_s}, 1, "超过数量"},
-      {{u"schedule"_s, save(*crowded, u"crowded.kelvora"_s)}, 1, "排课未完成"},
+      {{u"schedule"_s, save(*crowded, u"crowded.kelvora"_s)}, 1, "有 21 节，但上午只剩 20 个可排时段"},
+      {{u"schedule"_s, save(*naCrowded, u"na.kelvora"_s)}, 1,
+       "一<1>有 25 节课要排，但除去不排和预设的时段只剩 23 个可排时段"},
+      {{u"schedule"_s, save(*clash, u"clash.kelvora"_s)}, 1, "教师张伟在周一第四节同时预设在一<1>和一<2>"},
+      {{u"schedule"_s, save(*documentOf(infeasibleSchool(SchoolSize::S)), u"infeasible.kelvora"_s)}, 1,
+       "节课排不下"},
       {{u"schedule"_s, QStringLiteral(KELVORA_SOURCE_DIR "/bench/schools/XL.kelvora"), u"--time-limit"_s, u"0.001"_s},
        3, "已到时限"},
       {{u"schedule"_s, broken.fileName()}, 2, "JSON"},

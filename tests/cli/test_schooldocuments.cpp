@@ -26,6 +26,11 @@ TEST(ShippedSchoolDocuments, AreCurrent) {
     EXPECT_TRUE(fileBytes(path) == schoolDocumentJson(*benchmarkSchoolDocument(size)))
         << path.toStdString() << ": " << kRegenerate;
   }
+  for (const SchoolSize size : {SchoolSize::S, SchoolSize::L, SchoolSize::XL}) {
+    const QString path = source + QStringLiteral("/bench/schools/") + infeasibleSchoolFileName(size);
+    EXPECT_TRUE(fileBytes(path) == schoolDocumentJson(*infeasibleSchoolDocument(size)))
+        << path.toStdString() << ": " << kRegenerate;
+  }
   const auto sample = sampleSchoolDocument(source + QStringLiteral("/data"));
   ASSERT_TRUE(sample);
   const QString path = source + QStringLiteral("/data/") + kSampleSchoolFileName;

@@ -165,7 +165,7 @@ TEST(CellReader, ForeignAndLockedFilesGiveClearErrors) {
   };
   const Case cases[] = {
       {"password-protected", lockedFile.write().value(), XlsError::Encrypted},
-      {"xlsx renamed", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'z'), XlsError::NotWorkbook},
+      {"zip signature and garbage", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'z'), XlsError::Corrupt},
       {"text", QByteArray("姓名,科目\n王芳,语文\n").repeated(30), XlsError::NotWorkbook},
       {"empty", QByteArray(), XlsError::NotWorkbook},
       {"Excel 4 worksheet", record(0x0409, QByteArray(6, '\0')) + QByteArray(100, '\0'), XlsError::Unsupported},

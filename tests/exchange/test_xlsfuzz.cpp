@@ -3,6 +3,7 @@
 // a hang or a read outside a buffer (run this suite under AddressSanitizer).
 #include "cellreader.h"
 #include "compoundfile.h"
+#include "teacherimport.h"
 #include "timetabletemplates.h"
 #include "workbook.h"
 #include "xlstestutil.h"
@@ -107,4 +108,47 @@ TEST(XlsFuzz, DamagedWorkbookStreamsNeverCrashTheReaderOrTheEditor) {
     auto workbook = Workbook::fromStream(data);
     edit(workbook);
   }
+}
+
+namespace {
+
+// One worksheet of `rows` rows that the sheet list names `names` times.
+QByteArray repeatedSheetStream(int names, int rows) {
+  QByteArray globals = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+  const QByteArray name = QByteArray("\x02\x00\x01", 3) + le16(0x59D3) + le16(0x540D);  // 姓名
+  const qsizetype sheetAt = globals.size() + qsizetype(names) * (4 + 6 + name.size()) + 4;
+  for (int i = 0; i < names; ++i) globals += record(0x0085, le32(std::uint32_t(sheetAt)) + QByteArray(2, '\0') + name);
+  globals += record(0x000A, {});
+  QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 20; ++c)
+      sheet += record(0x027E, le16(std::uint32_t(r)) + le16(std::uint32_t(c)) + le16(15) + le32((std::uint32_t(r) << 2) | 2));
+  return globals + sheet + record(0x000A, {});
+}
+
+}  // namespace
+
+TEST(XlsFuzz, ASheetNamedManyTimesIsReadOnce) {
+  // 300 sheet entries on one substream of 20000 cells: each name gets a
+  // sheet, the substream is read for the first only.
+  const QByteArray stream = repeatedSheetStream(300, 1000);
+  const auto all = CellReader::readStream(stream);
+  ASSERT_TRUE(all.ok()) << all.message().toStdString();
+  ASSERT_EQ(all->sheets.size(), 300u);
+  EXPECT_EQ(all->sheets[0].cellCount(), 20000);
+  qint64 cells = 0;
+  for (const SheetText& sheet : all->sheets) cells += sheet.cellCount();
+  EXPECT_EQ(cells, all->sheets[0].cellCount());
+
+  // The teacher import lists only the nine sheets it looks at.
+  const auto nine = CellReader::readStream(stream, teacherListLimits());
+  ASSERT_TRUE(nine.ok());
+  EXPECT_EQ(nine->sheets.size(), 9u);
+
+  // A cell budget smaller than the one real sheet ends the read.
+  ReadLimits small;
+  small.cells = 19999;
+  const auto over = CellReader::readStream(stream, small);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(), XlsError::TooLarge);
 }

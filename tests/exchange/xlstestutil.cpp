@@ -1,3 +1,7 @@
+// libgsf (through GIO) names a struct member "signals", which Qt defines
+// as a macro: it has to come first.
+#include <gsf/gsf.h>
+
 #include "xlstestutil.h"
 
 #include "celltext.h"
@@ -188,5 +192,70 @@ QByteArray handMadeCompoundFile(const std::vector<std::pair<QString, QByteArray>
   }
   return file;
 }
+
+}  // namespace kelvora::test
+
+namespace kelvora::test {
+
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& members) {
+  gsf_init();
+  GsfOutput* sink = gsf_output_memory_new();
+  GsfOutfile* zip = gsf_outfile_zip_new(sink, nullptr);
+  for (const auto& [path, data] : members) {
+    GsfOutput* child = gsf_outfile_new_child(zip, path.toUtf8().constData(), FALSE);
+    gsf_output_write(child, std::size_t(data.size()), reinterpret_cast<const guint8*>(data.constData()));
+    gsf_output_close(child);
+    g_object_unref(child);
+  }
+  gsf_output_close(GSF_OUTPUT(zip));
+  g_object_unref(zip);
+  const QByteArray out(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
+                       qsizetype(gsf_output_size(sink)));
+  g_object_unref(sink);
+  return out;
+}
+
+std::vector<std::pair<QString, QByteArray>> xlsxMembers(const XlsxParts& parts) {
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  QByteArray types = head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  QByteArray rootRels = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                               "</Relationships>";
+  QByteArray workbook = head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" +
+                        (parts.date1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") + "<sheets>";
+  QByteArray bookRels = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  std::vector<std::pair<QString, QByteArray>> members;
+  for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
+    const QByteArray n = QByteArray::number(qulonglong(i + 1));
+    workbook += "<sheet name=\"" + parts.sheets[i].name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n +
+                "\" r:id=\"rIdS" + n + "\"/>";
+    bookRels += "<Relationship Id=\"rIdS" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n +
+                ".xml\"/>";
+    members.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                         head + "<worksheet xmlns=\"" + main + "\"><sheetData>" + parts.sheets[i].cells +
+                             "</sheetData></worksheet>");
+  }
+  workbook += "</sheets></workbook>";
+  bookRels += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
+  if (!parts.sharedStrings.isEmpty()) {
+    bookRels += "<Relationship Id=\"rIdU\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    members.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                         head + "<sst xmlns=\"" + main + "\">" + parts.sharedStrings + "</sst>");
+  }
+  bookRels += "</Relationships>";
+  members.emplace_back(QStringLiteral("xl/styles.xml"),
+                       head + "<styleSheet xmlns=\"" + main + "\"><numFmts>" + parts.numFmts +
+                           "</numFmts><cellXfs><xf numFmtId=\"0\"/>" + parts.cellXfs + "</cellXfs></styleSheet>");
+  members.insert(members.begin(), {{QStringLiteral("[Content_Types].xml"), types},
+                                   {QStringLiteral("_rels/.rels"), rootRels},
+                                   {QStringLiteral("xl/workbook.xml"), workbook},
+                                   {QStringLiteral("xl/_rels/workbook.xml.rels"), bookRels}});
+  return members;
+}
+
+QByteArray xlsxOf(const XlsxParts& parts) { return zipOf(xlsxMembers(parts)); }
 
 }  // namespace kelvora::test

@@ -47,4 +47,23 @@ QByteArray le32(std::uint32_t value);
 QByteArray handMadeCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams, int sectorShift = 9,
                                 int fatSectors = 1);
 
+// A zip file of the given members (paths with slashes), written by
+// libgsf's zip writer.
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& members);
+
+// The parts of a small .xlsx workbook written by hand.
+struct XlsxSheet {
+  QString name;
+  QByteArray cells;  // the inside of <sheetData>
+};
+struct XlsxParts {
+  std::vector<XlsxSheet> sheets;
+  QByteArray sharedStrings;  // <si> items; no part when empty
+  QByteArray numFmts;        // <numFmt> items
+  QByteArray cellXfs;        // <xf> items after the default one (index 0)
+  bool date1904 = false;
+};
+std::vector<std::pair<QString, QByteArray>> xlsxMembers(const XlsxParts& parts);
+QByteArray xlsxOf(const XlsxParts& parts);
+
 }  // namespace kelvora::test

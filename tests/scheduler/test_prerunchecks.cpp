@@ -1,10 +1,14 @@
 // The checks before a run: week capacity, teacher loads, and which questions
 // and refusals the user meets in which order.
 #include "prerunchecks.h"
+#include "schoolfixtures.h"
 #include "schoolmodel.h"
 #include "teachingunits.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace kelvora;
 
@@ -208,7 +212,7 @@ TEST(PreRunChecks, RowsInGridOrderNamedByTheirOwnTeacher) {
 
 TEST(PreRunChecks, RowsWithoutPeriodsAreNotCheckedOneByOne) {
   School s;
-  s.load(1, 0, 30, 0);  // lessons in the assignment, but the summary says 0
+  s.load(1, 0, 25, 0);  // lessons in the assignment, but the summary says 0
   EXPECT_TRUE(preRunMessages(s.m, {{1, 0}}, 0).empty());
 }
 
@@ -259,5 +263,87 @@ TEST(PreRunChecks, AnswersDecideOnlyWhatIsShownAndWhetherTheRunStarts) {
     });
     EXPECT_EQ(mayStart, c.mayStart) << c.what;
     EXPECT_EQ(seen, c.seen) << c.what;
+  }
+}
+
+// Schools no timetable can hold are refused before any attempt, with the class
+// (or teacher) and the numbers; a school just inside each limit is not.
+TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
+  using namespace kelvora::test;
+  // Two classes of grade 1 in a week of 5 days with 4 + 3 periods.
+  const auto base = [] {
+    auto model = emptySchool();
+    setDivision(*model, 0, {});
+    std::array<int, kGrades> counts{};
+    counts[1] = 2;
+    setClassCounts(*model, counts);
+    model->teachers[1].name = QStringLiteral("张伟");
+    return model;
+  };
+  const auto periods = [](SchoolModel& m, int s, int n) { m.curriculumSchemes[0].periods[1][s] = std::uint8_t(n); };
+  // 25 lessons, one of them a preset 语文 on Monday morning; the first `na`
+  // afternoon periods of the first class not taught.
+  const auto crowded = [&](SchoolModel& m, int na) {
+    periods(m, subject::Chinese, 10);
+    periods(m, subject::Maths, 5);
+    periods(m, subject::Sports, 10);
+    for (int k = 0; k < na; ++k) setPreset(m, 0, k / 3 * 7 + 4 + k % 3, kSubjectNA);
+    setPreset(m, 0, 0, subject::Chinese);
+  };
+  // Morning-only 语文 and 数学, 10 each, with two mornings of the first class not taught.
+  const auto mornings = [&](SchoolModel& m, int maths) {
+    m.ruleFlags[0][RuleMorningOnly][subject::Chinese] = m.ruleFlags[0][RuleMorningOnly][subject::Maths] = 1;
+    periods(m, subject::Chinese, 10);
+    periods(m, subject::Maths, maths);
+    setPreset(m, 0, 0, kSubjectNA);
+    setPreset(m, 0, 8, kSubjectNA);
+  };
+  // 张伟 teaches 数学 in both classes; 数学 is preset on Monday's fourth period
+  // of the first class and in `slot` of the second.
+  const auto presets = [&](SchoolModel& m, int slot, int secondTeacher) {
+    periods(m, subject::Maths, 4);
+    m.assignment[subject::Maths][0] = 1;
+    m.assignment[subject::Maths][1] = std::uint8_t(secondTeacher);
+    setPreset(m, 0, 3, subject::Maths);
+    setPreset(m, 1, slot, subject::Maths);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(SchoolModel&)> change;
+    std::optional<PreRunCheck> check;
+    QString text;
+  };
+  const Case cases[] = {
+      {"24 lessons to place, 23 free slots after 11 NA and a preset", [&](SchoolModel& m) { crowded(m, 11); },
+       PreRunCheck::ClassSlots, QStringLiteral("一<1>有 24 节课要排，但除去不排和预设的时段只剩 23 个可排时段，请减少该班课时或修改预设")},
+      {"24 lessons in 24 free slots", [&](SchoolModel& m) { crowded(m, 10); }, std::nullopt, {}},
+      {"20 morning lessons, 18 free mornings", [&](SchoolModel& m) { mornings(m, 10); }, PreRunCheck::HalfDaySlots,
+       QStringLiteral("一<1>只能排在上午的课（语文、数学）有 20 节，但上午只剩 18 个可排时段，请修改排课规则、教学计划或预设")},
+      {"18 morning lessons in 18 free mornings", [&](SchoolModel& m) { mornings(m, 8); }, std::nullopt, {}},
+      {"16 afternoon-only lessons, 15 afternoons",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleAfternoonOnly][subject::Music] = 1;
+         periods(m, subject::Music, 16);
+       },
+       PreRunCheck::HalfDaySlots,
+       QStringLiteral("一<1>只能排在下午的课（音乐）有 16 节，但下午只剩 15 个可排时段，请修改排课规则、教学计划或预设")},
+      {"one teacher preset in two classes at once", [&](SchoolModel& m) { presets(m, 3, 1); }, PreRunCheck::PresetClash,
+       QStringLiteral("教师张伟在周一第四节同时预设在一<1>和一<2>，请修改预设或任课分配")},
+      {"the same teacher preset at another time", [&](SchoolModel& m) { presets(m, 4, 1); }, std::nullopt, {}},
+      {"another teacher preset at the same time", [&](SchoolModel& m) { presets(m, 3, 2); }, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto model = base();
+    c.change(*model);
+    const auto messages = preRunMessages(*model, {}, 0);
+    if (!c.check) {
+      EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].check, *c.check);
+    EXPECT_FALSE(messages[0].question);
+    EXPECT_EQ(messages[0].text, c.text);
   }
 }

@@ -1,9 +1,11 @@
 // The repair after the attempts stall: it finishes schools that can be
 // finished, keeps every rule on the way, and says plainly what it cannot place.
 
+#include "prerunchecks.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
 #include "timetablerepair.h"
+#include "teachingunits.h"
 #include "timetablevalidator.h"
 
 #include <QRegularExpression>
@@ -178,8 +180,9 @@ TEST(TimetableRepair, OverloadedTeacherEndsWithTheLessonsThatDoNotFit) {
   }
 }
 
-// A school the repair cannot finish but cannot prove unfinishable either runs
-// until the stop, shows how many lessons are still out, and then lists them.
+// A school the repair cannot finish but cannot prove unfinishable either,
+// stopped while the repair runs: it shows how many lessons are still out, and
+// then lists them.
 TEST(TimetableRepair, StopDuringTheRepairListsWhatIsMissing) {
   auto model = overloadedTeacherSchool();
   // One more lesson than periods in the classes of another grade: the two
@@ -212,6 +215,39 @@ TEST(TimetableRepair, StopDuringTheRepairListsWhatIsMissing) {
   EXPECT_EQ(listed, seen.unplaced);
   EXPECT_GE(teacherLines, 3);
   EXPECT_EQ(classLines, 8);
+}
+
+// A school that passes the checks but that no timetable fits, and whose
+// shortfall no single teacher or class proves, ends by itself: the repair gives
+// up with its fullest timetable, the same for one worker or two, and lists
+// every lesson it lacks, each with a reason, as many as it counts.
+TEST(TimetableRepair, UnprovableSchoolEndsByItself) {
+  for (const SchoolSize size : {SchoolSize::S, SchoolSize::L}) {
+    SCOPED_TRACE(schoolSizeName(size));
+    auto model = infeasibleSchool(size);
+    std::vector<TeacherRow> rows;
+    const auto loads = teacherLoads(*model);
+    for (int t = 1; t <= kMaxTeachers; ++t) rows.push_back({t, loads[t].main + loads[t].minor});
+    for (const PreRunMessage& message : preRunMessages(*model, rows, teachingUnitCount(*model)))
+      ASSERT_TRUE(message.question) << message.text.toStdString();
+    const auto input = inputOf(*model);
+    const RepairPlan plan(*input);
+    const SchedulerRun::Snapshot one = runToEnd(input, 7, 1);
+    const SchedulerRun::Snapshot two = runToEnd(input, 7, 2);
+    ASSERT_EQ(one.state, State::Incomplete);
+    EXPECT_GT(one.unplaced, plan.lowerBound());
+    EXPECT_EQ(one.timetable, two.timetable);
+    EXPECT_EQ(one.unplacedLessons, two.unplacedLessons);
+    int listed = 0;
+    for (const UnplacedLesson& lesson : one.unplacedLessons) {
+      listed += lesson.count;
+      EXPECT_TRUE(lesson.text.contains(u'：')) << lesson.text.toStdString();
+    }
+    EXPECT_EQ(listed, one.unplaced);
+    QStringList broken;
+    EXPECT_EQ(shortfall(problemsOf(*model, one.timetable), broken), one.unplaced);
+    EXPECT_EQ(broken, QStringList());
+  }
 }
 
 // Presets above the demand are failure 1 even when no attempt got that far.
@@ -312,7 +348,7 @@ TEST(TimetableRepair, ReasonNamesWhatStandsInTheWay) {
   EXPECT_EQ(lessons[0].subject, subject::Chinese);
   EXPECT_EQ(lessons[0].count, 5);
   EXPECT_EQ(lessons[0].text, u"初一<3> 语文（5 节）：教师张伟在所有可排的上午时段都已有课"_s);
-  EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但调整的时间不够，没来得及排入"_s);
+  EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但多次调整仍未能排入"_s);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,20 +93,34 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   f.setSchedulerSeed(8);
   f.pageButtonClick(6);
   expectButtons(f, true);
-  for (int tick = 0; tick < 6; ++tick) {
-    QTest::qWait(120);
-    expectGridShowsModel(f);
-  }
-  ASSERT_TRUE(f.isSchedulerRunning());
-  EXPECT_TRUE(f.Picture7->runStatus->text().startsWith(QStringLiteral("正在调整：还有 "))) << f.Picture7->runStatus->text().toStdString();
+  // The repair gives up on this school by itself before long: it is stopped
+  // as soon as it shows its progress, unless it has already ended. Either way
+  // the end says what is still missing, and the best state stays shown.
   const int messages = int(dialogs->messages.size());
-  f.pageButtonClick(8);
+  for (int tick = 0; tick < 3000 && f.isSchedulerRunning() &&
+                     !f.Picture7->runStatus->text().startsWith(QStringLiteral("正在调整：还有 "));
+       ++tick)
+    QTest::qWait(5);
+  if (f.isSchedulerRunning()) {
+    expectGridShowsModel(f);
+    f.pageButtonClick(8);
+  }
   EXPECT_FALSE(f.isSchedulerRunning());
   expectButtons(f, false);
-  // The stop says what is still missing, and the best state stays shown.
   ASSERT_EQ(int(dialogs->messages.size()), messages + 1);
-  EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("排课未完成：有 13 节课排不下")))
-      << dialogs->messages.back().text.toStdString();
+  // At least the 13 lessons no timetable holds, all of them listed.
+  const QStringList lines = dialogs->messages.back().text.split(u'\n');
+  static const QRegularExpression headline(QStringLiteral("^排课未完成：有 (\\d+) 节课排不下$"));
+  const QRegularExpressionMatch m = headline.match(lines.front());
+  ASSERT_TRUE(m.hasMatch()) << lines.front().toStdString();
+  EXPECT_GE(m.captured(1).toInt(), 13);
+  int listed = 0;
+  static const QRegularExpression count(QStringLiteral("（(\\d+) 节）："));
+  for (qsizetype k = 1; k < lines.size(); ++k) {
+    const QRegularExpressionMatch n = count.match(lines[k]);
+    listed += n.hasMatch() ? n.captured(1).toInt() : 1;
+  }
+  EXPECT_EQ(listed, m.captured(1).toInt());
   expectGridShowsModel(f);
   int placed = 0;
   for (int t = 0; t < kWeekSlots; ++t) placed += f.model().slotSubject[t][1] != 0;

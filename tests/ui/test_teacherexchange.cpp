@@ -73,7 +73,7 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
   QTest::mouseClick(tw.page->Command12, Qt::LeftButton);
 
   EXPECT_EQ(tw.dialogs().fileDialogTitles, QStringList{QStringLiteral("请选择一个记录有该校教师资料的文件")});
-  EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.xls(Excel电子表格类型) (*.xls)")});
+  EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.xls;*.xlsx(Excel电子表格类型) (*.xls *.xlsx)")});
   ASSERT_EQ(tw.dialogs().messages.size(), 1u);
   EXPECT_EQ(tw.dialogs().messages[0].text, QStringLiteral("导入完成,共导入3个数据"));
   EXPECT_EQ(tw.dialogs().messages[0].icon, MessageIcon::None);
@@ -122,13 +122,14 @@ TEST(TeacherImportInTheWindow, FailuresAndCancelChangeNothing) {
   tw.w.writeFile(QStringLiteral("b.xls"), workbookOf({{QStringLiteral("科目")}, {QStringLiteral("语文")}}));
   tw.dialogs().openPaths.push_back(tw.w.path(QStringLiteral("b.xls")));
   tw.page->Command12_Click();
-  // A file that is not a workbook ends the same way.
+  // A file that is not a workbook says so.
   tw.w.writeFile(QStringLiteral("c.xls"), QByteArray("姓名\n王芳\n"));
   tw.dialogs().openPaths.push_back(tw.w.path(QStringLiteral("c.xls")));
   tw.page->Command12_Click();
   ASSERT_EQ(tw.dialogs().messages.size(), 2u);
+  EXPECT_EQ(tw.dialogs().messages[0].text, QStringLiteral("导入失败，请规范名称字段为:老师 教师 姓名 名字。"));
+  EXPECT_TRUE(tw.dialogs().messages[1].text.startsWith(QStringLiteral("无法读取该文件：不是电子表格文件")));
   for (const auto& message : tw.dialogs().messages) {
-    EXPECT_EQ(message.text, QStringLiteral("导入失败，请规范名称字段为:老师 教师 姓名 名字。"));
     EXPECT_EQ(message.icon, MessageIcon::Critical);
     EXPECT_EQ(message.title, QStringLiteral("提示"));
   }

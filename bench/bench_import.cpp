@@ -1,0 +1,90 @@
+// Reading teacher lists: a crafted .xls whose sheet list names one sheet
+// many times (each name must not read the sheet again), and an ordinary
+// .xlsx list of 254 teachers. peak_rss_MiB is the process's peak resident
+// memory after the runs; with the sheet read once it stays near the size of
+// one sheet, however many names point at it.
+#include "compoundfile.h"
+#include "schoolmodel.h"
+#include "teacherimport.h"
+#include "xls/cellreader.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+using namespace kelvora;
+
+namespace {
+
+QByteArray le16(std::uint32_t v) {
+  QByteArray out(2, '\0');
+  out[0] = char(v & 0xFF);
+  out[1] = char(v >> 8 & 0xFF);
+  return out;
+}
+QByteArray le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+QByteArray record(std::uint16_t id, const QByteArray& body) { return le16(id) + le16(std::uint32_t(body.size())) + body; }
+
+// One worksheet of `rows` rows of 20 numbers under a 姓名 header, named
+// `names` times by the sheet list, in a compound file.
+QByteArray repeatedSheetFile(int names, int rows) {
+  QByteArray globals = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+  const QByteArray name = QByteArray("\x02\x00\x01", 3) + le16(0x59D3) + le16(0x540D);
+  const qsizetype sheetAt = globals.size() + qsizetype(names) * (4 + 6 + name.size()) + 4;
+  for (int i = 0; i < names; ++i) globals += record(0x0085, le32(std::uint32_t(sheetAt)) + QByteArray(2, '\0') + name);
+  globals += record(0x000A, {});
+  QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 20; ++c)
+      sheet += record(0x027E, le16(std::uint32_t(r)) + le16(std::uint32_t(c)) + le16(15) + le32((std::uint32_t(r) << 2) | 2));
+  CompoundFile file;
+  file.setStream(QStringLiteral("Workbook"), globals + sheet + record(0x000A, {}));
+  return file.write().value();
+}
+
+
+SubjectNameTable subjectNames() {
+  SchoolModel model;
+  fillSubjectNames(model);
+  return model.subjectNames;
+}
+
+double peakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ReadRepeatedSheet(benchmark::State& state) {
+  const QByteArray file = repeatedSheetFile(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) {
+    auto book = CellReader::readData(file);
+    benchmark::DoNotOptimize(book);
+  }
+  state.counters["file_KiB"] = double(file.size()) / 1024.0;
+  state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_ReadRepeatedSheet)->Args({300, 1000})->Args({300, 3000})->Args({3000, 3000})->Unit(benchmark::kMillisecond);
+
+// The whole import, as the window and the command line run it.
+void BM_ImportRepeatedSheet(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("crafted.xls"));
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the file");
+  out.write(repeatedSheetFile(int(state.range(0)), int(state.range(1))));
+  out.close();
+  const SubjectNameTable names = subjectNames();
+  for (auto _ : state) {
+    auto found = importTeachers(path, names);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_ImportRepeatedSheet)->Args({300, 1000})->Args({300, 3000})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
