@@ -11,8 +11,6 @@ int floorDiv(int a, int b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-std::uint64_t slotBit(int slot) { return std::uint64_t{1} << slot; }
-
 }  // namespace
 
 int passOneDayCount(int lastSlotCode) {
@@ -44,6 +42,11 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
   initialTeachers_.assign(static_cast<std::size_t>(classCount_) * kWeekSlots, 0);
   for (int s = 0; s < kSubjects; ++s) subjectNames_[s] = model.subjectNames[s][0];
   for (int m = 0; m < kTeacherRecords; ++m) teacherNames_[m] = model.teachers[m].name;
+  for (int m = 1; m <= kMaxTeachers; ++m) teacherUnavailable_[m] = teacherUnavailableSlots(model, m);
+  for (int s = 1; s <= kScheduledSubjects; ++s) {
+    venueLimits_[s] = static_cast<std::uint16_t>(std::clamp(venueLimitOf(model, s), 0, kClassRows));
+    hasVenueLimits_ = hasVenueLimits_ || venueLimits_[s] != 0;
+  }
   classLabels_.reserve(static_cast<std::size_t>(classCount_));
   for (int c = 0; c < classCount_; ++c) classLabels_.push_back(kelvora::classLabel(model, c));
 
