@@ -76,6 +76,14 @@ class SchedulerInput {
     return subject > 0 && subject < kPairSubjects ? venueLimits_[static_cast<std::size_t>(subject)] : 0;
   }
   bool hasVenueLimits() const { return hasVenueLimits_; }
+  // Words for the reasons of unplaced lessons: "王秀英 周三全天不排课" (empty
+  // for a teacher who can teach at any slot), "体育 场地每节最多 3 个班".
+  QString teacherTimesText(int teacher) const {
+    return teacher > 0 && teacher < kTeacherRecords ? teacherTimes_[static_cast<std::size_t>(teacher)] : QString();
+  }
+  QString venueText(int subject) const {
+    return subject > 0 && subject < kPairSubjects ? venueTexts_[static_cast<std::size_t>(subject)] : QString();
+  }
 
   QString subjectName(int subject) const;
   // Names for the words the run says about a class or a teacher.
@@ -93,6 +101,8 @@ class SchedulerInput {
   std::array<QString, kTeacherRecords> teacherNames_;
   std::array<std::uint64_t, kTeacherRecords> teacherUnavailable_{};
   std::array<std::uint16_t, kPairSubjects> venueLimits_{};
+  std::array<QString, kTeacherRecords> teacherTimes_;
+  std::array<QString, kPairSubjects> venueTexts_;
   bool hasVenueLimits_ = false;
 };
 
