@@ -249,14 +249,14 @@ int venueLimitOf(const SchoolModel& model, int subject) {
   return 0;
 }
 
-QString dayName(int day) {
+QString weekDayName(int day) {
   return day >= 0 && day < kDays ? QStringLiteral("周") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
 }
 
 QString weekSlotName(int slot) {
   if (slot < 0 || slot >= kWeekSlots) return {};
   const int p = slot % kPeriodsPerDay;
-  return dayName(slot / kPeriodsPerDay) +
+  return weekDayName(slot / kPeriodsPerDay) +
          (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
          QStringLiteral("节");
 }
@@ -271,7 +271,7 @@ QString weekSlotsText(SlotSet set, SlotSet week) {
     const SlotSet left = set & day;
     if (left == 0) continue;
     if ((week & day & ~set) == 0) {
-      parts << dayName(d) + QStringLiteral("全天");
+      parts << weekDayName(d) + QStringLiteral("全天");
       continue;
     }
     // Morning, then afternoon: a whole half by its name, else slot by slot.
@@ -280,7 +280,7 @@ QString weekSlotsText(SlotSet set, SlotSet week) {
     for (const auto& [half, name] : halves) {
       const SlotSet taught = week & half;
       if (taught != 0 && (taught & ~set) == 0) {
-        parts << dayName(d) + name;
+        parts << weekDayName(d) + name;
         continue;
       }
       for (SlotSet bits = left & half; bits != 0; bits &= bits - 1) parts << weekSlotName(std::countr_zero(bits));

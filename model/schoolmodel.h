@@ -173,7 +173,7 @@ int teacherFreeSlotCount(const SchoolModel& model, int teacher);
 // The most classes of `subject` at one slot, 0 when the subject has no limit.
 int venueLimitOf(const SchoolModel& model, int subject);
 // "周三第二节" style names: "周一上午第一节" for slot 0, "周日" for day 6.
-QString dayName(int day);
+QString weekDayName(int day);
 QString weekSlotName(int slot);
 // Slots in words, day by day: a whole day of `week` in `set` reads
 // "周三全天", a whole half-day "周三上午"; other slots by name, joined by "、".

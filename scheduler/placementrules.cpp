@@ -153,9 +153,9 @@ QString TimeLimits::unavailableReason(int teacher, int slot) const {
   const SlotSet day = SlotSet{0x7F} << first, morning = SlotSet{0x0F} << first;
   const SlotSet half = slot % kPeriodsPerDay < 4 ? morning : day & ~morning;
   QString when = weekSlotName(slot);
-  if ((week & day) != 0 && (week & day & ~t.unavailable) == 0) when = dayName(slot / kPeriodsPerDay) + QStringLiteral("全天");
+  if ((week & day) != 0 && (week & day & ~t.unavailable) == 0) when = weekDayName(slot / kPeriodsPerDay) + QStringLiteral("全天");
   else if ((week & half) != 0 && (week & half & ~t.unavailable) == 0)
-    when = dayName(slot / kPeriodsPerDay) + (slot % kPeriodsPerDay < 4 ? QStringLiteral("上午") : QStringLiteral("下午"));
+    when = weekDayName(slot / kPeriodsPerDay) + (slot % kPeriodsPerDay < 4 ? QStringLiteral("上午") : QStringLiteral("下午"));
   return QStringLiteral("%1 %2不排课").arg(name, when);
 }
 
