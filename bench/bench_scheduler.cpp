@@ -24,10 +24,12 @@ using namespace kelvora::test;
 namespace {
 
 // The benchmark schools: the four sizes and the full-density schools.
-enum class School { S, M, L, XL, Junior24, Junior48, Junior78, Complete78 };
+// Limited48 and Limited78: the dense junior schools with teachers' unavailable
+// slots, one 教研活动 per main subject and 体育 for a quarter of the classes at once.
+enum class School { S, M, L, XL, Junior24, Junior48, Junior78, Complete78, Limited48, Limited78 };
 
 const SchoolModel& school(School which) {
-  static std::unique_ptr<SchoolModel> built[8];
+  static std::unique_ptr<SchoolModel> built[10];
   auto& model = built[static_cast<int>(which)];
   if (!model) {
     switch (which) {
@@ -39,6 +41,8 @@ const SchoolModel& school(School which) {
       case School::Junior48: model = buildDenseSchool(DenseSchool::Junior48); break;
       case School::Junior78: model = buildDenseSchool(DenseSchool::Junior78); break;
       case School::Complete78: model = buildDenseSchool(DenseSchool::Complete78); break;
+      case School::Limited48: model = buildConstrainedDenseSchool(DenseSchool::Junior48); break;
+      case School::Limited78: model = buildConstrainedDenseSchool(DenseSchool::Junior78); break;
     }
   }
   return *model;
@@ -239,6 +243,8 @@ BENCHMARK_CAPTURE(BM_RunToComplete, Junior24, School::Junior24, 10)->UseManualTi
 BENCHMARK_CAPTURE(BM_RunToComplete, Junior48, School::Junior48, 10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToComplete, Junior78, School::Junior78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToComplete, Complete78, School::Complete78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Limited48, School::Limited48, 10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RunToComplete, Limited78, School::Limited78, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToComplete, XL, School::XL, 30)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToIncomplete, S, SchoolSize::S, 10)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RunToIncomplete, L, SchoolSize::L, 30)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

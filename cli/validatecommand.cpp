@@ -13,9 +13,10 @@ const QString kValidateUsage = QStringLiteral(
     "用法：kelvora-cli validate 学校文件\n"
     "\n"
     "Checks the timetable of the school document SCHOOL and lists every problem:\n"
-    "weekly periods, presets, kept-free and untaught slots, the placement rules and\n"
-    "teachers in two classes at once.\n"
-    "检查学校文件中的课表并列出每一处问题：周课时、预排、不排课和非上课时段、排课规则、教师同时在两个班上课。\n"
+    "weekly periods, presets, kept-free and untaught slots, the placement rules,\n"
+    "teachers in two classes at once or at their unavailable slots, and venue limits.\n"
+    "检查学校文件中的课表并列出每一处问题：周课时、预排、不排课和非上课时段、排课规则、\n"
+    "教师同时在两个班上课或在不排课时间上课、场地限制。\n"
     "\n"
     "Exit status / 退出状态: 0 no problem / 没有问题; 1 problems, or no timetable / 有问题或没有课表;\n"
     "2 bad input / 输入有误\n");

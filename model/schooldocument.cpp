@@ -80,6 +80,13 @@ QByteArray joinFlatContainers(const QByteArray& json) {
   return out;
 }
 
+QJsonArray slotList(SlotSet set) {
+  QJsonArray out;
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (hasSlot(set, t)) out.append(t);
+  return out;
+}
+
 QString storedTime(const QString& time) { return time.trimmed().isEmpty() ? QString() : time; }
 
 bool rowIsBlank(const SchoolModel& m, int c) {
@@ -94,7 +101,8 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   const SchoolModel& m = d.model;
   QJsonObject root;
   root.insert(QStringLiteral("format"), kSchoolDocumentFormat);
-  root.insert(QStringLiteral("version"), kSchoolDocumentVersion);
+  const bool constrained = hasTimeConstraints(m);
+  root.insert(QStringLiteral("version"), constrained ? kSchoolDocumentVersion : 1);
   root.insert(QStringLiteral("schoolName"), d.schoolName);
   root.insert(QStringLiteral("minutesPerPeriod"), d.minutesPerPeriod);
   QJsonArray options;
@@ -155,10 +163,24 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   root.insert(QStringLiteral("classes"), classes);
 
   QJsonArray teachers;
-  for (int n = 1; n <= std::clamp(m.teacherCount, 0, kMaxTeachers); ++n)
-    teachers.append(QJsonObject{{QStringLiteral("name"), m.teachers[n].name},
-                                {QStringLiteral("subject"), m.teachers[n].subject}});
+  for (int n = 1; n <= std::clamp(m.teacherCount, 0, kMaxTeachers); ++n) {
+    QJsonObject teacher{{QStringLiteral("name"), m.teachers[n].name}, {QStringLiteral("subject"), m.teachers[n].subject}};
+    if (m.teachers[n].unavailable != 0) teacher.insert(QStringLiteral("unavailable"), slotList(m.teachers[n].unavailable));
+    teachers.append(teacher);
+  }
   root.insert(QStringLiteral("teachers"), teachers);
+  if (constrained) {
+    QJsonArray activities;
+    for (const Activity& a : m.activities)
+      activities.append(QJsonObject{{QStringLiteral("name"), a.name},
+                                    {QStringLiteral("subject"), a.subject},
+                                    {QStringLiteral("slots"), slotList(a.weekSlots)}});
+    root.insert(QStringLiteral("activities"), activities);
+    QJsonArray limits;
+    for (const VenueLimit& v : m.venueLimits)
+      limits.append(QJsonObject{{QStringLiteral("subject"), v.subject}, {QStringLiteral("maxClasses"), v.maxClasses}});
+    root.insert(QStringLiteral("venueLimits"), limits);
+  }
 
   // Rows with nothing in them are left out; they read back as zeros.
   QJsonArray assignment;
@@ -199,8 +221,9 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   if (root.value(QStringLiteral("format")).toString() != kSchoolDocumentFormat)
     return {nullptr, QStringLiteral("这不是 Kelvora 学校文件（缺少格式名 %1）").arg(kSchoolDocumentFormat)};
   const QJsonValue version = root.value(QStringLiteral("version"));
-  if (version.toDouble(-1) != kSchoolDocumentVersion)
-    return {nullptr, QStringLiteral("学校文件的版本为 %1，本程序只能打开第 %2 版的学校文件")
+  const double v = version.toDouble(-1);
+  if (v != 1 && v != kSchoolDocumentVersion)
+    return {nullptr, QStringLiteral("学校文件的版本为 %1，本程序只能打开第 1 至 %2 版的学校文件")
                          .arg(version.isDouble() ? QString::number(version.toDouble()) : QStringLiteral("未知"))
                          .arg(kSchoolDocumentVersion)};
 

@@ -31,7 +31,10 @@ struct SchoolDocument {
 
 inline const QString kSchoolDocumentExtension = QStringLiteral(".kelvora");
 inline const QString kSchoolDocumentFormat = QStringLiteral("kelvora-school");
-inline constexpr int kSchoolDocumentVersion = 1;
+// Version 2 added teachers' unavailable slots, activities and venue limits. A
+// document without any of them is still written as version 1, so the files
+// of a school that does not use them stay as they were.
+inline constexpr int kSchoolDocumentVersion = 2;
 
 // A document, or why there is none: exactly one of the two is set.
 struct SchoolDocumentResult {

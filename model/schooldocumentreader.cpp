@@ -58,6 +58,8 @@ void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
   readTeachers(root, out);
   readAssignment(root, out);
   readMaster(root, out);
+  readActivities(root, out);
+  readVenueLimits(root, out);
 }
 
 void SchoolDocumentReader::readSettings(const QJsonObject& root, SchoolDocument& out) {
@@ -179,6 +181,9 @@ void SchoolDocumentReader::readTeachers(const QJsonObject& root, SchoolDocument&
     Teacher& t = out.model.teachers[i + 1];
     t.name = text(member(o, QStringLiteral("name"), here), dot(here, QStringLiteral("name")));
     t.subject = integer(member(o, QStringLiteral("subject"), here), dot(here, QStringLiteral("subject")), 0, kSubjects - 1);
+    // Added in version 2; a teacher without it can teach at any slot.
+    if (o.contains(QStringLiteral("unavailable")))
+      t.unavailable = slotSet(o.value(QStringLiteral("unavailable")), dot(here, QStringLiteral("unavailable")));
   }
 }
 
@@ -226,6 +231,58 @@ void SchoolDocumentReader::readMaster(const QJsonObject& root, SchoolDocument& o
       m.slotTeacher[t][c] = std::uint8_t(integer(teachers[t], at(teachersPath, t), 0, kMaxTeachers));
     }
   }
+}
+
+// Activities and venue limits came with version 2; a document without them
+// has none.
+void SchoolDocumentReader::readActivities(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("activities");
+  if (!ok() || !root.contains(path)) return;
+  const QJsonArray activities = array(root.value(path), path, -1, kMaxActivities);
+  for (int i = 0; i < activities.size() && ok(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(activities[i], here);
+    Activity a;
+    const QString namePath = dot(here, QStringLiteral("name"));
+    a.name = text(member(o, QStringLiteral("name"), here), namePath).trimmed();
+    if (ok() && a.name.isEmpty()) fail(QStringLiteral("学校文件中的 %1 为空：每个教研活动都要有名称").arg(namePath));
+    for (const Activity& before : out.model.activities)
+      if (ok() && before.name == a.name)
+        fail(QStringLiteral("学校文件中的 %1 为“%2”，与前面的教研活动重名").arg(namePath, a.name));
+    a.subject = integer(member(o, QStringLiteral("subject"), here), dot(here, QStringLiteral("subject")), 1,
+                        kListedSubjects - 1);
+    a.weekSlots = slotSet(member(o, QStringLiteral("slots"), here), dot(here, QStringLiteral("slots")));
+    if (ok()) out.model.activities.push_back(a);
+  }
+}
+
+void SchoolDocumentReader::readVenueLimits(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = QStringLiteral("venueLimits");
+  if (!ok() || !root.contains(path)) return;
+  const QJsonArray limits = array(root.value(path), path, -1, kListedSubjects - 1);
+  for (int i = 0; i < limits.size() && ok(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(limits[i], here);
+    VenueLimit v;
+    const QString subjectPath = dot(here, QStringLiteral("subject"));
+    v.subject = integer(member(o, QStringLiteral("subject"), here), subjectPath, 1, kListedSubjects - 1);
+    if (ok() && venueLimitOf(out.model, v.subject) != 0)
+      fail(QStringLiteral("学校文件中的 %1 为 %2，该科目的场地限制已在前面给出").arg(subjectPath).arg(v.subject));
+    v.maxClasses = integer(member(o, QStringLiteral("maxClasses"), here), dot(here, QStringLiteral("maxClasses")), 1,
+                           kMaxClasses);
+    if (ok()) out.model.venueLimits.push_back(v);
+  }
+}
+
+SlotSet SchoolDocumentReader::slotSet(const QJsonValue& value, const QString& path) {
+  const QJsonArray list = array(value, path, -1, kWeekSlots);
+  SlotSet set = 0;
+  for (int i = 0; i < list.size() && ok(); ++i) {
+    const int t = integer(list[i], at(path, i), 0, kWeekSlots - 1);
+    if (ok() && hasSlot(set, t)) fail(QStringLiteral("学校文件中的 %1 为 %2，这个时段在前面已经列出").arg(at(path, i)).arg(t));
+    set |= slotBit(t);
+  }
+  return ok() ? set : 0;
 }
 
 QJsonValue SchoolDocumentReader::member(const QJsonObject& object, const QString& key, const QString& path) {

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "schoolmodel.h"
+
 #include <initializer_list>
 
 namespace kelvora {
@@ -36,6 +38,8 @@ class SchoolDocumentReader {
   void readTeachers(const QJsonObject& root, SchoolDocument& out);
   void readAssignment(const QJsonObject& root, SchoolDocument& out);
   void readMaster(const QJsonObject& root, SchoolDocument& out);
+  void readActivities(const QJsonObject& root, SchoolDocument& out);
+  void readVenueLimits(const QJsonObject& root, SchoolDocument& out);
 
   // After a failure these return neutral values and report nothing more.
   QJsonValue member(const QJsonObject& object, const QString& key, const QString& path);
@@ -45,6 +49,8 @@ class SchoolDocumentReader {
   int integer(const QJsonValue& value, const QString& path, int low, int high);
   int oneOf(const QJsonValue& value, const QString& path, std::initializer_list<int> allowed);
   bool boolean(const QJsonValue& value, const QString& path);
+  // A list of distinct week slots 0..48.
+  SlotSet slotSet(const QJsonValue& value, const QString& path);
   QString text(const QJsonValue& value, const QString& path);
   void fail(const QString& message);
 

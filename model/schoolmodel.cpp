@@ -1,5 +1,9 @@
 #include "schoolmodel.h"
 
+#include <QStringList>
+
+#include <bit>
+
 namespace kelvora {
 
 namespace {
@@ -189,6 +193,100 @@ QString subjectDisplayName(const SchoolModel& model, int subject) {
 
 QString subjectInitial(const SchoolModel& model, int subject) {
   return subjectDisplayName(model, subject).left(1);
+}
+
+bool hasTimeConstraints(const SchoolModel& model) {
+  if (!model.activities.empty() || !model.venueLimits.empty()) return true;
+  for (int n = 1; n <= kMaxTeachers; ++n)
+    if (model.teachers[n].unavailable != 0) return true;
+  return false;
+}
+
+SlotSet teachingSlotsOfDivision(const SchoolModel& model, int division) {
+  if (division < 0 || division >= kDivisions) return 0;
+  const auto& d = model.divisionSettings[division];
+  SlotSet set = 0;
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (isTeachingSlotFor(d[1], d[2], d[3], t)) set |= slotBit(t);
+  return set;
+}
+
+SlotSet teacherUnavailableSlots(const SchoolModel& model, int teacher) {
+  if (teacher < 1 || teacher > kMaxTeachers) return 0;
+  const Teacher& t = model.teachers[teacher];
+  SlotSet set = t.unavailable;
+  if (t.subject != 0)
+    for (const Activity& a : model.activities)
+      if (a.subject == t.subject) set |= a.weekSlots;
+  return set & kAllWeekSlots;
+}
+
+SlotSet teacherWeekSlots(const SchoolModel& model, int teacher) {
+  if (teacher < 1 || teacher > kMaxTeachers) return 0;
+  std::array<bool, kDivisions> teaches{};
+  bool any = false;
+  const int classes = std::clamp(model.classCount, 0, kMaxClasses);
+  for (int c = 0; c < classes; ++c)
+    for (int s = 1; s < kSubjects; ++s)
+      if (model.assignment[s][c] == teacher) {
+        teaches[divisionOfClass(model, c)] = true;
+        any = true;
+        break;
+      }
+  SlotSet week = 0;
+  for (int d = 0; d < kDivisions; ++d)
+    if (any ? teaches[d] : model.divisionSettings[d][0] != 0) week |= teachingSlotsOfDivision(model, d);
+  return week;
+}
+
+int teacherFreeSlotCount(const SchoolModel& model, int teacher) {
+  return std::popcount(teacherWeekSlots(model, teacher) & ~teacherUnavailableSlots(model, teacher));
+}
+
+int venueLimitOf(const SchoolModel& model, int subject) {
+  for (const VenueLimit& v : model.venueLimits)
+    if (v.subject == subject) return v.maxClasses;
+  return 0;
+}
+
+QString weekDayName(int day) {
+  return day >= 0 && day < kDays ? QStringLiteral("周") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
+}
+
+QString weekSlotName(int slot) {
+  if (slot < 0 || slot >= kWeekSlots) return {};
+  const int p = slot % kPeriodsPerDay;
+  return weekDayName(slot / kPeriodsPerDay) +
+         (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
+         QStringLiteral("节");
+}
+
+QString weekSlotsText(SlotSet set, SlotSet week) {
+  if (week == 0) week = kAllWeekSlots;
+  set &= week;
+  QStringList parts;
+  for (int d = 0; d < kDays; ++d) {
+    const SlotSet day = SlotSet{0x7f} << (d * kPeriodsPerDay);
+    const SlotSet morning = SlotSet{0x0f} << (d * kPeriodsPerDay);
+    const SlotSet left = set & day;
+    if (left == 0) continue;
+    if ((week & day & ~set) == 0) {
+      parts << weekDayName(d) + QStringLiteral("全天");
+      continue;
+    }
+    // Morning, then afternoon: a whole half by its name, else slot by slot.
+    const std::array<std::pair<SlotSet, QString>, 2> halves = {
+        {{morning, QStringLiteral("上午")}, {day & ~morning, QStringLiteral("下午")}}};
+    for (const auto& [half, name] : halves) {
+      const SlotSet taught = week & half;
+      if (taught != 0 && (taught & ~set) == 0) {
+        parts << weekDayName(d) + name;
+        continue;
+      }
+      for (SlotSet bits = left & half; bits != 0; bits &= bits - 1) parts << weekSlotName(std::countr_zero(bits));
+    }
+  }
+  return parts.join(u'、');
 }
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kelvora {
 
@@ -30,6 +31,13 @@ inline constexpr int kSlotArray = 50;  // the 50th slot is never read or written
 inline constexpr int kDays = 7;
 inline constexpr int kPeriodsPerDay = 7;
 inline constexpr int kTerms = 2;
+inline constexpr int kMaxActivities = 100;
+
+// A set of week slots: bit t stands for week slot t (day × 7 + period).
+using SlotSet = std::uint64_t;
+inline constexpr SlotSet kAllWeekSlots = (SlotSet{1} << kWeekSlots) - 1;
+constexpr SlotSet slotBit(int slot) { return slot >= 0 && slot < kWeekSlots ? SlotSet{1} << slot : 0; }
+constexpr bool hasSlot(SlotSet set, int slot) { return (set & slotBit(slot)) != 0; }
 
 // Rule kinds, in the order of ruleFlags' middle index.
 enum RuleKind : int {
@@ -52,6 +60,26 @@ struct CurriculumScheme {
 struct Teacher {
   QString name;
   int subject = 0;  // specialty, 0 = none
+  SlotSet unavailable = 0;  // week slots the teacher cannot teach at (教师不排课时间)
+};
+
+// A subject group's weekly meeting (教研活动): every teacher whose specialty is
+// `subject` is kept free at its slots.
+struct Activity {
+  QString name;
+  int subject = 0;  // 1..26
+  SlotSet weekSlots = 0;
+
+  bool operator==(const Activity&) const = default;
+};
+
+// A shared venue: at each week slot, at most `maxClasses` classes of the
+// whole school have a lesson of `subject`.
+struct VenueLimit {
+  int subject = 0;     // 1..26, one limit per subject
+  int maxClasses = 1;  // at least 1
+
+  bool operator==(const VenueLimit&) const = default;
 };
 
 // The one in-memory description of the school. Arrays are [outer][inner] in
@@ -78,6 +106,10 @@ struct SchoolModel {
   // assignment[s][i]: teacher number teaching subject s in class i, 0 = nobody.
   std::array<std::array<std::uint8_t, kClassRows>, kSubjects> assignment{};
   std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotTeacher{};
+  // Kept in the school document only (with teachers[n].unavailable); the
+  // scheduler treats them as hard constraints.
+  std::vector<Activity> activities;
+  std::vector<VenueLimit> venueLimits;
 
   // What the pages changed that later steps must take up (commit on leaving).
   bool overviewClassesDirty = false;
@@ -117,5 +149,28 @@ QString classLabel(const SchoolModel& model, int classIndex);
 QString subjectInitial(const SchoolModel& model, int subject);
 // Display name of subject s, empty for values outside 0..31.
 QString subjectDisplayName(const SchoolModel& model, int subject);
+
+// Teacher limits, subject-group meetings and shared venues.
+// Whether any teacher, activity or venue limit is set.
+bool hasTimeConstraints(const SchoolModel& model);
+// The teaching slots of a division's week.
+SlotSet teachingSlotsOfDivision(const SchoolModel& model, int division);
+// Slots teacher n cannot teach at: their own unavailable slots and the
+// activities of their specialty. 0 for numbers outside 1..255.
+SlotSet teacherUnavailableSlots(const SchoolModel& model, int teacher);
+// The week of teacher n: the teaching slots of the divisions of the classes
+// they are assigned to (in the class list), or of every division taking part
+// when they teach nothing yet.
+SlotSet teacherWeekSlots(const SchoolModel& model, int teacher);
+// Slots of the teacher's week they can teach at (week minus unavailable).
+int teacherFreeSlotCount(const SchoolModel& model, int teacher);
+// The most classes of `subject` at one slot, 0 when the subject has no limit.
+int venueLimitOf(const SchoolModel& model, int subject);
+// "周三第二节" style names: "周一上午第一节" for slot 0, "周日" for day 6.
+QString weekDayName(int day);
+QString weekSlotName(int slot);
+// Slots in words, day by day: a whole day of `week` in `set` reads
+// "周三全天", a whole half-day "周三上午"; other slots by name, joined by "、".
+QString weekSlotsText(SlotSet set, SlotSet week);
 
 }  // namespace kelvora

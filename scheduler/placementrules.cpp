@@ -3,6 +3,9 @@
 #include "scheduler.h"
 #include "schedulerinput.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <utility>
 
 namespace kelvora {
@@ -104,6 +107,63 @@ ClassWeek ClassPlacementRules::currentWeek() const {
   ClassWeek week{};
   for (int t = 0; t < kWeekSlots; ++t) week[static_cast<std::size_t>(t)] = model_.slotSubject[t][c_];
   return week;
+}
+
+TimeLimits::TimeLimits(const SchoolModel& model) : model_(model) {
+  for (int m = 1; m <= kMaxTeachers; ++m) unavailable_[static_cast<std::size_t>(m)] = teacherUnavailableSlots(model, m);
+  for (int s = 1; s <= kScheduledSubjects; ++s) venueLimits_[static_cast<std::size_t>(s)] = venueLimitOf(model, s);
+}
+
+int TimeLimits::classesAt(int subject, int slot) const {
+  int n = 0;
+  const int classes = std::clamp(model_.classCount, 0, kClassRows);
+  for (int c = 0; c < classes; ++c) n += model_.slotSubject[slot][c] == subject ? 1 : 0;
+  return n;
+}
+
+QString TimeLimits::teacherName(int teacher) const {
+  const QString name = model_.teachers[static_cast<std::size_t>(teacher)].name;
+  return name.trimmed().isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
+}
+
+QString TimeLimits::teacherTimesText(int teacher) const {
+  if (teacher <= 0 || teacher >= kTeacherRecords || unavailable_[static_cast<std::size_t>(teacher)] == 0) return {};
+  const Teacher& t = model_.teachers[static_cast<std::size_t>(teacher)];
+  const SlotSet week = teacherWeekSlots(model_, teacher);
+  QStringList parts;
+  if (const QString own = weekSlotsText(t.unavailable, week); !own.isEmpty()) parts << own + QStringLiteral("不排课");
+  for (const Activity& a : model_.activities)
+    if (t.subject != 0 && a.subject == t.subject && (a.weekSlots & ~t.unavailable & week) != 0)
+      parts << weekSlotsText(a.weekSlots & ~t.unavailable, week) + QStringLiteral("有") + a.name;
+  if (parts.isEmpty()) return {};
+  return teacherName(teacher) + u' ' + parts.join(u'、');
+}
+
+QString TimeLimits::unavailableReason(int teacher, int slot) const {
+  if (!unavailable(teacher, slot)) return {};
+  const Teacher& t = model_.teachers[static_cast<std::size_t>(teacher)];
+  const QString name = teacherName(teacher);
+  if (!hasSlot(t.unavailable, slot))
+    for (const Activity& a : model_.activities)
+      if (a.subject == t.subject && hasSlot(a.weekSlots, slot))
+        return QStringLiteral("%1 %2有%3").arg(name, weekSlotName(slot), a.name);
+  // The whole day, or the half-day, when the teacher keeps all of it free.
+  const SlotSet week = teacherWeekSlots(model_, teacher);
+  const int first = slot / kPeriodsPerDay * kPeriodsPerDay;
+  const SlotSet day = SlotSet{0x7F} << first, morning = SlotSet{0x0F} << first;
+  const SlotSet half = slot % kPeriodsPerDay < 4 ? morning : day & ~morning;
+  QString when = weekSlotName(slot);
+  if ((week & day) != 0 && (week & day & ~t.unavailable) == 0) when = weekDayName(slot / kPeriodsPerDay) + QStringLiteral("全天");
+  else if ((week & half) != 0 && (week & half & ~t.unavailable) == 0)
+    when = weekDayName(slot / kPeriodsPerDay) + (slot % kPeriodsPerDay < 4 ? QStringLiteral("上午") : QStringLiteral("下午"));
+  return QStringLiteral("%1 %2不排课").arg(name, when);
+}
+
+QString TimeLimits::venueReason(int subject) const {
+  const QString name = subjectDisplayName(model_, subject);
+  return QStringLiteral("%1 场地每节最多 %2 个班")
+      .arg(name.isEmpty() ? QStringLiteral("科目%1").arg(subject) : name)
+      .arg(venueLimit(subject));
 }
 
 }  // namespace kelvora

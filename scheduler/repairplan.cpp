@@ -149,7 +149,8 @@ RepairPlan::RepairPlan(const SchedulerInput& input) : input_(input) {
         }
       }
       pair.allowed = region & ~presetLessons;
-      if (pair.teacher != 0) pair.allowed &= ~presetTeacherSlots[pair.teacher];
+      if (pair.teacher != 0) pair.unavailable = pair.allowed & input.teacherUnavailable(pair.teacher);
+      if (pair.teacher != 0) pair.allowed &= ~(presetTeacherSlots[pair.teacher] | input.teacherUnavailable(pair.teacher));
       if (pair.missing > 0) lessonsToPlace_ += pair.missing;
     }
   }

@@ -73,6 +73,7 @@ Scheduler::Scheduler(const SchedulerInput& input)
   table_.resize(classes);
   classes_.assign(n, {});
   pairs_.assign(n * kPairSubjects, {});
+  if (input.hasVenueLimits()) venueCount_.assign(std::size_t{kPairSubjects} * kWeekSlots, 0);
   for (int c = 0; c < classes; ++c)
     for (int t = 0; t < kWeekSlots; ++t) {
       const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
@@ -81,7 +82,11 @@ Scheduler::Scheduler(const SchedulerInput& input)
   initialClasses_ = classes_;
   for (std::size_t i = 0; i < pairs_.size(); ++i)
     if (pairs_[i].held != 0) presetPairs_.emplace_back(i, pairs_[i]);
+  // A teacher is busy where they cannot teach, from the start.
+  for (int m = 1; m < kTeacherRecords; ++m) teacherSlots_[static_cast<std::size_t>(m)] |= input.teacherUnavailable(m);
   initialTeacherSlots_ = teacherSlots_;
+  initialVenueCount_ = venueCount_;
+  initialVenueFull_ = venueFull_;
   std::copy(input.initialSubjects().begin(), input.initialSubjects().end(), table_.subject.begin());
   std::copy(input.initialTeachers().begin(), input.initialTeachers().end(), table_.teacher.begin());
 }
@@ -94,6 +99,10 @@ void Scheduler::resetFromPresets() {
   std::fill(pairs_.begin(), pairs_.end(), PairState{});
   for (const auto& [i, pair] : presetPairs_) pairs_[i] = pair;
   teacherSlots_ = initialTeacherSlots_;
+  if (!venueCount_.empty()) {
+    std::copy(initialVenueCount_.begin(), initialVenueCount_.end(), venueCount_.begin());
+    venueFull_ = initialVenueFull_;
+  }
   lessonsPlaced_ = 0;
 }
 
@@ -149,7 +158,7 @@ Scheduler::Search Scheduler::searchLastPeriod(int c, int s, int k, SchedulerRand
       const int t = passOneDay_ * 7 + p;
       // A slot kept free ("NA(不排)") is refused like an occupied one.
       if (((occupied >> t) & 1) == 0 && cls.presets[static_cast<std::size_t>(t)] < kSubjectNA &&
-          !isTeacherBusy(m, t)) {
+          !isTeacherBusy(m, t) && ((venueFull_[static_cast<std::size_t>(s)] >> t) & 1) == 0) {
         placeLesson(c, s, t, m);
         return Search::Placed;
       }
@@ -301,6 +310,7 @@ Scheduler::Search Scheduler::searchLesson(const PairSearch& search, int& k, int 
 
     std::uint64_t late = counted & ~state.occupied;
     if (m != 0) late &= ~teacherSlots_[static_cast<std::size_t>(m)];
+    late &= ~venueFull_[static_cast<std::size_t>(s)];
     if (search.rule5)
       late &= ~((kDaySlots[pair.halfDays & 0x7Fu] & kMorningSlots) | (kDaySlots[pair.halfDays >> 8] & kAfternoonSlots));
     unsigned refusedDays = pair.days >> 8;  // twice already
@@ -347,7 +357,7 @@ bool Scheduler::tryDoublePeriod(int c, int s, int d, int p1, int pass, int& k) {
     const std::uint64_t bit = std::uint64_t{1} << t;
     if (lastPeriodTest && (cls.lastAfternoonSlots & bit) != 0) continue;
     if ((cls.usableSlots & bit) == 0 || (classes_[static_cast<std::size_t>(c)].occupied & bit) != 0 ||
-        isTeacherBusy(m, t))
+        isTeacherBusy(m, t) || (venueFull_[static_cast<std::size_t>(s)] & bit) != 0)
       continue;
     placeLesson(c, s, t, m);
     ++k;
@@ -380,6 +390,9 @@ void Scheduler::mark(int c, int s, int t, int m) {
   atLeast |= static_cast<std::uint8_t>(1u << d);
   if (atLeast == 0x7F) state.fewest = static_cast<std::uint8_t>(lessons);  // this day was the last below
   if (m != 0) teacherSlots_[static_cast<std::size_t>(m)] |= bit;
+  if (const int limit = input_.venueLimit(s); limit != 0)
+    if (++venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)] >= limit)
+      venueFull_[static_cast<std::size_t>(s)] |= bit;
 }
 
 }  // namespace kelvora

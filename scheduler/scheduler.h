@@ -138,8 +138,14 @@ class Scheduler {
   Timetable table_;
   std::vector<ClassState> classes_;
   std::vector<PairState> pairs_;
-  // Per teacher: the slots in which some class has the teacher (slotTeacher).
+  // Per teacher: the slots in which some class has the teacher (slotTeacher),
+  // and those the teacher cannot teach at.
   std::array<std::uint64_t, kTeacherRecords> teacherSlots_{};
+  // Venue limits: per subject, lessons of the school at each slot
+  // ([subject * kWeekSlots + slot], limited subjects only) and the slots at
+  // the limit, which refuse another lesson of the subject.
+  std::vector<std::uint16_t> venueCount_;
+  std::array<std::uint64_t, kPairSubjects> venueFull_{};
   int lessonsPlaced_ = 0;
   int passOneDay_ = 0;  // pass 1 goes on from the day of the pair's previous lesson
 
@@ -148,6 +154,8 @@ class Scheduler {
   // Only the pairs with presets start other than empty.
   std::vector<std::pair<std::size_t, PairState>> presetPairs_;
   std::array<std::uint64_t, kTeacherRecords> initialTeacherSlots_{};
+  std::vector<std::uint16_t> initialVenueCount_;
+  std::array<std::uint64_t, kPairSubjects> initialVenueFull_{};
 };
 
 }  // namespace kelvora

@@ -1,5 +1,7 @@
 #include "schedulerinput.h"
 
+#include "placementrules.h"
+
 #include <algorithm>
 
 namespace kelvora {
@@ -10,8 +12,6 @@ int floorDiv(int a, int b) {
   const int q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
-
-std::uint64_t slotBit(int slot) { return std::uint64_t{1} << slot; }
 
 }  // namespace
 
@@ -44,6 +44,16 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
   initialTeachers_.assign(static_cast<std::size_t>(classCount_) * kWeekSlots, 0);
   for (int s = 0; s < kSubjects; ++s) subjectNames_[s] = model.subjectNames[s][0];
   for (int m = 0; m < kTeacherRecords; ++m) teacherNames_[m] = model.teachers[m].name;
+  const TimeLimits limits(model);
+  for (int m = 1; m <= kMaxTeachers; ++m) {
+    teacherUnavailable_[m] = teacherUnavailableSlots(model, m);
+    if (teacherUnavailable_[m] != 0) teacherTimes_[m] = limits.teacherTimesText(m);
+  }
+  for (int s = 1; s <= kScheduledSubjects; ++s) {
+    venueLimits_[s] = static_cast<std::uint16_t>(std::clamp(venueLimitOf(model, s), 0, kClassRows));
+    hasVenueLimits_ = hasVenueLimits_ || venueLimits_[s] != 0;
+    if (venueLimits_[s] != 0) venueTexts_[s] = limits.venueReason(s);
+  }
   classLabels_.reserve(static_cast<std::size_t>(classCount_));
   for (int c = 0; c < classCount_; ++c) classLabels_.push_back(kelvora::classLabel(model, c));
 

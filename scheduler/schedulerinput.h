@@ -66,6 +66,25 @@ class SchedulerInput {
   const std::vector<std::uint8_t>& initialSubjects() const { return initialSubjects_; }
   const std::vector<std::uint8_t>& initialTeachers() const { return initialTeachers_; }
 
+  // Slots a teacher cannot teach at: their own and their subject group's
+  // activities. An attempt counts the teacher as busy there.
+  std::uint64_t teacherUnavailable(int teacher) const {
+    return teacher > 0 && teacher < kTeacherRecords ? teacherUnavailable_[static_cast<std::size_t>(teacher)] : 0;
+  }
+  // The most classes of the school with a lesson of `subject` at one slot; 0: no limit.
+  int venueLimit(int subject) const {
+    return subject > 0 && subject < kPairSubjects ? venueLimits_[static_cast<std::size_t>(subject)] : 0;
+  }
+  bool hasVenueLimits() const { return hasVenueLimits_; }
+  // Words for the reasons of unplaced lessons: "王秀英 周三全天不排课" (empty
+  // for a teacher who can teach at any slot), "体育 场地每节最多 3 个班".
+  QString teacherTimesText(int teacher) const {
+    return teacher > 0 && teacher < kTeacherRecords ? teacherTimes_[static_cast<std::size_t>(teacher)] : QString();
+  }
+  QString venueText(int subject) const {
+    return subject > 0 && subject < kPairSubjects ? venueTexts_[static_cast<std::size_t>(subject)] : QString();
+  }
+
   QString subjectName(int subject) const;
   // Names for the words the run says about a class or a teacher.
   QString classLabel(int classIndex) const;
@@ -80,6 +99,11 @@ class SchedulerInput {
   std::array<QString, kSubjects> subjectNames_;
   std::vector<QString> classLabels_;
   std::array<QString, kTeacherRecords> teacherNames_;
+  std::array<std::uint64_t, kTeacherRecords> teacherUnavailable_{};
+  std::array<std::uint16_t, kPairSubjects> venueLimits_{};
+  std::array<QString, kTeacherRecords> teacherTimes_;
+  std::array<QString, kPairSubjects> venueTexts_;
+  bool hasVenueLimits_ = false;
 };
 
 // Pass 1's day count D from a division's last-slot code b: floor(x / 2) + 5,

@@ -49,6 +49,7 @@ struct TimetableMoves::Query {
   ClassPlacementRules rules;
   ClassWeek week;
   std::vector<RuleViolation> before;  // the lesson's subject, as the week stands
+  TimeLimits limits;
 };
 
 TimetableMoves::TimetableMoves(SchoolModel& model) : model_(model), busy_(kTeacherRecords) { refresh(); }
@@ -97,7 +98,7 @@ LessonTargets TimetableMoves::legalTargets(int c, int slot) const {
     for (TargetVerdict& target : result.targets) target.reason = result.refusal;
     return result;
   }
-  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}};
+  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}, TimeLimits(model_)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(query, to);
@@ -108,7 +109,7 @@ TargetVerdict TimetableMoves::verdict(int c, int from, int to) const {
   if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
   const QString refusal = moveRefusal(c, from);
   if (!refusal.isEmpty()) return {TargetKind::Illegal, refusal, 0, -1};
-  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}};
+  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}, TimeLimits(model_)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   return judge(query, to);
@@ -140,6 +141,16 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
     const int other = otherClassWithTeacher(m2, from, c);
     return illegal(QStringLiteral("对调后 %1 %2在 %3 上课")
                        .arg(teacherName(m2), weekSlotText(from), classLabel(model_, other)));
+  }
+
+  // The teachers' own times and the venues.
+  if (q.limits.unavailable(m, to)) return illegal(q.limits.unavailableReason(m, to));
+  if (s2 != 0 && q.limits.unavailable(m2, from)) return illegal(QStringLiteral("对调后") + q.limits.unavailableReason(m2, from));
+  if (s2 != s) {
+    if (const int limit = q.limits.venueLimit(s); limit != 0 && q.limits.classesAt(s, to) + 1 > limit)
+      return illegal(q.limits.venueReason(s));
+    if (const int limit = q.limits.venueLimit(s2); s2 != 0 && limit != 0 && q.limits.classesAt(s2, from) + 1 > limit)
+      return illegal(QStringLiteral("对调后") + q.limits.venueReason(s2));
   }
 
   // The regions.

@@ -24,6 +24,7 @@ TimetableRepair::TimetableRepair(const RepairPlan& plan) : plan_(plan) {
   occupied_.assign(static_cast<std::size_t>(classes), 0);
   held_.assign(plan.pairCount(), 0);
   teacherClass_.assign(static_cast<std::size_t>(kTeacherRecords) * kWeekSlots, 0);
+  venueCount_.assign(static_cast<std::size_t>(kPairSubjects) * kWeekSlots, 0);
   tabu_.assign(plan.pairCount() * kWeekSlots, 0);
   weight_.assign(plan.pairCount(), 1);
 }
@@ -33,6 +34,7 @@ void TimetableRepair::load(const Timetable& start) {
   std::fill(occupied_.begin(), occupied_.end(), 0);
   std::fill(held_.begin(), held_.end(), 0);
   teacherSlots_.fill(0);
+  std::fill(venueCount_.begin(), venueCount_.end(), 0);
   std::fill(tabu_.begin(), tabu_.end(), 0);
   std::fill(weight_.begin(), weight_.end(), 1);
   pool_.clear();
@@ -44,6 +46,7 @@ void TimetableRepair::load(const Timetable& start) {
       if (s == 0) continue;
       occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
       held_[RepairPlan::pairIndex(c, s)] |= bitOf(t);
+      ++venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)];
       if (const int m = table_.teacher[i]) {
         teacherSlots_[static_cast<std::size_t>(m)] |= bitOf(t);
         teacherClass_[static_cast<std::size_t>(m) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
@@ -184,6 +187,13 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
       cost += static_cast<int>(weight_[q]) + keepRuleFour(q, other, bit, out);
     }
   }
+  const int s = static_cast<int>(pair % kPairSubjects);
+  if (const int limit = plan_.input().venueLimit(s);
+      limit != 0 && venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)] >= limit) {
+    const int venueCost = freeVenue(s, c, t, out);
+    if (venueCost < 0) return -1;
+    cost += venueCost;
+  }
   if ((p.flags & RepairPlan::kDaily) == 0) return cost * kCostScale;
 
   // The pair's own lessons: rule 5, at most two a day, rule 4.
@@ -241,6 +251,36 @@ int TimetableRepair::keepRuleFour(std::size_t q, int c, std::uint64_t removed, E
   return cost;
 }
 
+int TimetableRepair::freeVenue(int s, int c, int t, Ejections& out) const {
+  const int limit = plan_.input().venueLimit(s);
+  int held = venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)];
+  for (int k = 0; k < out.count; ++k)
+    if (out.slot[static_cast<std::size_t>(k)] == t &&
+        table_.subjectAt(t, out.classIndex[static_cast<std::size_t>(k)]) == s)
+      --held;
+  if (held < limit) return 0;
+  // The cheapest lesson to move, the first class of equals.
+  int chosen = -1;
+  std::uint32_t cheapest = 0;
+  for (int other = 0; other < plan_.classCount(); ++other) {
+    if (other == c || table_.subjectAt(t, other) != s) continue;
+    const std::size_t q = RepairPlan::pairIndex(other, s);
+    if (plan_.pair(q).presets & bitOf(t)) continue;
+    bool leaving = false;
+    for (int k = 0; k < out.count && !leaving; ++k)
+      leaving = out.slot[static_cast<std::size_t>(k)] == t && out.classIndex[static_cast<std::size_t>(k)] == other;
+    if (leaving) continue;
+    if (chosen < 0 || weight_[q] < cheapest) {
+      chosen = other;
+      cheapest = weight_[q];
+    }
+  }
+  if (chosen < 0 || held - 1 >= limit) return -1;
+  out.add(chosen, t);
+  const std::size_t q = RepairPlan::pairIndex(chosen, s);
+  return static_cast<int>(weight_[q]) + keepRuleFour(q, chosen, bitOf(t), out);
+}
+
 // Rule 4 as a completed attempt leaves it: a day holding two lessons of the
 // subject, one of them placed, only once every teaching day of the pass's half
 // holds one there.
@@ -265,6 +305,7 @@ void TimetableRepair::place(std::size_t pair, int t) {
   table_.teacher[i] = p.teacher;
   occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
   held_[pair] |= bitOf(t);
+  ++venueCount_[(pair % kPairSubjects) * kWeekSlots + static_cast<std::size_t>(t)];
   if (p.teacher != 0) {
     teacherSlots_[p.teacher] |= bitOf(t);
     teacherClass_[static_cast<std::size_t>(p.teacher) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
@@ -279,6 +320,7 @@ void TimetableRepair::takeOff(int c, int t) {
   table_.teacher[i] = 0;
   occupied_[static_cast<std::size_t>(c)] &= ~bitOf(t);
   held_[pair] &= ~bitOf(t);
+  --venueCount_[(pair % kPairSubjects) * kWeekSlots + static_cast<std::size_t>(t)];
   pool_.push_back(static_cast<std::uint32_t>(pair));
 }
 

@@ -21,7 +21,9 @@ namespace kelvora {
 // while (tabu), and lessons that keep being moved grow dearer to move.
 //
 // Every state keeps every rule a completed attempt keeps (regions, presets,
-// rule 5, the daily limit with rule 4, teachers), so a partial timetable is
+// rule 5, the daily limit with rule 4, teachers, their unavailable slots,
+// venue limits: a lesson placed at a full venue takes another class's lesson
+// of the subject off), so a partial timetable is
 // sound as far as it goes. The same start and seed give the same steps. Not
 // thread-safe: one per worker.
 class TimetableRepair {
@@ -56,8 +58,8 @@ class TimetableRepair {
   // Lessons a placement takes off: class and slot.
   struct Ejections {
     int count = 0;
-    std::array<std::uint16_t, 40> classIndex{};
-    std::array<std::uint8_t, 40> slot{};
+    std::array<std::uint16_t, 48> classIndex{};
+    std::array<std::uint8_t, 48> slot{};
     void add(int c, int t) {
       classIndex[static_cast<std::size_t>(count)] = static_cast<std::uint16_t>(c);
       slot[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(t);
@@ -72,6 +74,10 @@ class TimetableRepair {
   // After pair q loses the lessons in `removed`: rule 4 may no longer allow a
   // day with two of them, and one of the two comes off too.
   int keepRuleFour(std::size_t q, int c, std::uint64_t removed, Ejections& out) const;
+  // At a full venue: one other class's lesson of the subject in the slot
+  // comes off, unless those in `out` already free a place. Returns the cost,
+  // or -1 when only presets hold the venue.
+  int freeVenue(int subject, int c, int t, Ejections& out) const;
   static bool ruleFourHolds(const RepairPlan::Pair& pair, std::uint64_t held);
   std::uint8_t crowdedDays(int c) const;
   void place(std::size_t pair, int slot);
@@ -87,6 +93,7 @@ class TimetableRepair {
   std::vector<std::uint64_t> held_;      // per pair: slots holding the subject, presets included
   std::array<std::uint64_t, kTeacherRecords> teacherSlots_{};
   std::vector<std::uint16_t> teacherClass_;  // [teacher * kWeekSlots + slot]: the class the teacher is in
+  std::vector<std::uint16_t> venueCount_;    // [subject * kWeekSlots + slot]: classes with the subject then
   std::vector<std::uint32_t> pool_;          // one pair index per missing lesson
   std::vector<std::uint32_t> tabu_;          // [pair * kWeekSlots + slot]: no return before this step
   std::vector<std::uint32_t> weight_;        // per pair: the cost of taking one of its lessons off

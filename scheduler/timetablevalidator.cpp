@@ -31,7 +31,7 @@ QString where(const SchoolModel& model, int c, int t) {
   return QStringLiteral("%1 %2：").arg(classLabel(model, c), slotText(t));
 }
 
-void checkClass(const SchoolModel& model, int c, QStringList& problems) {
+void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStringList& problems) {
   const ClassPlacementRules rules(model, c);
   const ClassWeek week = rules.currentWeek();
   std::array<int, kSubjects> count{};
@@ -55,6 +55,7 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
     if (teacher != model.assignment[s][c]) problems << where(model, c, t) + QStringLiteral("任课教师与分配的不同");
     if (rules.preset(t) != 0) continue;  // the user's own placement: rules are the user's business
     if (!rules.inRegion(s, t)) problems << where(model, c, t) + QStringLiteral("不在排课规则允许的时段");
+    if (limits.unavailable(teacher, t)) problems << where(model, c, t) + limits.unavailableReason(teacher, t);
   }
 
   std::vector<RuleViolation> violations;
@@ -82,7 +83,8 @@ void checkClass(const SchoolModel& model, int c, QStringList& problems) {
 QStringList timetableProblems(const SchoolModel& model) {
   QStringList problems;
   const int classCount = std::clamp(model.classCount, 0, kClassRows);
-  for (int c = 0; c < classCount; ++c) checkClass(model, c, problems);
+  const TimeLimits limits(model);
+  for (int c = 0; c < classCount; ++c) checkClass(model, limits, c, problems);
 
   // No teacher in two classes at once, unless presets alone put them there.
   for (int t = 0; t < kWeekSlots; ++t) {
@@ -97,6 +99,24 @@ QStringList timetableProblems(const SchoolModel& model) {
     for (int m = 1; m < kTeacherRecords; ++m)
       if (seen[m] > 1 && placed[m])
         problems << QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m]);
+  }
+
+  // No more classes of a subject at once than its venue holds, unless
+  // presets alone put them there.
+  for (int s = 1; s <= kScheduledSubjects; ++s) {
+    const int limit = limits.venueLimit(s);
+    if (limit == 0) continue;
+    for (int t = 0; t < kWeekSlots; ++t) {
+      int classes = 0;
+      bool placed = false;
+      for (int c = 0; c < classCount; ++c)
+        if (model.slotSubject[t][c] == s) {
+          ++classes;
+          placed = placed || model.slotPreset[t][c] == 0;
+        }
+      if (classes > limit && placed)
+        problems << QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(slotText(t), subjectText(model, s)).arg(classes).arg(limits.venueReason(s));
+    }
   }
   return problems;
 }

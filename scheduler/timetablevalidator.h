@@ -16,8 +16,9 @@ namespace kelvora {
 // rule 5 (once a half-day, but for one double period of two side by side
 // under rules 4 and 7), never three of a subject on a day and two only where
 // rule 4 does not apply or every teaching day of the pass's half holds one,
-// and no teacher in two classes in one slot unless the user's own presets put
-// them there. Returns one line per problem found; empty means the timetable
+// no teacher in two classes in one slot, no placed lesson at a slot its
+// teacher cannot teach at, and no more classes of a subject in one slot than
+// its venue holds, unless the user's own presets put them there. Returns one line per problem found; empty means the timetable
 // is sound.
 QStringList timetableProblems(const SchoolModel& model);
 

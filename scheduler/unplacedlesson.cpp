@@ -39,17 +39,25 @@ QString sharedRegion(const RepairPlan& plan, const RepairPlan::Shortage& shortag
   return region;
 }
 
-QString shortageReason(const RepairPlan& plan, const RepairPlan::Shortage& shortage) {
+// "（王秀英 周三全天不排课）" when the teacher's own times take slots from the pair.
+QString timesNote(const RepairPlan& plan, const RepairPlan::Pair& pair) {
+  if (pair.unavailable == 0) return {};
+  return u"（"_s + plan.input().teacherTimesText(pair.teacher) + u"）"_s;
+}
+
+QString shortageReason(const RepairPlan& plan, const RepairPlan::Shortage& shortage, const RepairPlan::Pair& pair) {
   const QString who = shortage.teacher != 0 ? teacherWords(plan.input(), shortage.teacher) : u"本班"_s;
   const QString region = sharedRegion(plan, shortage);
   if (region.isEmpty())
-    return u"%1的课有 %2 节，但按排课规则只排得下 %3 节"_s.arg(who).arg(shortage.lessons).arg(shortage.places);
-  return u"%1只能排在%2的课有 %3 节，但%2只有 %4 节排得下"_s.arg(who, region).arg(shortage.lessons).arg(shortage.places);
+    return u"%1的课有 %2 节，但按排课规则只排得下 %3 节"_s.arg(who).arg(shortage.lessons).arg(shortage.places) +
+           timesNote(plan, pair);
+  return u"%1只能排在%2的课有 %3 节，但%2只有 %4 节排得下"_s.arg(who, region).arg(shortage.lessons).arg(shortage.places) +
+         timesNote(plan, pair);
 }
 
 // Why no slot of its region takes a lesson of the pair in this timetable.
 QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timetable& timetable,
-                      const std::vector<std::uint64_t>& teacherSlots) {
+                      const std::vector<std::uint64_t>& teacherSlots, const std::vector<std::uint64_t>& venueFull) {
   const RepairPlan::Pair& pair = plan.pair(pairIndex);
   const int c = static_cast<int>(pairIndex / kPairSubjects);
   const int s = static_cast<int>(pairIndex % kPairSubjects);
@@ -62,7 +70,8 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
   }
   const QString region = regionWords(pair.pass);
   const std::uint64_t candidates = pair.allowed & ~held;
-  if (candidates == 0) return u"没有符合排课规则的%1时段"_s.arg(region);
+  const QString note = timesNote(plan, pair);
+  if (candidates == 0) return u"没有符合排课规则的%1时段"_s.arg(region) + note;
 
   // Rule 4 lets a second lesson onto a day once every day of the half has one.
   unsigned covered = 0;
@@ -70,7 +79,7 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
     if ((held & pair.halfSlots & RepairPlan::dayOf(d * 7)) != 0) covered |= 1u << d;
   const bool secondAllowed = (pair.flags & RepairPlan::kRule4) == 0 || (pair.coverDays & ~covered) == 0;
 
-  int classBusy = 0, teacherBusy = 0, ownRules = 0, free = 0;
+  int classBusy = 0, teacherBusy = 0, venueBusy = 0, ownRules = 0, free = 0;
   for (std::uint64_t bits = candidates; bits != 0; bits &= bits - 1) {
     const int t = std::countr_zero(bits);
     const std::uint64_t bit = std::uint64_t{1} << t;
@@ -79,6 +88,8 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
       ++classBusy;
     } else if (pair.teacher != 0 && (teacherSlots[pair.teacher] & bit)) {
       ++teacherBusy;
+    } else if (venueFull[static_cast<std::size_t>(s)] & bit) {
+      ++venueBusy;
     } else if ((pair.flags & RepairPlan::kDaily) &&
                (((pair.flags & RepairPlan::kRule5) && (held & RepairPlan::halfDayOf(t))) || onDay >= 2 ||
                 (onDay == 1 && !secondAllowed))) {
@@ -87,17 +98,20 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
       ++free;
     }
   }
-  const int total = classBusy + teacherBusy + ownRules + free;
+  const int total = classBusy + teacherBusy + venueBusy + ownRules + free;
   const QString teacher = pair.teacher != 0 ? teacherWords(plan.input(), pair.teacher) : QString();
-  if (teacherBusy == total) return u"%1在所有可排的%2时段都已有课"_s.arg(teacher, region);
-  if (classBusy == total) return u"本班所有可排的%1时段都已排了别的课"_s.arg(region);
-  if (ownRules == total) return u"所有可排的%1时段当天或当半天都已有这门课"_s.arg(region);
-  if (free > 0) return u"还有可排的%1时段，但多次调整仍未能排入"_s.arg(region);
+  const QString venue = plan.input().venueText(s);
+  if (teacherBusy == total) return u"%1在所有可排的%2时段都已有课"_s.arg(teacher, region) + note;
+  if (classBusy == total) return u"本班所有可排的%1时段都已排了别的课"_s.arg(region) + note;
+  if (venueBusy == total) return u"%1，所有可排的%2时段场地都已满"_s.arg(venue, region) + note;
+  if (ownRules == total) return u"所有可排的%1时段当天或当半天都已有这门课"_s.arg(region) + note;
+  if (free > 0) return u"还有可排的%1时段，但多次调整仍未能排入"_s.arg(region) + note;
   QStringList parts;
   if (classBusy > 0) parts << u"%1 个本班已有别的课"_s.arg(classBusy);
   if (teacherBusy > 0) parts << u"%1 个%2已有课"_s.arg(teacherBusy).arg(teacher);
+  if (venueBusy > 0) parts << u"%1 个场地已满（%2）"_s.arg(venueBusy).arg(venue);
   if (ownRules > 0) parts << u"%1 个当天或当半天已有这门课"_s.arg(ownRules);
-  return u"可排的 %1 个%2时段中，"_s.arg(total).arg(region) + parts.join(u"，"_s);
+  return u"可排的 %1 个%2时段中，"_s.arg(total).arg(region) + parts.join(u"，"_s) + note;
 }
 
 }  // namespace
@@ -109,6 +123,17 @@ std::vector<UnplacedLesson> unplacedLessons(const RepairPlan& plan, const Timeta
   for (int c = 0; c < timetable.classCount; ++c)
     for (int t = 0; t < kWeekSlots; ++t)
       if (const int m = timetable.teacherAt(t, c)) teacherSlots[static_cast<std::size_t>(m)] |= std::uint64_t{1} << t;
+  // Per subject: the slots where its venue holds its most classes.
+  std::vector<std::uint64_t> venueFull(kPairSubjects, 0);
+  for (int s = 1; s <= kScheduledSubjects; ++s) {
+    const int limit = input.venueLimit(s);
+    if (limit == 0) continue;
+    for (int t = 0; t < kWeekSlots; ++t) {
+      int classes = 0;
+      for (int c = 0; c < timetable.classCount; ++c) classes += timetable.subjectAt(t, c) == s ? 1 : 0;
+      if (classes >= limit) venueFull[static_cast<std::size_t>(s)] |= std::uint64_t{1} << t;
+    }
+  }
 
   for (int c = 0; c < plan.classCount() && c < timetable.classCount; ++c) {
     std::array<int, kPairSubjects> placed{};
@@ -120,8 +145,9 @@ std::vector<UnplacedLesson> unplacedLessons(const RepairPlan& plan, const Timeta
       const int missing = plan.pair(i).missing - placed[static_cast<std::size_t>(s)];
       if (missing <= 0) continue;
       const int shortage = plan.teacherShortageOf(i) >= 0 ? plan.teacherShortageOf(i) : plan.classShortageOf(i);
-      const QString reason = shortage >= 0 ? shortageReason(plan, plan.shortages()[static_cast<std::size_t>(shortage)])
-                                           : blockedReason(plan, i, timetable, teacherSlots);
+      const QString reason = shortage >= 0
+                                 ? shortageReason(plan, plan.shortages()[static_cast<std::size_t>(shortage)], plan.pair(i))
+                                 : blockedReason(plan, i, timetable, teacherSlots, venueFull);
       QString head = input.classLabel(c) + u' ' + input.subjectName(s);
       if (missing > 1) head += u"（%1 节）"_s.arg(missing);
       out.push_back({c, s, missing, head + u'：' + reason});

@@ -187,6 +187,21 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
   while (m.slotSubject[slot][0] == 0 || m.slotPreset[slot][0] != 0) ++slot;
   m.slotTeacher[slot][0] = std::uint8_t(m.slotTeacher[slot][0] % 200 + 1);
   expectOutcomes({{{u"validate"_s, save(*tampered, u"tampered.kelvora"_s)}, 1, "任课教师与分配的不同"}});
+
+  // The teachers' times and the venues come from the document: a teacher who
+  // is never free stops the run, and a finished timetable that puts a
+  // teacher at a time they keep free is refused.
+  auto away = documentOf(buildSchool(SchoolSize::S));
+  const int chinese = away->model.assignment[Chinese][0];
+  away->model.teachers[chinese].name = u"王秀英"_s;
+  away->model.teachers[chinese].unavailable = kAllWeekSlots;
+  auto late = loadSchoolDocument(done).document;
+  ASSERT_TRUE(late);
+  const int teacher = late->model.slotTeacher[slot][0];
+  ASSERT_NE(teacher, 0);
+  late->model.teachers[teacher].unavailable = slotBit(slot);
+  expectOutcomes({{{u"schedule"_s, save(*away, u"away.kelvora"_s)}, 1, "教师王秀英有"},
+                  {{u"validate"_s, save(*late, u"late.kelvora"_s)}, 1, "不排课"}});
 }
 
 TEST_F(Cli, ScheduleWithAFixedSeedGivesTheSameTimetable) {

@@ -63,7 +63,12 @@ std::unique_ptr<SchoolDocument> busySchool(std::uint32_t seed) {
   m.teacherCount = 200;
   for (int n = 1; n <= m.teacherCount; ++n)
     m.teachers[n] = {n % 7 == 0 ? QStringLiteral("王\"芳\\[%1]{}").arg(n) : QStringLiteral("教师%1").arg(n),
-                     below(kSubjects)};
+                     below(kSubjects), below(5) == 0 ? (SlotSet(rng()) << 32 | rng()) & kAllWeekSlots : 0};
+  m.teachers[1].unavailable = kAllWeekSlots;
+  m.activities = {{QStringLiteral("数学\"教研\" [周三]"), 2, slotBit(16) | slotBit(17)},
+                  {QStringLiteral("体育组"), 5, slotBit(0) | slotBit(48)},
+                  {QStringLiteral("未定时间"), 26, 0}};
+  m.venueLimits = {{5, 3}, {20, 1}, {1, kMaxClasses}};
   // Rows past the class list too: allocation files and the data files may
   // fill them, and the document keeps them.
   for (int c = 0; c < kClassRows; ++c) {
@@ -94,7 +99,9 @@ bool sameSchemes(const SchoolModel& a, const SchoolModel& b) {
 
 bool sameTeachers(const SchoolModel& a, const SchoolModel& b) {
   for (int n = 0; n < kTeacherRecords; ++n)
-    if (a.teachers[n].name != b.teachers[n].name || a.teachers[n].subject != b.teachers[n].subject) return false;
+    if (a.teachers[n].name != b.teachers[n].name || a.teachers[n].subject != b.teachers[n].subject ||
+        a.teachers[n].unavailable != b.teachers[n].unavailable)
+      return false;
   return true;
 }
 
@@ -128,6 +135,8 @@ const std::vector<Variable>& variables() {
       {"slotSubject", [](auto& a, auto& b) { return a.model.slotSubject == b.model.slotSubject; }},
       {"slotPreset", [](auto& a, auto& b) { return a.model.slotPreset == b.model.slotPreset; }},
       {"slotTeacher", [](auto& a, auto& b) { return a.model.slotTeacher == b.model.slotTeacher; }},
+      {"activities", [](auto& a, auto& b) { return a.model.activities == b.model.activities; }},
+      {"venueLimits", [](auto& a, auto& b) { return a.model.venueLimits == b.model.venueLimits; }},
   };
   return table;
 }
@@ -158,6 +167,36 @@ TEST(SchoolDocument, SaveAndOpenRestoreEveryVariable) {
     // Saving what was opened gives the same file.
     EXPECT_EQ(schoolDocumentJson(*opened.document), schoolDocumentJson(*saved));
   }
+}
+
+TEST(SchoolDocument, OnlyTheNewDataMakesAVersionTwoDocument) {
+  auto school = busySchool(6);
+  const QJsonObject withData = QJsonDocument::fromJson(schoolDocumentJson(*school)).object();
+  EXPECT_EQ(withData.value(QStringLiteral("version")).toInt(), 2);
+
+  // Without teacher limits, activities or venue limits the document is
+  // version 1 with none of the new keys, and opens to the same bytes.
+  school->model.activities.clear();
+  school->model.venueLimits.clear();
+  for (Teacher& t : school->model.teachers) t.unavailable = 0;
+  const QByteArray v1 = schoolDocumentJson(*school);
+  const QJsonObject root = QJsonDocument::fromJson(v1).object();
+  EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 1);
+  for (const char* key : {"activities", "venueLimits"}) EXPECT_FALSE(root.contains(QString::fromUtf8(key))) << key;
+  EXPECT_FALSE(v1.contains("unavailable"));
+  const SchoolDocumentResult opened = parseSchoolDocument(v1);
+  ASSERT_TRUE(opened.document) << opened.error.toStdString();
+  EXPECT_FALSE(hasTimeConstraints(opened.document->model));
+  EXPECT_EQ(schoolDocumentJson(*opened.document), v1);
+
+  // A version 2 document may leave out what it does not use.
+  QJsonObject sparse = withData;
+  sparse.remove(QStringLiteral("activities"));
+  sparse.remove(QStringLiteral("venueLimits"));
+  const SchoolDocumentResult fewer = parseSchoolDocument(QJsonDocument(sparse).toJson());
+  ASSERT_TRUE(fewer.document) << fewer.error.toStdString();
+  EXPECT_TRUE(fewer.document->model.activities.empty());
+  EXPECT_EQ(fewer.document->model.teachers[1].unavailable, kAllWeekSlots);
 }
 
 TEST(SchoolDocument, SavingIsAtomicAndReportsFailure) {
@@ -208,7 +247,7 @@ TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
 
   const QJsonValue removed(QJsonValue::Undefined);
   const std::vector<BadValue> cases = {
-      {"another version", {"version"}, 2, "版本为 2"},
+      {"a later version", {"version"}, 3, "版本为 3"},
       {"an older version", {"version"}, 0, "版本为 0"},
       {"not our format", {"format"}, QStringLiteral("other"), "kelvora-school"},
       {"weekly periods above 20", {"curriculumSchemes", 2, "periods", 3, 5}, 21, "curriculumSchemes[2].periods[3][5]"},
@@ -231,6 +270,19 @@ TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
       {"a missing value", {"hasTimetable"}, removed, "缺少 hasTimetable"},
       {"a term of its own", {"term"}, QStringLiteral("summer"), "term"},
       {"a division that is text", {"divisions", 2}, QStringLiteral("高中"), "divisions[2] 应为对象"},
+      {"slot 49", {"teachers", 0, "unavailable", 0}, 49, "teachers[0].unavailable[0] 为 49，应在 0 到 48"},
+      {"a negative slot", {"activities", 0, "slots", 1}, -1, "activities[0].slots[1] 为 -1"},
+      {"a slot twice", {"activities", 0, "slots", 1}, 16, "activities[0].slots[1] 为 16，这个时段在前面已经列出"},
+      {"unavailable as a number", {"teachers", 0, "unavailable"}, 16, "teachers[0].unavailable 应为数组"},
+      {"an activity of no subject", {"activities", 1, "subject"}, 0, "activities[1].subject 为 0，应在 1 到 26"},
+      {"an activity of subject 27", {"activities", 1, "subject"}, 27, "activities[1].subject 为 27"},
+      {"an activity without a name", {"activities", 2, "name"}, QStringLiteral("  "), "activities[2].name 为空"},
+      {"two activities of one name", {"activities", 2, "name"}, QStringLiteral("体育组"), "与前面的教研活动重名"},
+      {"an activity without slots", {"activities", 2, "slots"}, removed, "缺少 activities[2].slots"},
+      {"a venue for no class", {"venueLimits", 0, "maxClasses"}, 0, "venueLimits[0].maxClasses 为 0，应在 1 到 403"},
+      {"a venue of subject 27", {"venueLimits", 1, "subject"}, 27, "venueLimits[1].subject 为 27"},
+      {"two limits of one subject", {"venueLimits", 2, "subject"}, 5, "venueLimits[2].subject 为 5，该科目的场地限制已在前面给出"},
+      {"venue limits as an object", {"venueLimits"}, QJsonObject(), "venueLimits 应为数组"},
   };
   for (const BadValue& c : cases) {
     const QJsonValue changed = edited(root, c.path, c.value);

@@ -1,7 +1,10 @@
 #include "gbk.h"
 #include "schoolmodel.h"
+#include "schoolstartup.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 using namespace kelvora;
 
@@ -61,6 +64,85 @@ TEST(SchoolModelCodes, TextsAndLabels) {
 TEST(SchoolModelCodes, DivisionOfGrade) {
   const int expected[13] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2};
   for (int g = 0; g < 13; ++g) EXPECT_EQ(divisionOfGrade(g), expected[g]);
+}
+
+TEST(TeacherTime, UnavailableSlotsAndFreeSlotCount) {
+  SchoolModel m;
+  // Primary: 4 + 3 periods, Friday afternoon after period 3 (35 slots);
+  // senior: 4 + 2, Saturday morning after period 4 (34 slots).
+  m.divisionSettings = {{{1, 4, 3, 16 * 1 + 3}, {0, 0, 0, 0}, {1, 4, 2, 16 * 2 + 4}}};
+  m.classCounts[1] = 2;   // two classes of grade one
+  m.classCounts[10] = 1;  // one of 高一
+  fillClassList(m);
+  ASSERT_EQ(m.classCount, 3);
+  m.teachers[1] = {QStringLiteral("王秀英"), 2, slotBit(0) | slotBit(1)};
+  m.teachers[2] = {QStringLiteral("李明"), 2, 0};
+  m.teachers[3] = {QStringLiteral("张伟"), 5, 0};
+  m.assignment[2][0] = 1;  // teacher 1: primary only
+  m.assignment[2][2] = 2;  // teacher 2: primary and senior
+  m.assignment[2][1] = 2;
+  // Teacher 3 teaches nothing yet: the weeks of every division taking part.
+  m.activities.push_back({QStringLiteral("数学教研"), 2, slotBit(1) | slotBit(16)});
+  m.activities.push_back({QStringLiteral("语文教研"), 1, slotBit(20)});
+
+  const SlotSet primary = teachingSlotsOfDivision(m, 0);
+  const SlotSet senior = teachingSlotsOfDivision(m, 2);
+  ASSERT_EQ(std::popcount(primary), 35);
+  ASSERT_EQ(std::popcount(senior), 34);
+  EXPECT_EQ(teacherUnavailableSlots(m, 1), slotBit(0) | slotBit(1) | slotBit(16));
+  EXPECT_EQ(teacherUnavailableSlots(m, 2), slotBit(1) | slotBit(16));
+  EXPECT_EQ(teacherUnavailableSlots(m, 3), SlotSet{0});
+  EXPECT_EQ(teacherUnavailableSlots(m, 0), SlotSet{0});
+  EXPECT_EQ(teacherUnavailableSlots(m, 256), SlotSet{0});
+
+  EXPECT_EQ(teacherWeekSlots(m, 1), primary);
+  EXPECT_EQ(teacherWeekSlots(m, 2), primary | senior);
+  EXPECT_EQ(teacherWeekSlots(m, 3), primary | senior);
+  EXPECT_EQ(teacherFreeSlotCount(m, 1), 35 - 3);
+  EXPECT_EQ(teacherFreeSlotCount(m, 2), std::popcount(primary | senior) - 2);
+  // An activity at a slot outside the teacher's week takes nothing from it.
+  m.teachers[3].unavailable = slotBit(48);
+  EXPECT_EQ(teacherFreeSlotCount(m, 3), std::popcount(primary | senior));
+
+  EXPECT_TRUE(hasTimeConstraints(m));
+  m.activities.clear();
+  EXPECT_TRUE(hasTimeConstraints(m));
+  m.teachers[1].unavailable = m.teachers[3].unavailable = 0;
+  EXPECT_FALSE(hasTimeConstraints(m));
+  m.venueLimits.push_back({5, 3});
+  EXPECT_TRUE(hasTimeConstraints(m));
+  EXPECT_EQ(venueLimitOf(m, 5), 3);
+  EXPECT_EQ(venueLimitOf(m, 20), 0);
+}
+
+TEST(TeacherTime, SlotsInWords) {
+  // A week of 4 + 3 periods on Monday..Friday, with Wednesday's last period free.
+  SlotSet week = 0;
+  for (int t = 0; t < 35; ++t) week |= slotBit(t);
+  week &= ~slotBit(20);
+  const auto day = [](int d, std::initializer_list<int> periods) {
+    SlotSet s = 0;
+    for (const int p : periods) s |= slotBit(d * 7 + p);
+    return s;
+  };
+  struct Case {
+    SlotSet set;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {day(2, {0, 1, 2, 3, 4, 5}), u"周三全天"},  // the free last period does not count
+      {day(2, {0, 1, 2, 3, 4, 5, 6}), u"周三全天"},
+      {day(0, {0}), u"周一上午第一节"},
+      {day(4, {4, 5, 6}), u"周五下午"},
+      {day(3, {0, 1, 2, 3, 5}), u"周四上午、周四下午第二节"},
+      {day(3, {1, 4, 5, 6}), u"周四上午第二节、周四下午"},
+      {day(0, {3}) | day(6, {0}) | day(1, {6}), u"周一上午第四节、周二下午第三节"},  // Sunday is not taught
+      {0, u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(weekSlotsText(c.set, week), QString::fromUtf16(c.text)) << c.set;
+  EXPECT_EQ(weekSlotsText(day(6, {0}), 0), QStringLiteral("周日上午第一节"));
+  EXPECT_EQ(weekSlotName(48), QStringLiteral("周日下午第三节"));
+  EXPECT_EQ(weekSlotName(49), QString());
 }
 
 TEST(Gbk, RoundTripAndTruncation) {

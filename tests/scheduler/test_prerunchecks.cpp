@@ -307,6 +307,12 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     setPreset(m, 0, 3, subject::Maths);
     setPreset(m, 1, slot, subject::Maths);
   };
+  // 张伟 teaches 数学, two lessons, in the first class, and cannot teach at `away`.
+  const auto unavailable = [&](SchoolModel& m, SlotSet away) {
+    periods(m, subject::Maths, 2);
+    m.assignment[subject::Maths][0] = 1;
+    m.teachers[1].unavailable = away;
+  };
   struct Case {
     const char* what;
     std::function<void(SchoolModel&)> change;
@@ -331,6 +337,32 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
        QStringLiteral("教师张伟在周一第四节同时预设在一<1>和一<2>，请修改预设或任课分配")},
       {"the same teacher preset at another time", [&](SchoolModel& m) { presets(m, 4, 1); }, std::nullopt, {}},
       {"another teacher preset at the same time", [&](SchoolModel& m) { presets(m, 3, 2); }, std::nullopt, {}},
+      {"two lessons, one slot the teacher can teach at", [&](SchoolModel& m) { unavailable(m, kAllWeekSlots & ~slotBit(0)); },
+       PreRunCheck::TeacherSlots,
+       QStringLiteral("教师张伟有 2 节课要排，但除去不排课时间（含教研活动）只剩 1 个可排时段，请减少其课时或修改不排课时间")},
+      {"the last slot taken by the group's activity",
+       [&](SchoolModel& m) {
+         unavailable(m, kAllWeekSlots & ~slotBit(0) & ~slotBit(1));
+         m.teachers[1].subject = subject::Maths;
+         m.activities.push_back({QStringLiteral("数学教研"), subject::Maths, slotBit(1)});
+       },
+       PreRunCheck::TeacherSlots,
+       QStringLiteral("教师张伟有 2 节课要排，但除去不排课时间（含教研活动）只剩 1 个可排时段，请减少其课时或修改不排课时间")},
+      {"two lessons, two slots", [&](SchoolModel& m) { unavailable(m, kAllWeekSlots & ~slotBit(0) & ~slotBit(30)); },
+       std::nullopt, {}},
+      {"40 lessons of 体育 for a venue of one class in 35 slots",
+       [&](SchoolModel& m) {
+         periods(m, subject::Sports, 20);
+         m.venueLimits.push_back({subject::Sports, 1});
+       },
+       PreRunCheck::VenueSlots,
+       QStringLiteral("体育场地每节最多 1 个班，35 个上课时段最多上 35 节，但全校有 40 节体育课，请放宽场地限制或减少课时")},
+      {"40 lessons of 体育 for a venue of two classes",
+       [&](SchoolModel& m) {
+         periods(m, subject::Sports, 20);
+         m.venueLimits.push_back({subject::Sports, 2});
+       },
+       std::nullopt, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

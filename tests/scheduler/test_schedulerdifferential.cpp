@@ -115,6 +115,22 @@ TEST(SchedulerDifferential, DrawnSchoolsOfEveryShape) {
   EXPECT_GT(tally.doublePeriods, 0);
 }
 
+// Teachers who cannot teach at some slots, subject-group activities and venue
+// limits: busy teachers and full venues refuse a slot the same way in both.
+TEST(SchedulerDifferential, DrawnSchoolsWithTeacherTimesAndVenues) {
+  Tally tally;
+  for (std::uint64_t school = 1; school <= 40; ++school) {
+    auto model = randomSchool(school);
+    addDrawnConstraints(*model, school);
+    SCOPED_TRACE(testing::Message() << "school " << school);
+    compareAttempts(*model, school * 1000, 25, tally);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(tally.completed, 0);
+  EXPECT_GT(tally.stuck, 0);
+  EXPECT_GT(tally.failures[2], 0);
+}
+
 // The benchmark schools: denser, with realistic rules and staff.
 TEST(SchedulerDifferential, BenchmarkSchools) {
   for (const SchoolSize size : {SchoolSize::S, SchoolSize::M, SchoolSize::L}) {
@@ -125,6 +141,9 @@ TEST(SchedulerDifferential, BenchmarkSchools) {
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(size == SchoolSize::L || tally.completed > 0);  // L seldom completes
   }
+  auto constrained = buildConstrainedDenseSchool(DenseSchool::Junior48);
+  Tally tally;
+  compareAttempts(*constrained, 77, 10, tally);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // redo give back the timetable byte for byte.
 
 #include "datafiles.h"
+#include "repairplan.h"
 #include "schedulerinput.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
@@ -112,6 +113,47 @@ TEST(TimetableMoves, EachTargetIsJudgedWithItsReason) {
     EXPECT_EQ(all.targets[static_cast<std::size_t>(test.to)].kind, v.kind);
     EXPECT_EQ(all.targets[static_cast<std::size_t>(test.to)].reason, v.reason);
   }
+}
+
+// A teacher's unavailable slots and their group's activities, and a venue at
+// its limit, refuse a move with what stands in the way.
+TEST(TimetableMoves, TeacherTimesAndVenuesRefuseAMove) {
+  auto model = smallSchool();
+  model->teachers[4].unavailable = RepairPlan::dayOf(3 * 7);  // all of Thursday
+  model->teachers[4].subject = Music;
+  model->activities.push_back({QStringLiteral("音乐教研"), Music, slotBit(32)});
+  model->curriculumSchemes[0].periods[8][Sports] = 1;
+  model->assignment[Sports][1] = 7;
+  model->slotSubject[5][1] = Sports;
+  model->slotTeacher[5][1] = 7;
+  model->venueLimits.push_back({Sports, 1});
+  ASSERT_EQ(timetableProblems(*model), QStringList());
+
+  struct Case {
+    const char* what;
+    int from, to;
+    TargetKind kind;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a day the teacher keeps free", 12, 26, TargetKind::Illegal, "王秀英 周四全天不排课"},
+      {"the group's activity", 12, 32, TargetKind::Illegal, "王秀英 周五下午第一节有音乐教研"},
+      {"a free slot of the teacher", 12, 33, TargetKind::Move, ""},
+      {"the playground is taken", 4, 5, TargetKind::Illegal, "体育 场地每节最多 1 个班"},
+      {"the playground is free", 4, 9, TargetKind::Move, ""},
+  };
+  const TimetableMoves moves(*model);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const TargetVerdict v = moves.verdict(0, test.from, test.to);
+    EXPECT_EQ(v.kind, test.kind);
+    EXPECT_EQ(v.reason, QString::fromUtf8(test.reason));
+  }
+  // The swap that would bring 王秀英 into Thursday is refused as well.
+  EXPECT_EQ(moves.verdict(0, 27, 12).reason, QStringLiteral("对调后王秀英 周四全天不排课"));
+  // With room for two classes, the playground takes the second.
+  model->venueLimits.front().maxClasses = 2;
+  EXPECT_EQ(TimetableMoves(*model).verdict(0, 4, 5).kind, TargetKind::Move);
 }
 
 // A swap sends the other lesson's teacher to the selected lesson's slot: she

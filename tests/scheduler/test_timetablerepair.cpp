@@ -351,4 +351,114 @@ TEST(TimetableRepair, ReasonNamesWhatStandsInTheWay) {
   EXPECT_EQ(lessons[1].text, u"初一<3> 音乐（5 节）：还有可排的时段，但多次调整仍未能排入"_s);
 }
 
+// Teachers who cannot teach at some slots, subject-group activities and a
+// venue limit: the attempts and the repair keep them, and so the dense
+// schools still complete with nobody at an unavailable slot and no venue over
+// its limit (the validator checks both).
+TEST(TimeLimits, DenseSchoolsCompleteWithinTheLimits) {
+  for (const DenseSchool kind : {DenseSchool::Junior48, DenseSchool::Junior78}) {
+    SCOPED_TRACE(denseSchoolName(kind));
+    auto model = buildConstrainedDenseSchool(kind);
+    const SchedulerRun::Snapshot end = runToEnd(inputOf(*model), 3, 2);
+    ASSERT_EQ(end.state, State::Completed);
+    EXPECT_EQ(problemsOf(*model, end.timetable), QStringList());
+    for (int t = 0; t < kWeekSlots; ++t) {
+      int sports = 0;
+      for (int c = 0; c < model->classCount; ++c) {
+        const int m = end.timetable.teacherAt(t, c);
+        ASSERT_FALSE(hasSlot(teacherUnavailableSlots(*model, m), t)) << "class " << c << " slot " << t;
+        sports += end.timetable.subjectAt(t, c) == subject::Sports ? 1 : 0;
+      }
+      ASSERT_LE(sports, venueLimitOf(*model, subject::Sports)) << "slot " << t;
+    }
+  }
+}
+
+// Three classes of one grade, 体育 three times a week in each, one playground.
+TEST(TimeLimits, AVenueForOneClassTakesOneAtATime) {
+  auto model = emptySchool();
+  setDivision(*model, 1, {});
+  std::array<int, kGrades> counts{};
+  counts[7] = 3;
+  fillStandardCurriculum(*model);
+  fillStandardRules(*model);
+  setClassCounts(*model, counts);
+  int next = 1;
+  for (int c = 0; c < 3; ++c)
+    for (int s = 1; s <= kScheduledSubjects; ++s)
+      if (model->curriculumSchemes[0].periods[7][s] != 0) model->assignment[s][c] = static_cast<std::uint8_t>(next++);
+  ASSERT_EQ(model->curriculumSchemes[0].periods[7][subject::Sports], 3);
+  model->venueLimits.push_back({subject::Sports, 1});
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    const SchedulerRun::Snapshot end = runToEnd(inputOf(*model), seed, 1);
+    ASSERT_EQ(end.state, State::Completed);
+    EXPECT_EQ(problemsOf(*model, end.timetable), QStringList());
+    for (int t = 0; t < kWeekSlots; ++t) {
+      int sports = 0;
+      for (int c = 0; c < 3; ++c) sports += end.timetable.subjectAt(t, c) == subject::Sports ? 1 : 0;
+      EXPECT_LE(sports, 1) << "seed " << seed << " slot " << t;
+    }
+  }
+}
+
+// A teacher free only where the school still has room: the run completes and
+// no lesson lands where the teacher cannot teach.
+TEST(TimeLimits, ATeacherWithEnoughSlotsTeachesOnlyThere) {
+  auto model = buildDenseSchool(DenseSchool::Junior24);
+  int teacher = 0;
+  for (int c = 0; c < model->classCount && teacher == 0; ++c) teacher = model->assignment[subject::Sports][c];
+  ASSERT_NE(teacher, 0);
+  model->teachers[teacher].name = u"王秀英"_s;
+  // Wednesday afternoon and all of Friday.
+  SlotSet away = RepairPlan::dayOf(4 * 7);
+  for (int t = 2 * 7 + 4; t < 3 * 7; ++t) away |= slotBit(t);
+  model->teachers[teacher].unavailable = away;
+  const SchedulerRun::Snapshot end = runToEnd(inputOf(*model), 5, 2);
+  ASSERT_EQ(end.state, State::Completed);
+  EXPECT_EQ(problemsOf(*model, end.timetable), QStringList());
+  int lessons = 0;
+  for (int c = 0; c < model->classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (end.timetable.teacherAt(t, c) == teacher) {
+        ++lessons;
+        EXPECT_FALSE(hasSlot(away, t)) << "class " << c << " slot " << t;
+      }
+  EXPECT_GE(lessons, 12);
+}
+
+// What keeps a lesson out names the teacher's times and the venue.
+TEST(TimeLimits, ReasonsNameTheTeachersTimesAndTheVenue) {
+  auto model = emptySchool();
+  setDivision(*model, 1, {});
+  std::array<int, kGrades> counts{};
+  counts[7] = 2;
+  setClassCounts(*model, counts);
+  model->teachers[1].name = u"王秀英"_s;
+  model->teachers[1].unavailable = RepairPlan::dayOf(2 * 7);  // all of Wednesday
+  // 语文 of the first class: five mornings, once a half-day, and one of them gone.
+  model->ruleFlags[0][RuleMorningOnly][subject::Chinese] = model->ruleFlags[0][RuleOncePerHalfDay][subject::Chinese] = 1;
+  model->classInfo[2][1] = 1;
+  model->curriculumSchemes[0].periods[7][subject::Chinese] = 5;
+  model->assignment[subject::Chinese][0] = 1;
+  // 体育 for one class at a time: the first class has it in the first 20
+  // slots of the week, the second class 音乐 in the other 15.
+  model->venueLimits.push_back({subject::Sports, 1});
+  model->curriculumSchemes[0].periods[7][subject::Sports] = 20;
+  model->curriculumSchemes[1].periods[7][subject::Sports] = 1;
+  model->curriculumSchemes[1].periods[7][subject::Music] = 15;
+  const SchedulerInput input(*model);
+  const RepairPlan plan(input);
+  Timetable timetable;
+  timetable.resize(2);
+  for (int t = 0; t < 35; ++t) {
+    if (t < 20) timetable.subject[static_cast<std::size_t>(t)] = subject::Sports;
+    else timetable.subject[static_cast<std::size_t>(kWeekSlots + t)] = subject::Music;
+  }
+  const std::vector<UnplacedLesson> lessons = unplacedLessons(plan, timetable);
+  ASSERT_EQ(lessons.size(), 2u);
+  EXPECT_EQ(lessons[0].text, u"初一<1> 语文（5 节）：教师王秀英只能排在上午的课有 5 节，但上午只有 4 节排得下（王秀英 周三全天不排课）"_s);
+  EXPECT_EQ(lessons.back().text,
+            u"初一<2> 体育：可排的 35 个时段中，15 个本班已有别的课，20 个场地已满（体育 场地每节最多 1 个班）"_s);
+}
+
 }  // namespace

@@ -59,6 +59,27 @@ std::unique_ptr<SchoolModel> soundSchool() {
   return model;
 }
 
+TEST(TimetableValidator, TeacherTimesAndVenueLimits) {
+  auto model = soundSchool();
+  model->teachers[2].name = QStringLiteral("王秀英");
+  model->teachers[2].subject = Maths;
+  model->teachers[2].unavailable = slotBit(1);
+  model->activities.push_back({QStringLiteral("数学教研"), Maths, slotBit(22)});
+  model->venueLimits.push_back({Sports, 1});
+  model->curriculumSchemes[0].periods[10][Sports] = 1;
+  model->slotSubject[4][1] = Sports;
+  EXPECT_EQ(timetableProblems(*model),
+            (QStringList{QStringLiteral("初一<1> 星期一上午第二节：王秀英 周一上午第二节不排课"),
+                         QStringLiteral("初一<1> 星期四上午第二节：王秀英 周四上午第二节有数学教研"),
+                         QStringLiteral("星期一下午第一节：体育 课有 2 个班同时上，体育 场地每节最多 1 个班")}));
+  // The user's own presets are theirs to place.
+  setPreset(*model, 0, 1, Maths);
+  setPreset(*model, 0, 4, Sports);
+  setPreset(*model, 1, 4, Sports);
+  EXPECT_EQ(timetableProblems(*model),
+            QStringList{QStringLiteral("初一<1> 星期四上午第二节：王秀英 周四上午第二节有数学教研")});
+}
+
 TEST(TimetableValidator, SoundTimetablePasses) {
   auto model = soundSchool();
   EXPECT_EQ(timetableProblems(*model), QStringList());
