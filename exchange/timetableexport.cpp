@@ -186,7 +186,7 @@ void fillClasses(const SchoolModel& model, const ExportRequest& request, const E
   for (int i = 0; i < classes; ++i) {
     const int sheet = i + 1;
     const QString& label = texts.classLabels[std::size_t(i)];
-    out.write(sheet, 2, 2, QStringLiteral(" 班主任:") + teacherName(model, model.classInfo[3][std::size_t(i)]));
+    out.write(sheet, 2, 2, QStringLiteral(" 班主任:") + teacherName(model, model.classInfo[std::size_t(i)].headTeacher));
     out.write(sheet, 2, 8, texts.date);
     out.write(sheet, 3, 2, request.schoolName + u' ' + label + QStringLiteral("班 课程表"));
     out.rename(sheet, label, QStringLiteral("班级") + QString::number(sheet));
@@ -228,7 +228,7 @@ QStringList teachingColumnsFromAssignment(const SchoolModel& model) {
   const int classes = std::clamp(model.classCount, 0, kClassRecords);
   for (int c = 0; c < classes && c < kClassRows; ++c) {
     const int grade = gradeOfClass(model, c);
-    const int scheme = model.classInfo[2][std::size_t(c)];
+    const int scheme = model.classInfo[std::size_t(c)].curriculumScheme;
     if (grade < 0 || grade >= kGrades || scheme < 0 || scheme >= kCurriculumSchemes) continue;
     for (int s = 1; s < kListedSubjects; ++s) {
       const int n = model.curriculumSchemes[std::size_t(scheme)].periods[std::size_t(grade)][std::size_t(s)];

@@ -29,10 +29,10 @@ struct ExportFixture {
     fillSubjectNames(model);
     fillGradeShortNames(model);
     model.classCount = 3;
-    model.classInfo[0][0] = 32 * 1 + 0;
-    model.classInfo[0][1] = 32 * 1 + 1;
-    model.classInfo[0][2] = 32 * 8 + 2;
-    model.classInfo[3][0] = 4;  // head teacher of 一<1>
+    model.classInfo[0].code = 32 * 1 + 0;
+    model.classInfo[1].code = 32 * 1 + 1;
+    model.classInfo[2].code = 32 * 8 + 2;
+    model.classInfo[0].headTeacher = 4;  // head teacher of 一<1>
     for (int t = 1; t <= kMaxTeachers; ++t) model.teachers[t].name = QStringLiteral("教师%1").arg(t);
     model.teachers[2] = {QStringLiteral("王芳"), kChinese};
     model.teachers[3] = {QStringLiteral("李强"), kMaths};
