@@ -5,7 +5,6 @@
 #include "form1.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
-#include "teacherpage.h"
 #include "timetableexport.h"
 
 #include <QApplication>
@@ -223,22 +222,11 @@ void ExportPage::Command2_Click() {
   ExportRequest request;
   request.schoolName = Text3->text();
   request.term = selectedTerm();
-  request.addTimes = Check2[0]->isChecked();
-  request.master = Check2[1]->isChecked();
-  request.classes = Check2[2]->isChecked();
-  request.teachers = Check2[3]->isChecked();
-  request.subjectInTeacherSheets = Check2[6]->isChecked();
-  // Each teacher is judged by the row carrying that teacher's number, however
-  // the grid is sorted.
-  request.teachingColumns = QStringList(kTeacherRecords, QStringLiteral("[0]"));
-  std::array<bool, kTeacherRecords> seen{};
-  const TeacherPage* teachers = form.Picture5;
-  for (int r = 1; r < teachers->MSFLS->rows(); ++r) {
-    const int m = teachers->teacherOfRow(r);
-    if (m < 1 || m > kMaxTeachers || seen[std::size_t(m)]) continue;
-    seen[std::size_t(m)] = true;
-    request.teachingColumns[m] = teachers->MSFLS->text(r, 3);
-  }
+  request.options = {.addTimes = Check2[0]->isChecked(),
+                     .master = Check2[1]->isChecked(),
+                     .classes = Check2[2]->isChecked(),
+                     .teachers = Check2[3]->isChecked(),
+                     .subjectInTeacherSheets = Check2[6]->isChecked()};
   request.templateFolder = form.programFolder();
   request.outputRoot = form.programFolder();
   request.now = clock();
