@@ -50,7 +50,7 @@ bool isTimeText(const QString& t) {
          t[0].isDigit() && t[1].isDigit() && t[3].isDigit() && t[4].isDigit();
 }
 
-// Every value the loaders put into the model lies in its documented range.
+// Every value the loaders put into the model lies in the range the model allows.
 void expectSane(const SchoolModel& model) {
   for (const auto& d : model.divisionSettings) {
     EXPECT_LE(d.takesPart, 1);

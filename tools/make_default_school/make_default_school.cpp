@@ -1,7 +1,7 @@
 // Writes the school that Kelvora ships with into a program folder, through the
 // program's own DataFiles code. Regenerate the shipped files with
 //   cmake --build build --target make_default_school
-//   build/data/make_default_school data
+//   build/tools/make_default_school/make_default_school data
 // The school: primary (with the pre-school grade) and junior divisions taking
 // part, the senior division set up but off; 4 morning and 3 afternoon periods,
 // Monday to Friday afternoon (35 periods); the national curriculum in scheme 0;

@@ -2,7 +2,7 @@
 // (teachers-sample.xls) and an allocation file (sample.mkl) that gives every
 // teaching unit of the shipped school to those teachers. Regenerate with
 //   cmake --build build --target make_samples
-//   build/data/make_samples data
+//   build/tools/make_samples/make_samples data
 // The folder must hold the shipped school's data files; the allocation is
 // checked against them: every unit exactly once, no unit that does not exist.
 //
