@@ -33,12 +33,7 @@ ExportResult exportWorkbooks(const SchoolDocument& document, const QString& fold
   ExportRequest request;
   request.schoolName = document.schoolName;
   request.term = document.term;
-  request.addTimes = document.exportOptions[0];
-  request.master = document.exportOptions[1];
-  request.classes = document.exportOptions[2];
-  request.teachers = document.exportOptions[3];
-  request.subjectInTeacherSheets = document.exportOptions[6];
-  request.teachingColumns = teachingColumnsFromAssignment(document.model);
+  request.options = exportOptionsOf(document);
   request.templateFolder = QCoreApplication::applicationDirPath();
   request.outputRoot = folder;
   request.now = QDateTime::currentDateTime();

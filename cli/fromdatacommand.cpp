@@ -61,7 +61,7 @@ std::optional<std::array<int, kGrades>> parseClasses(const QString& text, const 
       return std::nullopt;
     }
     const int division = divisionOfGrade(grade);
-    if (count > 0 && model.divisionSettings[division][0] != 1) {
+    if (count > 0 && model.divisionSettings[division].takesPart != 1) {
       error = QStringLiteral("%1属于%2，%2没有参加排课，不能设置班级").arg(gradeLongName(grade), divisionName(division));
       return std::nullopt;
     }

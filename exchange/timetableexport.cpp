@@ -112,7 +112,7 @@ ExportTexts exportTexts(const SchoolModel& model, const ExportRequest& request, 
   texts.date = exportDateText(request.now.date());
   const int term = request.term == 1 ? 1 : 0;
   for (int p = 0; p < kPeriodsPerDay; ++p)
-    if (request.addTimes)
+    if (request.options.addTimes)
       texts.timeRow[std::size_t(p)] = model.periodTimes[std::size_t(term)][std::size_t(p)] + QStringLiteral(" - ") +
                                       model.periodTimes[std::size_t(term + 2)][std::size_t(p)];
   for (int i = 0; i < classes; ++i) texts.classLabels.push_back(classLabel(model, i));
@@ -141,13 +141,12 @@ void writeTimeRow(const ExportTexts& texts, int sheet, ExportBook& out) {
 
 void fillTeachers(const SchoolModel& model, const ExportRequest& request, const ExportTexts& texts,
                   ExportBook& out) {
-  // Dense sheet numbers: teachers without a teaching column are skipped.
+  // Dense sheet numbers: teachers without units are skipped.
+  const std::array<bool, kTeacherRecords> exported = teachersWithUnits(model);
   std::array<int, kTeacherRecords> sheetOf{};
   int sheets = 0;
-  for (int m = 1; m <= kMaxTeachers; ++m) {
-    const bool exported = m < request.teachingColumns.size() && request.teachingColumns[m] != QStringLiteral("[0]");
-    if (exported) sheetOf[std::size_t(m)] = ++sheets;
-  }
+  for (int m = 1; m <= kMaxTeachers; ++m)
+    if (exported[std::size_t(m)]) sheetOf[std::size_t(m)] = ++sheets;
   out.ensureSheets(sheets);
   for (int m = 1; m <= kMaxTeachers; ++m) {
     const int sheet = sheetOf[std::size_t(m)];
@@ -168,7 +167,7 @@ void fillTeachers(const SchoolModel& model, const ExportRequest& request, const 
       const int sheet = sheetOf[model.slotTeacher[std::size_t(s)][std::size_t(i)]];
       if (sheet == 0) continue;
       QString text = texts.classLabels[std::size_t(i)];
-      if (request.subjectInTeacherSheets)
+      if (request.options.subjectInTeacherSheets)
         text += u' ' + subjectDisplayName(model, model.slotSubject[std::size_t(s)][std::size_t(i)]);
       weeks[std::size_t(sheet)][std::size_t(s)] = text;
     }
@@ -186,7 +185,7 @@ void fillClasses(const SchoolModel& model, const ExportRequest& request, const E
   for (int i = 0; i < classes; ++i) {
     const int sheet = i + 1;
     const QString& label = texts.classLabels[std::size_t(i)];
-    out.write(sheet, 2, 2, QStringLiteral(" 班主任:") + teacherName(model, model.classInfo[3][std::size_t(i)]));
+    out.write(sheet, 2, 2, QStringLiteral(" 班主任:") + teacherName(model, model.classInfo[std::size_t(i)].headTeacher));
     out.write(sheet, 2, 8, texts.date);
     out.write(sheet, 3, 2, request.schoolName + u' ' + label + QStringLiteral("班 课程表"));
     out.rename(sheet, label, QStringLiteral("班级") + QString::number(sheet));
@@ -222,27 +221,31 @@ QString ExportResult::problemText() const {
   return QStringLiteral("导出课表时以下内容没有写出：\n") + notWritten.join(u'\n');
 }
 
-QStringList teachingColumnsFromAssignment(const SchoolModel& model) {
-  std::array<int, kTeacherRecords> periods{};
+ExportOptions exportOptionsOf(const SchoolDocument& document) {
+  // The document keeps the export page's seven boxes; 4 and 5 are not
+  // export options.
+  const auto& stored = document.exportOptions;
+  return {.addTimes = stored[0],
+          .master = stored[1],
+          .classes = stored[2],
+          .teachers = stored[3],
+          .subjectInTeacherSheets = stored[6]};
+}
+
+std::array<bool, kTeacherRecords> teachersWithUnits(const SchoolModel& model) {
   std::array<bool, kTeacherRecords> teaches{};
   const int classes = std::clamp(model.classCount, 0, kClassRecords);
   for (int c = 0; c < classes && c < kClassRows; ++c) {
     const int grade = gradeOfClass(model, c);
-    const int scheme = model.classInfo[2][std::size_t(c)];
+    const int scheme = model.classInfo[std::size_t(c)].curriculumScheme;
     if (grade < 0 || grade >= kGrades || scheme < 0 || scheme >= kCurriculumSchemes) continue;
     for (int s = 1; s < kListedSubjects; ++s) {
       const int n = model.curriculumSchemes[std::size_t(scheme)].periods[std::size_t(grade)][std::size_t(s)];
       const int t = model.assignment[std::size_t(s)][std::size_t(c)];
-      if (n == 0 || t == 0) continue;
-      periods[std::size_t(t)] += n;
-      teaches[std::size_t(t)] = true;
+      if (n != 0 && t != 0) teaches[std::size_t(t)] = true;
     }
   }
-  QStringList columns;
-  for (int m = 0; m < kTeacherRecords; ++m)
-    columns << (teaches[std::size_t(m)] ? u'[' + QString::number(periods[std::size_t(m)]) + QStringLiteral("] ")
-                                        : QStringLiteral("[0]"));
-  return columns;
+  return teaches;
 }
 
 ExportResult exportTimetables(const SchoolModel& model, const ExportRequest& request) {
@@ -255,7 +258,7 @@ ExportResult exportTimetables(const SchoolModel& model, const ExportRequest& req
   result.folderMade = root.mkpath(relative);
   const int classes = std::clamp(model.classCount, 0, kMaxClasses);
   const ExportTexts texts = exportTexts(model, request, classes);
-  const QString term = exportTermText(request.term, request.addTimes);
+  const QString term = exportTermText(request.term, request.options.addTimes);
   const QDir templates(request.templateFolder);
 
   struct Step {
@@ -264,9 +267,9 @@ ExportResult exportTimetables(const SchoolModel& model, const ExportRequest& req
     QString outputName;
   };
   const Step steps[] = {
-      {request.master, QStringLiteral("All.dat"), QStringLiteral("总课表.xls")},
-      {request.teachers, QStringLiteral("teacher.dat"), QStringLiteral("教师课表") + term + QStringLiteral(".xls")},
-      {request.classes, QStringLiteral("class.dat"), QStringLiteral("班级课表") + term + QStringLiteral(".xls")},
+      {request.options.master, QStringLiteral("All.dat"), QStringLiteral("总课表.xls")},
+      {request.options.teachers, QStringLiteral("teacher.dat"), QStringLiteral("教师课表") + term + QStringLiteral(".xls")},
+      {request.options.classes, QStringLiteral("class.dat"), QStringLiteral("班级课表") + term + QStringLiteral(".xls")},
   };
   if (!result.folderMade) {
     result.notWritten << QStringLiteral("无法建立文件夹 ") + QDir::toNativeSeparators(result.folder);

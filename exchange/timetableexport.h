@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schooldocument.h"
 #include "schoolmodel.h"
 
 #include <QDate>
@@ -9,20 +10,26 @@
 
 namespace kelvora {
 
-// What the export page asks for: its texts and boxes, the teachers' teaching
-// columns, where the templates are and where the export goes.
+// Which workbooks an export writes and what their sheets show.
+struct ExportOptions {
+  bool addTimes = false;               // period times in the sheets, the term in the file names
+  bool master = true;                  // 总课表.xls
+  bool classes = true;                 // 班级课表.xls
+  bool teachers = true;                // 教师课表.xls
+  bool subjectInTeacherSheets = true;  // 初二<3> 数学 instead of 初二<3>
+
+  bool operator==(const ExportOptions&) const = default;
+};
+
+// The options a school document keeps among its export flags.
+ExportOptions exportOptionsOf(const SchoolDocument& document);
+
+// One export: the school's name and term, the options, where the templates
+// are and where the export goes.
 struct ExportRequest {
   QString schoolName;
-  int term = 0;                        // 0 spring, 1 autumn
-  bool addTimes = false;               // Check2(0): times in the sheets, term in the file names
-  bool master = true;                  // Check2(1): 总课表.xls
-  bool classes = true;                 // Check2(2): 班级课表.xls
-  bool teachers = true;                // Check2(3): 教师课表.xls
-  bool subjectInTeacherSheets = true;  // Check2(6): 初二<3> 数学 instead of 初二<3>
-  // Entry m is teacher m's teaching column as the teacher grid shows it
-  // (entry 0 is not used). A teacher whose column reads exactly "[0]", or
-  // who has no entry, gets no sheet.
-  QStringList teachingColumns;
+  int term = 0;  // 0 spring, 1 autumn
+  ExportOptions options;
   QString templateFolder;  // holds All.dat, teacher.dat and class.dat
   QString outputRoot;      // the export goes to <outputRoot>/课程表/<date and time>
   QDateTime now;           // the moment of the export: folder name and date text
@@ -44,10 +51,10 @@ struct ExportResult {
 // on with the next one; the model is never changed.
 ExportResult exportTimetables(const SchoolModel& model, const ExportRequest& request);
 
-// The teaching columns a teacher grid would show once every teacher with
-// units has been confirmed: "[0]" for teachers without a unit of the class
-// list, "[<periods>] " for the others. For exports made without the window.
-QStringList teachingColumnsFromAssignment(const SchoolModel& model);
+// Entry m tells whether teacher m teaches a unit of the class list: a subject
+// assigned to them in a class whose curriculum gives it periods. These are
+// the teachers that get a sheet in 教师课表.xls.
+std::array<bool, kTeacherRecords> teachersWithUnits(const SchoolModel& model);
 
 // "2026年03月01日".
 QString exportDateText(const QDate& date);

@@ -7,8 +7,8 @@
 
 namespace kelvora::setup {
 
-// The installer's manifests are plain lists of items in the classic
-// sequential-input syntax: items end at a comma or a line end, leading blanks
+// The installer's manifests are plain lists of items, comma-separated text:
+// items end at a comma or a line end, leading blanks
 // are skipped, and a double-quoted item may hold commas. Empty items carry
 // nothing and are dropped, as are the trailing blanks of an unquoted item.
 QStringList parseManifest(QStringView text);

@@ -41,15 +41,7 @@ std::uint8_t checkedMorningPeriods(std::uint8_t b) { return (b == 3 || b == 4) ?
 
 std::uint8_t checkedAfternoonPeriods(std::uint8_t b) { return (b == 2 || b == 3) ? b : 0; }
 
-// 16h + n with h = 0..5 and n at most the periods a half-day can have (4 in a
-// morning, 3 in an afternoon), so the taught slots never run on into the
-// next half-day.
-std::uint8_t checkedLastSlotCode(std::uint8_t b) {
-  const int h = b / 16;
-  const int n = b % 16;
-  const int most = (h % 2 == 0) ? 4 : 3;
-  return (h <= 5 && n >= 1 && n <= most) ? b : 0;
-}
+std::uint8_t checkedLastSlotCode(std::uint8_t b) { return LastSlotCode::decode(b).isValid() ? b : 0; }
 
 bool isTime(const QByteArray& t) {
   if (t.size() != 5 || t[2] != ':') return false;
@@ -306,11 +298,11 @@ void DataFiles::loadDivisions(SchoolModel& model) const {
   const QByteArray bytes = readBytes(Ks, 0, 4 * kDivisions);
   const auto byte = [&bytes](int at) { return static_cast<std::uint8_t>(bytes[at]); };
   for (int d = 0; d < kDivisions; ++d) {
-    auto& row = model.divisionSettings[d];
-    row[0] = checkedFlag(byte(4 * d));
-    row[1] = checkedMorningPeriods(byte(4 * d + 1));
-    row[2] = checkedAfternoonPeriods(byte(4 * d + 2));
-    row[3] = checkedLastSlotCode(byte(4 * d + 3));
+    DivisionSettings& row = model.divisionSettings[d];
+    row.takesPart = checkedFlag(byte(4 * d));
+    row.morning = checkedMorningPeriods(byte(4 * d + 1));
+    row.afternoon = checkedAfternoonPeriods(byte(4 * d + 2));
+    row.lastSlot = checkedLastSlotCode(byte(4 * d + 3));
   }
 }
 

@@ -112,11 +112,11 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   root.insert(QStringLiteral("hasTimetable"), d.hasTimetable);
 
   QJsonArray divisions;
-  for (const auto& s : m.divisionSettings)
-    divisions.append(QJsonObject{{QStringLiteral("takesPart"), s[0] != 0},
-                                 {QStringLiteral("morningPeriods"), s[1]},
-                                 {QStringLiteral("afternoonPeriods"), s[2]},
-                                 {QStringLiteral("lastSlotCode"), s[3]}});
+  for (const DivisionSettings& s : m.divisionSettings)
+    divisions.append(QJsonObject{{QStringLiteral("takesPart"), s.takesPart != 0},
+                                 {QStringLiteral("morningPeriods"), s.morning},
+                                 {QStringLiteral("afternoonPeriods"), s.afternoon},
+                                 {QStringLiteral("lastSlotCode"), s.lastSlot}});
   root.insert(QStringLiteral("divisions"), divisions);
 
   QJsonArray ruleSchemes;
@@ -155,9 +155,9 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   for (int c = 0; c < classCount; ++c) {
     const int grade = gradeOfClass(m, c);
     if (grade >= 0 && grade < kGrades) ++counts[grade];
-    classes.append(QJsonObject{{QStringLiteral("ruleScheme"), m.classInfo[1][c]},
-                               {QStringLiteral("curriculumScheme"), m.classInfo[2][c]},
-                               {QStringLiteral("headTeacher"), m.classInfo[3][c]}});
+    classes.append(QJsonObject{{QStringLiteral("ruleScheme"), m.classInfo[c].ruleScheme},
+                               {QStringLiteral("curriculumScheme"), m.classInfo[c].curriculumScheme},
+                               {QStringLiteral("headTeacher"), m.classInfo[c].headTeacher}});
   }
   root.insert(QStringLiteral("classCounts"), numbers(counts));
   root.insert(QStringLiteral("classes"), classes);
@@ -275,7 +275,7 @@ QString writePersistentHalf(const SchoolDocument& document, DataFiles& files) {
 
   QByteArray divisions(4 * kDivisions, '\0');
   for (int d = 0; d < kDivisions; ++d)
-    for (int k = 0; k < 4; ++k) divisions[4 * d + k] = static_cast<char>(m.divisionSettings[d][k]);
+    for (int k = 0; k < 4; ++k) divisions[4 * d + k] = static_cast<char>(m.divisionSettings[d].byte(k));
   note(files.writeBytes(DataFiles::Ks, 0, divisions), DataFiles::fileName(DataFiles::Ks));
 
   // Subjects 27..31 have no rules and their bytes are never written.

@@ -27,13 +27,8 @@ bool isTime(const QString& t) {
   return t.left(2).toInt() < 24 && t.mid(3).toInt() < 60;
 }
 
-// A last-slot code the data files keep: 0 (unset), or 16h + n with h = 0..5
-// and n at most the periods of that half-day.
-bool isLastSlotCode(int b) {
-  const int h = b / 16;
-  const int n = b % 16;
-  return b == 0 || (h <= 5 && n >= 1 && n <= (h % 2 == 0 ? 4 : 3));
-}
+// A last-slot code the data files keep: 0 (unset) or a valid one.
+bool isLastSlotCode(int b) { return b == 0 || LastSlotCode::decode(b).isValid(); }
 
 }  // namespace
 
@@ -82,17 +77,17 @@ void SchoolDocumentReader::readDivisions(const QJsonObject& root, SchoolDocument
   for (int d = 0; d < divisions.size(); ++d) {
     const QString here = at(path, d);
     const QJsonObject o = object(divisions[d], here);
-    auto& s = out.model.divisionSettings[d];
-    s[0] = boolean(member(o, QStringLiteral("takesPart"), here), dot(here, QStringLiteral("takesPart"))) ? 1 : 0;
-    s[1] = std::uint8_t(oneOf(member(o, QStringLiteral("morningPeriods"), here),
+    DivisionSettings& s = out.model.divisionSettings[d];
+    s.takesPart = boolean(member(o, QStringLiteral("takesPart"), here), dot(here, QStringLiteral("takesPart"))) ? 1 : 0;
+    s.morning = std::uint8_t(oneOf(member(o, QStringLiteral("morningPeriods"), here),
                               dot(here, QStringLiteral("morningPeriods")), {0, 3, 4}));
-    s[2] = std::uint8_t(oneOf(member(o, QStringLiteral("afternoonPeriods"), here),
+    s.afternoon = std::uint8_t(oneOf(member(o, QStringLiteral("afternoonPeriods"), here),
                               dot(here, QStringLiteral("afternoonPeriods")), {0, 2, 3}));
     const QString codePath = dot(here, QStringLiteral("lastSlotCode"));
     const int code = integer(member(o, QStringLiteral("lastSlotCode"), here), codePath, 0, 255);
     if (ok() && !isLastSlotCode(code))
       fail(QStringLiteral("学校文件中的 %1 为 %2，不是有效的排课截止代码（16 × 半天 + 节数）").arg(codePath).arg(code));
-    s[3] = std::uint8_t(code);
+    s.lastSlot = std::uint8_t(code);
   }
 }
 
@@ -162,11 +157,11 @@ void SchoolDocumentReader::readClasses(const QJsonObject& root, SchoolDocument& 
   for (int c = 0; c < classes.size(); ++c) {
     const QString here = at(path, c);
     const QJsonObject o = object(classes[c], here);
-    m.classInfo[1][c] = integer(member(o, QStringLiteral("ruleScheme"), here), dot(here, QStringLiteral("ruleScheme")),
+    m.classInfo[c].ruleScheme = integer(member(o, QStringLiteral("ruleScheme"), here), dot(here, QStringLiteral("ruleScheme")),
                                 0, kRuleSchemes - 1);
-    m.classInfo[2][c] = integer(member(o, QStringLiteral("curriculumScheme"), here),
+    m.classInfo[c].curriculumScheme = integer(member(o, QStringLiteral("curriculumScheme"), here),
                                 dot(here, QStringLiteral("curriculumScheme")), 0, kCurriculumSchemes - 1);
-    m.classInfo[3][c] = integer(member(o, QStringLiteral("headTeacher"), here), dot(here, QStringLiteral("headTeacher")),
+    m.classInfo[c].headTeacher = integer(member(o, QStringLiteral("headTeacher"), here), dot(here, QStringLiteral("headTeacher")),
                                 0, kMaxTeachers);
   }
 }

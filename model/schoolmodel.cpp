@@ -60,19 +60,6 @@ constexpr std::array<std::array<const char16_t*, kSubjectNameVariants>, kSubject
 
 QString fromTable(const char16_t* text) { return QString::fromUtf16(text); }
 
-// Periods of the week before half-day h of Friday..Sunday starts.
-int slotsBeforeHalfDay(int h, int m, int a) {
-  switch (h) {
-    case 0: return 0;
-    case 1: return m;
-    case 2: return m + a;
-    case 3: return 2 * m + a;
-    case 4: return 2 * m + 2 * a;
-    case 5: return 3 * m + 2 * a;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 const std::array<std::array<const char16_t*, kSubjectNameVariants>, kSubjects>& subjectTable() {
@@ -120,36 +107,35 @@ int divisionOfGrade(int grade) {
   return 0;
 }
 
-int weeklyPeriodCountFor(int m, int a, int code) {
-  const int h = code / 16;
-  const int n = code % 16;
-  int last = n;
-  if (h == 0 || h == 2 || h == 4) last = std::min(n, m);
-  else if (h == 1 || h == 3 || h == 5) last = std::min(n, a);
-  return 4 * (m + a) + slotsBeforeHalfDay(h, m, a) + last;
+int weeklyPeriodCountFor(int morning, int afternoon, int code) {
+  const LastSlotCode last = LastSlotCode::decode(code);
+  int week = 4 * (morning + afternoon);  // Monday to Thursday
+  if (last.halfDay < 0 || last.halfDay > 5) return week + last.periods;
+  week += last.fullMorningsBefore() * morning + last.fullAfternoonsBefore() * afternoon;
+  return week + std::min(last.periods, last.inMorning() ? morning : afternoon);
 }
 
 int weeklyPeriodCount(const SchoolModel& model, int division) {
   if (division < 0 || division >= kDivisions) return 0;
-  const auto& d = model.divisionSettings[division];
-  return weeklyPeriodCountFor(d[1], d[2], d[3]);
+  const DivisionSettings& d = model.divisionSettings[division];
+  return weeklyPeriodCountFor(d.morning, d.afternoon, d.lastSlot);
 }
 
-bool isTeachingSlotFor(int m, int a, int code, int slot) {
-  const int p = slot % 7;
-  if (m == 3 && p == 3) return false;
-  if (a == 2 && p == 6) return false;
-  static constexpr int kT[7] = {0, 4, 7, 11, 14, 18, 21};
-  const int h = code / 16;
-  const int n = code % 16;
-  const int t = (h >= 0 && h <= 6) ? kT[h] : 0;
-  return slot <= 27 + t + n;
+bool isTeachingSlotFor(int morning, int afternoon, int code, int slot) {
+  const WeekSlot at = WeekSlot::decode(slot);
+  if (morning == 3 && at.period == 3) return false;    // no fourth morning period
+  if (afternoon == 2 && at.period == 6) return false;  // no third afternoon period
+  // The week ends after the first n periods of its last half-day; a code past
+  // Sunday counts from Friday morning.
+  const LastSlotCode last = LastSlotCode::decode(code);
+  const int h = last.halfDay >= 0 && last.halfDay <= 6 ? last.halfDay : 0;
+  const WeekSlot halfDayStart{4 + h / 2, h % 2 == 0 ? 0 : 4};
+  return slot < halfDayStart.slot() + last.periods;
 }
 
 int gradeOfClass(const SchoolModel& model, int classIndex) {
   if (classIndex < 0 || classIndex >= kClassRecords) return 0;
-  const int code = model.classInfo[0][classIndex];
-  const int grade = code / 32;
+  const int grade = ClassCode::decode(model.classInfo[classIndex].code).grade;
   return grade >= 0 && grade < kGrades ? grade : 0;
 }
 
@@ -158,8 +144,8 @@ int divisionOfClass(const SchoolModel& model, int classIndex) {
 }
 
 bool isTeachingSlot(const SchoolModel& model, int classIndex, int slot) {
-  const auto& d = model.divisionSettings[divisionOfClass(model, classIndex)];
-  return isTeachingSlotFor(d[1], d[2], d[3], slot);
+  const DivisionSettings& d = model.divisionSettings[divisionOfClass(model, classIndex)];
+  return isTeachingSlotFor(d.morning, d.afternoon, d.lastSlot, slot);
 }
 
 QString chineseNumeral(int digit) {
@@ -173,18 +159,18 @@ QString yesNoText(int value) { return value != 0 ? QStringLiteral("是") : QStri
 QString lastSlotLabel(int code) {
   static constexpr std::array<const char16_t*, 6> kPrefixes = {
       u"周五上午 ", u"周五下午 ", u"周六上午 ", u"周六下午 ", u"周日上午 ", u"周日下午 "};
-  const int h = code / 16;
+  const LastSlotCode last = LastSlotCode::decode(code);
+  const int h = last.halfDay;
   const QString prefix = (h >= 0 && h < 6) ? fromTable(kPrefixes[h]) : QString();
-  return prefix + QStringLiteral("第") + chineseNumeral(code % 16) + QStringLiteral("节");
+  return prefix + QStringLiteral("第") + chineseNumeral(last.periods) + QStringLiteral("节");
 }
 
 QString classLabel(const SchoolModel& model, int classIndex) {
   if (classIndex < 0 || classIndex >= kClassRecords) return {};
-  const int code = model.classInfo[0][classIndex];
-  const int grade = code / 32;
+  const ClassCode at = ClassCode::decode(model.classInfo[classIndex].code);
   const QString shortName =
-      grade >= 0 && grade < kGrades ? model.gradeShortNames[grade] : QString();
-  return shortName + u'<' + QString::number(code % 32 + 1) + u'>';
+      at.grade >= 0 && at.grade < kGrades ? model.gradeShortNames[at.grade] : QString();
+  return shortName + u'<' + QString::number(at.number) + u'>';
 }
 
 QString subjectDisplayName(const SchoolModel& model, int subject) {
@@ -207,7 +193,7 @@ SlotSet teachingSlotsOfDivision(const SchoolModel& model, int division) {
   const auto& d = model.divisionSettings[division];
   SlotSet set = 0;
   for (int t = 0; t < kWeekSlots; ++t)
-    if (isTeachingSlotFor(d[1], d[2], d[3], t)) set |= slotBit(t);
+    if (isTeachingSlotFor(d.morning, d.afternoon, d.lastSlot, t)) set |= slotBit(t);
   return set;
 }
 
@@ -235,7 +221,7 @@ SlotSet teacherWeekSlots(const SchoolModel& model, int teacher) {
       }
   SlotSet week = 0;
   for (int d = 0; d < kDivisions; ++d)
-    if (any ? teaches[d] : model.divisionSettings[d][0] != 0) week |= teachingSlotsOfDivision(model, d);
+    if (any ? teaches[d] : model.divisionSettings[d].takesPart != 0) week |= teachingSlotsOfDivision(model, d);
   return week;
 }
 

@@ -57,6 +57,73 @@ struct CurriculumScheme {
   std::array<std::array<std::uint8_t, kSubjects>, kGrades> periods{};
 };
 
+// Where a class sits: its grade (0 学前 .. 12 高三) and its number within the
+// grade (1..32). Stored as one integer, the class code = grade × 32 + number − 1.
+struct ClassCode {
+  int grade = 0;
+  int number = 1;
+
+  static constexpr ClassCode decode(int code) { return {code / 32, code % 32 + 1}; }
+  constexpr int code() const { return grade * 32 + number - 1; }
+};
+
+// The last taught period of a division's week. Monday to Thursday are always
+// taught; the week then ends in half-day h (0 Friday morning, 1 Friday
+// afternoon, 2 Saturday morning, ... 5 Sunday afternoon) after its first n
+// periods. Stored as one byte, code = 16 × h + n; 0 means "not set".
+struct LastSlotCode {
+  int halfDay = 0;
+  int periods = 0;
+
+  static constexpr LastSlotCode decode(int code) { return {code / 16, code % 16}; }
+  constexpr int code() const { return 16 * halfDay + periods; }
+  constexpr bool inMorning() const { return halfDay % 2 == 0; }
+  // Whole mornings and whole afternoons from Friday on before the last half-day.
+  constexpr int fullMorningsBefore() const { return (halfDay + 1) / 2; }
+  constexpr int fullAfternoonsBefore() const { return halfDay / 2; }
+  // A code a school can hold: a half-day from Friday morning to Sunday
+  // afternoon and between one period and the most that half-day can have
+  // (4 in a morning, 3 in an afternoon), so the week never runs on into the
+  // next half-day.
+  constexpr bool isValid() const {
+    return halfDay >= 0 && halfDay <= 5 && periods >= 1 && periods <= (inMorning() ? 4 : 3);
+  }
+};
+
+// A place in the week's grid of 7 days × 7 periods (periods 0..3 in the
+// morning, 4..6 in the afternoon). Stored as one index, slot = day × 7 + period.
+struct WeekSlot {
+  int day = 0;
+  int period = 0;
+
+  static constexpr WeekSlot decode(int slot) { return {slot / kPeriodsPerDay, slot % kPeriodsPerDay}; }
+  constexpr int slot() const { return day * kPeriodsPerDay + period; }
+  constexpr bool inMorning() const { return period < 4; }
+};
+
+// One entry of classInfo: the class and the schemes it follows.
+struct ClassRecord {
+  int code = 0;              // ClassCode::code()
+  int ruleScheme = 0;        // index into ruleFlags
+  int curriculumScheme = 0;  // index into curriculumSchemes
+  int headTeacher = 0;       // teacher number, 0 = none
+
+  bool operator==(const ClassRecord&) const = default;
+};
+
+// How one division (小学, 初中, 高中) spends its week. The data files keep the
+// four fields as four bytes in this order; byte(k) reaches them by that index.
+struct DivisionSettings {
+  std::uint8_t takesPart = 0;  // 1 = the division's classes are scheduled
+  std::uint8_t morning = 0;    // periods each morning: 3 or 4
+  std::uint8_t afternoon = 0;  // periods each afternoon: 2 or 3
+  std::uint8_t lastSlot = 0;   // LastSlotCode::code()
+
+  std::uint8_t& byte(int k) { return k == 0 ? takesPart : k == 1 ? morning : k == 2 ? afternoon : lastSlot; }
+  std::uint8_t byte(int k) const { return const_cast<DivisionSettings*>(this)->byte(k); }
+  bool operator==(const DivisionSettings&) const = default;
+};
+
 struct Teacher {
   QString name;
   int subject = 0;  // specialty, 0 = none
@@ -83,10 +150,10 @@ struct VenueLimit {
 };
 
 // The one in-memory description of the school. Arrays are [outer][inner] in
-// the documented order, e.g. slotSubject[slot][classIndex].
+// the order the data files keep them, e.g. slotSubject[slot][classIndex].
 struct SchoolModel {
   // Persistent half (mirrored in the data files).
-  std::array<std::array<std::uint8_t, 4>, kDivisions> divisionSettings{};
+  std::array<DivisionSettings, kDivisions> divisionSettings{};
   std::array<std::array<std::array<std::uint8_t, kSubjects>, kRuleKinds>, kRuleSchemes> ruleFlags{};
   std::array<CurriculumScheme, kCurriculumSchemes> curriculumSchemes{};
   std::array<std::array<std::uint8_t, kClassRows>, kSlotArray> slotSubject{};
@@ -97,8 +164,7 @@ struct SchoolModel {
   // Memory-only half.
   std::array<int, 14> classCounts{};
   int classCount = 0;
-  // classInfo[k][i]: 0 class code, 1 rule scheme, 2 curriculum scheme, 3 head teacher.
-  std::array<std::array<int, kClassRecords>, 4> classInfo{};
+  std::array<ClassRecord, kClassRecords> classInfo{};
   std::array<QString, 21> gradeShortNames{};
   std::array<std::array<QString, kSubjectNameVariants>, kSubjects> subjectNames{};
   std::array<Teacher, kTeacherRecords> teachers{};
@@ -128,7 +194,7 @@ QString ruleKindName(int kind);         // "只能排于上午", ...; empty outs
 QString ruleSchemeName(int scheme);     // "标准", "文科", ...; empty outside 0..5
 QString divisionName(int division);     // "小学", "初中", "高中"
 
-// Fill the constant tables of the model (start-up steps 21 and 22).
+// Fill the constant tables of the model: subject names and short grade names.
 void fillSubjectNames(SchoolModel& model);
 void fillGradeShortNames(SchoolModel& model);
 
@@ -136,7 +202,10 @@ void fillGradeShortNames(SchoolModel& model);
 int divisionOfGrade(int grade);
 int weeklyPeriodCount(const SchoolModel& model, int division);
 bool isTeachingSlot(const SchoolModel& model, int classIndex, int slot);
-// The same test on explicit division settings (m, a, last-slot code).
+// Whether a division with these settings teaches in week slot `slot`: the
+// period lies within the division's mornings (3 or 4 periods) and afternoons
+// (2 or 3), and the slot comes no later than the last period of the week,
+// which the last-slot code names.
 bool isTeachingSlotFor(int morning, int afternoon, int lastSlotCode, int slot);
 int weeklyPeriodCountFor(int morning, int afternoon, int lastSlotCode);
 QString chineseNumeral(int digit);

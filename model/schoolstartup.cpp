@@ -14,10 +14,7 @@ void fillClassList(SchoolModel& model) {
     const int count = std::clamp(model.classCounts[g], 0, kMaxClassesPerGrade);
     for (int n = 1; n <= count; ++n) {
       const int c = model.classCount++;
-      model.classInfo[0][c] = g * 32 + n - 1;
-      model.classInfo[1][c] = 0;
-      model.classInfo[2][c] = 0;
-      model.classInfo[3][c] = 0;
+      model.classInfo[c] = ClassRecord{ClassCode{g, n}.code(), 0, 0, 0};
     }
   }
 }
@@ -34,7 +31,7 @@ void resetMaster(SchoolModel& model) {
 
 std::array<int, kGrades> defaultClassCounts(const SchoolModel& model) {
   std::array<int, kGrades> counts{};
-  for (int g = 0; g < kGrades; ++g) counts[g] = model.divisionSettings[divisionOfGrade(g)][0] == 1 ? 2 : 0;
+  for (int g = 0; g < kGrades; ++g) counts[g] = model.divisionSettings[divisionOfGrade(g)].takesPart == 1 ? 2 : 0;
   return counts;
 }
 
@@ -61,8 +58,8 @@ std::unique_ptr<SchoolDocument> schoolFromDataFiles(const DataFiles& files) {
   files.loadCurriculumSchemes(m);
   files.loadDivisions(m);
   // The hidden participation mirrors on the export page.
-  document->exportOptions[4] = m.divisionSettings[0][0] != 0;
-  document->exportOptions[5] = m.divisionSettings[1][0] != 0;
+  document->exportOptions[4] = m.divisionSettings[0].takesPart != 0;
+  document->exportOptions[5] = m.divisionSettings[1].takesPart != 0;
   files.loadRules(m);
   fillSubjectNames(m);
   fillGradeShortNames(m);

@@ -12,12 +12,12 @@ namespace kelvora {
 
 ClassPlacementRules::ClassPlacementRules(const SchoolModel& model, int classIndex)
     : model_(model), c_(classIndex) {
-  const int scheme = model.classInfo[1][classIndex];
+  const int scheme = model.classInfo[classIndex].ruleScheme;
   if (scheme >= 0 && scheme < kRuleSchemes)
     for (int s = 0; s < kSubjects; ++s)
       for (int kind = 0; kind < kRuleKinds; ++kind)
         if (model.ruleFlags[scheme][kind][s] == 1) rules_[s] |= static_cast<std::uint8_t>(1 << kind);
-  passOneDays_ = passOneDayCount(model.divisionSettings[divisionOfClass(model, classIndex)][3]);
+  passOneDays_ = passOneDayCount(model.divisionSettings[divisionOfClass(model, classIndex)].lastSlot);
 }
 
 int ClassPlacementRules::passOf(int subject) const {

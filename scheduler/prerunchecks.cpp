@@ -182,16 +182,14 @@ std::optional<PreRunMessage> venueShortage(const SchedulerInput& input) {
 WeekCapacity weekCapacity(const SchoolModel& model) {
   WeekCapacity cap;
   for (const auto& d : model.divisionSettings) {
-    if (d[0] != 1) continue;
-    const int b = d[3];
-    const int h = b / 16;
-    const int n = b % 16;
+    if (d.takesPart != 1) continue;
+    const LastSlotCode last = LastSlotCode::decode(d.lastSlot);
     // Whole mornings and afternoons of the week: Monday to Thursday, plus the
-    // half-days up to the last one taught.
-    const int mornings = (b + 16) / 32 + 4;
-    const int afternoons = b / 32 + 4;
-    const int morning = mornings * d[1] + (h % 2 == 0 ? n : 0);
-    const int afternoon = afternoons * d[2] + (h % 2 == 1 ? n : 0);
+    // half-days before the last one taught.
+    const int mornings = 4 + last.fullMorningsBefore();
+    const int afternoons = 4 + last.fullAfternoonsBefore();
+    const int morning = mornings * d.morning + (last.inMorning() ? last.periods : 0);
+    const int afternoon = afternoons * d.afternoon + (last.inMorning() ? 0 : last.periods);
     cap.morning = std::min(cap.morning, morning);
     cap.afternoon = std::min(cap.afternoon, afternoon);
   }
@@ -202,7 +200,7 @@ std::array<TeacherLoad, kTeacherRecords> teacherLoads(const SchoolModel& model) 
   std::array<TeacherLoad, kTeacherRecords> loads{};
   const int classes = std::clamp(model.classCount, 0, kClassRows);
   for (int c = 0; c < classes; ++c) {
-    const int ruleScheme = model.classInfo[1][c];
+    const int ruleScheme = model.classInfo[c].ruleScheme;
     for (int s = 1; s <= 26; ++s) {
       const int t = model.assignment[s][c];
       if (t == 0) continue;

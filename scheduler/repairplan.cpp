@@ -1,6 +1,7 @@
 #include "repairplan.h"
 
 #include "scheduler.h"
+#include "weekslots.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,13 +10,6 @@
 namespace kelvora {
 
 namespace {
-
-constexpr std::uint64_t periodsOfEveryDay(int low, int high) {
-  std::uint64_t bits = 0;
-  for (int d = 0; d < kDays; ++d)
-    for (int p = low; p <= high; ++p) bits |= std::uint64_t{1} << (d * 7 + p);
-  return bits;
-}
 
 constexpr std::uint64_t kMorningSlots = periodsOfEveryDay(0, 3);
 

@@ -1,5 +1,7 @@
 #include "scheduler.h"
 
+#include "weekslots.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -9,16 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint64_t rangeSlots(int low, int high) {
-  std::uint64_t bits = 0;
-  for (int d = 0; d < kDays; ++d)
-    for (int p = low; p <= high; ++p) bits |= std::uint64_t{1} << (d * 7 + p);
-  return bits;
-}
-
 constexpr Scheduler::PassShape shape(int low, int high, DayHalf half, bool before = false, bool after = false,
                                      bool teacher = true) {
-  return {low, high, half, before, after, teacher, rangeSlots(low, high)};
+  return {low, high, half, before, after, teacher, periodsOfEveryDay(low, high)};
 }
 
 // Indexed by pass; entries 0 and 1 are placeholders, pass 1 has a search of its own.
@@ -171,8 +166,8 @@ Scheduler::Search Scheduler::searchLastPeriod(int c, int s, int k, SchedulerRand
 namespace {
 
 constexpr std::uint64_t kWeek = (std::uint64_t{1} << kWeekSlots) - 1;
-constexpr std::uint64_t kMorningSlots = rangeSlots(0, 3);
-constexpr std::uint64_t kAfternoonSlots = rangeSlots(4, 6);
+constexpr std::uint64_t kMorningSlots = periodsOfEveryDay(0, 3);
+constexpr std::uint64_t kAfternoonSlots = periodsOfEveryDay(4, 6);
 
 // All slots of the days in a 7-bit day set.
 constexpr std::array<std::uint64_t, 128> kDaySlots = [] {

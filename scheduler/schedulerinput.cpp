@@ -60,9 +60,9 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
   for (int c = 0; c < classCount_; ++c) {
     ClassData& k = classes_[static_cast<std::size_t>(c)];
     k.grade = gradeOfClass(model, c);
-    k.passOneDays = passOneDayCount(model.divisionSettings[divisionOfGrade(k.grade)][3]);
-    const int ruleScheme = model.classInfo[1][c];
-    const int curriculum = model.classInfo[2][c];
+    k.passOneDays = passOneDayCount(model.divisionSettings[divisionOfGrade(k.grade)].lastSlot);
+    const int ruleScheme = model.classInfo[c].ruleScheme;
+    const int curriculum = model.classInfo[c].curriculumScheme;
     for (int s = 1; s <= kScheduledSubjects; ++s) {
       if (curriculum >= 0 && curriculum < kCurriculumSchemes)
         k.demand[s] = model.curriculumSchemes[curriculum].periods[k.grade][s];

@@ -15,7 +15,7 @@ int listedClasses(const SchoolModel& model) { return std::clamp(model.classCount
 
 int unitPeriods(const SchoolModel& model, int classIndex, int subject) {
   if (classIndex < 0 || classIndex >= kClassRecords || subject < 0 || subject >= kSubjects) return 0;
-  const int scheme = model.classInfo[2][classIndex];
+  const int scheme = model.classInfo[classIndex].curriculumScheme;
   if (scheme < 0 || scheme >= kCurriculumSchemes) return 0;
   return model.curriculumSchemes[scheme].periods[gradeOfClass(model, classIndex)][subject];
 }

@@ -67,7 +67,7 @@ void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStri
                                                          : QStringLiteral("一天有 %1 节").arg(v.count));
   }
 
-  const int curriculum = model.classInfo[2][c];
+  const int curriculum = model.classInfo[c].curriculumScheme;
   for (int s = 1; s <= kScheduledSubjects; ++s) {
     const int demand = curriculum >= 0 && curriculum < kCurriculumSchemes
                            ? model.curriculumSchemes[curriculum].periods[gradeOfClass(model, c)][s]

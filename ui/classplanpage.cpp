@@ -77,8 +77,8 @@ void ClassPlanPage::showClassList() {
   host.classListShown();
   for (int c = 0; c < count; ++c) {
     MSFBJ->setText(c + 1, 0, classLabel(m, c));
-    MSFBJ->setText(c + 1, 1, ruleSchemeName(m.classInfo[1][c]));
-    MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, m.classInfo[2][c])));
+    MSFBJ->setText(c + 1, 1, ruleSchemeName(m.classInfo[c].ruleScheme));
+    MSFBJ->setText(c + 1, 3, QString::number(weeklyTotal(c, m.classInfo[c].curriculumScheme)));
   }
   refreshNames();
 }
@@ -95,9 +95,9 @@ void ClassPlanPage::refreshNames() {
     for (int n = 1; n <= teachers; ++n) Combo10->setItemText(n - 1, m.teachers[n].name);
   }
   for (int c = 0; c < m.classCount && c + 1 < MSFBJ->rows(); ++c) {
-    const int scheme = m.classInfo[2][c];
+    const int scheme = m.classInfo[c].curriculumScheme;
     if (scheme >= 0 && scheme < kCurriculumSchemes) MSFBJ->setText(c + 1, 2, m.curriculumSchemes[scheme].name);
-    const int head = m.classInfo[3][c];
+    const int head = m.classInfo[c].headTeacher;
     MSFBJ->setText(c + 1, 4, head > 0 && head <= teachers ? m.teachers[head].name : QString());
   }
 }
@@ -130,7 +130,7 @@ void ClassPlanPage::Combo3_Click(int p) {
   const int c = editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kRuleSchemes) return;
   MSFBJ->setText(editRow, 1, Combo3->itemText(p));
-  m.classInfo[1][c] = p;
+  m.classInfo[c].ruleScheme = p;
 }
 
 void ClassPlanPage::Combo5_Click(int p) {
@@ -139,8 +139,8 @@ void ClassPlanPage::Combo5_Click(int p) {
   if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
   MSFBJ->setText(editRow, 2, Combo5->itemText(p));
   // Picking the scheme the class already follows changes none of its units.
-  if (m.classInfo[2][c] != p) m.classPlanDirty = true;
-  m.classInfo[2][c] = p;
+  if (m.classInfo[c].curriculumScheme != p) m.classPlanDirty = true;
+  m.classInfo[c].curriculumScheme = p;
   MSFBJ->setText(editRow, 3, QString::number(weeklyTotal(c, p)));
 }
 
@@ -149,7 +149,7 @@ void ClassPlanPage::Combo10_Click(int p) {
   const int c = editRow - 1;
   if (c < 0 || c >= m.classCount || p < 0 || p >= kMaxTeachers) return;
   MSFBJ->setText(editRow, 4, Combo10->itemText(p));
-  m.classInfo[3][c] = p + 1;
+  m.classInfo[c].headTeacher = p + 1;
 }
 
 }  // namespace kelvora

@@ -250,14 +250,11 @@ void ExportPage::Command2_Click() {
   ExportRequest request;
   request.schoolName = Text3->text();
   request.term = selectedTerm();
-  request.addTimes = Check2[0]->isChecked();
-  request.master = Check2[1]->isChecked();
-  request.classes = Check2[2]->isChecked();
-  request.teachers = Check2[3]->isChecked();
-  request.subjectInTeacherSheets = Check2[6]->isChecked();
-  // The teacher grid's summaries follow the assignment: every confirmed
-  // teacher with a unit gets a sheet.
-  request.teachingColumns = teachingColumnsFromAssignment(model());
+  request.options = {.addTimes = Check2[0]->isChecked(),
+                     .master = Check2[1]->isChecked(),
+                     .classes = Check2[2]->isChecked(),
+                     .teachers = Check2[3]->isChecked(),
+                     .subjectInTeacherSheets = Check2[6]->isChecked()};
   request.templateFolder = host.programFolder();
   request.outputRoot = host.programFolder();
   request.now = clock();

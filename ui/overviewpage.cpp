@@ -91,11 +91,11 @@ void OverviewPage::loadOverview() {
   auto& m = model();
   for (int d = 0; d < kDivisions; ++d) {
     const auto& s = m.divisionSettings[d];
-    MSKS->setText(d + 1, 1, yesNoText(s[0]));
-    host.divisionParticipationChanged(d, s[0] != 0);
-    MSKS->setText(d + 1, 2, QString::number(s[1]));
-    MSKS->setText(d + 1, 3, QString::number(s[2]));
-    MSKS->setText(d + 1, 4, lastSlotLabel(s[3]));
+    MSKS->setText(d + 1, 1, yesNoText(s.takesPart));
+    host.divisionParticipationChanged(d, s.takesPart != 0);
+    MSKS->setText(d + 1, 2, QString::number(s.morning));
+    MSKS->setText(d + 1, 3, QString::number(s.afternoon));
+    MSKS->setText(d + 1, 4, lastSlotLabel(s.lastSlot));
   }
   for (int d = 0; d < kDivisions; ++d) MSKS->setText(d + 1, 0, divisionRowText(d));
 }
@@ -105,7 +105,7 @@ void OverviewPage::buildGradeList() {
   for (int d = 0; d < kDivisions; ++d) {
     const int first = d == 0 ? 0 : (d == 1 ? 7 : 10);
     const int last = d == 0 ? 6 : (d == 1 ? 9 : 12);
-    if (m.divisionSettings[d][0] == 1) {
+    if (m.divisionSettings[d].takesPart == 1) {
       for (int g = first; g <= last; ++g) MSBJS->setText(g + 1, 0, gradeLongName(g));
       for (int g = first; g <= last; ++g) {
         HScroll1[g]->setEnabled(true);
@@ -139,8 +139,8 @@ void OverviewPage::MSKS_MouseDown() {
     case 2: Combo1->addItems({QStringLiteral("3"), QStringLiteral("4")}); break;
     case 3: Combo1->addItems({QStringLiteral("2"), QStringLiteral("3")}); break;
     case 4: {
-      const int morning = m.divisionSettings[d][1];
-      const int afternoon = m.divisionSettings[d][2];
+      const int morning = m.divisionSettings[d].morning;
+      const int afternoon = m.divisionSettings[d].afternoon;
       for (int h = 0; h < 6; ++h) {
         const int periods = h % 2 == 0 ? morning : afternoon;
         for (int n = 1; n <= periods; ++n) {
@@ -172,13 +172,13 @@ void OverviewPage::Combo1_Click(int position) {
   const QString chosen = Combo1->itemText(position);
   switch (col) {
     case 1: {
-      m.divisionSettings[d][0] = chosen == QStringLiteral("是") ? 1 : 0;
-      host.divisionParticipationChanged(d, m.divisionSettings[d][0] != 0);
+      m.divisionSettings[d].takesPart = chosen == QStringLiteral("是") ? 1 : 0;
+      host.divisionParticipationChanged(d, m.divisionSettings[d].takesPart != 0);
       bool any = false;
-      for (int k = 0; k < kDivisions; ++k) any = any || m.divisionSettings[k][0] != 0;
+      for (int k = 0; k < kDivisions; ++k) any = any || m.divisionSettings[k].takesPart != 0;
       if (!any) {
         dialogs().message(QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。"));
-        m.divisionSettings[d][0] = 1;
+        m.divisionSettings[d].takesPart = 1;
         Combo1->setCurrentIndex(1);
         Combo1_Click(1);
         return;
@@ -189,24 +189,24 @@ void OverviewPage::Combo1_Click(int position) {
     }
     case 2:
     case 3:
-      m.divisionSettings[d][col - 1] = std::uint8_t(chosen.left(1).toInt());
+      m.divisionSettings[d].byte(col - 1) = std::uint8_t(chosen.left(1).toInt());
       m.overviewPeriodsDirty = true;
       break;
     case 4:
-      m.divisionSettings[d][3] = std::uint8_t(chosen.right(3).toInt());
+      m.divisionSettings[d].lastSlot = std::uint8_t(chosen.right(3).toInt());
       m.overviewPeriodsDirty = true;
       break;
     default: break;
   }
   MSKS->setText(d + 1, 0, divisionRowText(d));
   MSKS->setText(editRow, col, chosen.left(12).trimmed());
-  dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d][col - 1]);
+  dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d].byte(col - 1));
 }
 
 void OverviewPage::showClassCounts() {
   const auto& m = model();
   for (int g = 0; g < kGrades; ++g) {
-    const bool on = m.divisionSettings[divisionOfGrade(g)][0] == 1;
+    const bool on = m.divisionSettings[divisionOfGrade(g)].takesPart == 1;
     const QSignalBlocker block(HScroll1[g]);
     HScroll1[g]->setEnabled(on);
     HScroll1[g]->setValue(on ? m.classCounts[g] : 0);

@@ -354,7 +354,7 @@ QString TeacherPage::unitLine(const TeachingUnit& unit) const {
 }
 
 QString TeacherPage::unitCode(const TeachingUnit& unit) const {
-  return classShortCode(model().classInfo[0][unit.classIndex]) + subjectDisplayName(model(), unit.subject);
+  return classShortCode(model().classInfo[unit.classIndex].code) + subjectDisplayName(model(), unit.subject);
 }
 
 void TeacherPage::refreshAssignmentList() {

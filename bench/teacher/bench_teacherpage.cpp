@@ -44,7 +44,7 @@ struct BigSchool {
     form->start();
     form->resize(1366, 768);
     SchoolModel& m = form->model();
-    for (auto& d : m.divisionSettings) d[0] = 1;
+    for (auto& d : m.divisionSettings) d.takesPart = 1;
     for (int g = 0; g < kGrades; ++g) {
       m.classCounts[g] = kMaxClassesPerGrade;
       auto& periods = m.curriculumSchemes[0].periods[g];

@@ -125,14 +125,6 @@ class SheetParser {
     return codePage_.decode(body.sliced(at + 2, length));
   }
 
-  QString labelText(QByteArrayView body) {
-    if (biff_ == 5) return byteString(body, 6);
-    ContinuedReader reader({body.sliced(6)});
-    QString text;
-    readUnicodeString(reader, false, text);
-    return text;
-  }
-
   void cell(const BiffRecord& record, SheetText& sheet) {
     const QByteArrayView b = record.body;
     const std::uint16_t id = record.id;
@@ -141,23 +133,20 @@ class SheetParser {
     if (single && b.size() < 6) return;
     const int row = single ? le16(b.data()) + 1 : 0;
     const int col = single ? le16(b.data() + 2) + 1 : 0;
+    if (single) {
+      const CellValue value = decodeCell(id, b, biff_ == 5 ? &codePage_ : nullptr);
+      switch (value.kind) {
+        case CellValue::Kind::Text: sheet.set(row, col, value.text); break;
+        case CellValue::Kind::SharedString:
+          if (value.index < sst_.size()) sheet.set(row, col, sst_.text(value.index));
+          break;
+        case CellValue::Kind::Number: sheet.set(row, col, formats_.text(value.number, xfOf(b))); break;
+        case CellValue::Kind::FormulaString: pending_ = std::make_pair(row, col); break;  // text in a STRING record
+        case CellValue::Kind::None: break;
+      }
+      return;
+    }
     switch (id) {
-      case biff::kLabelSst:
-        if (b.size() >= 10 && le32(b.data() + 6) < sst_.size()) sheet.set(row, col, sst_.text(le32(b.data() + 6)));
-        break;
-      case biff::kLabel:
-      case biff::kRString:
-        sheet.set(row, col, labelText(b));
-        break;
-      case biff::kNumber:
-        if (b.size() >= 14) sheet.set(row, col, formats_.text(leDouble(b.data() + 6), xfOf(b)));
-        break;
-      case biff::kRk:
-        if (b.size() >= 10) sheet.set(row, col, formats_.text(rkValue(le32(b.data() + 6)), xfOf(b)));
-        break;
-      case biff::kBoolErr:
-        if (b.size() >= 8) sheet.set(row, col, boolErrText(le8(b.data() + 6), le8(b.data() + 7) != 0));
-        break;
       case biff::kMulRk: {
         if (b.size() < 6) break;
         const int mulRow = le16(b.data()) + 1;
@@ -166,18 +155,6 @@ class SheetParser {
         for (qsizetype i = 0; i < count; ++i)
           sheet.set(mulRow, first + static_cast<int>(i),
                     formats_.text(rkValue(le32(b.data() + 4 + 6 * i + 2)), le16(b.data() + 4 + 6 * i)));
-        break;
-      }
-      case biff::kFormula: {
-        if (b.size() < 14) break;
-        const char* v = b.data() + 6;
-        if (le16(v + 6) != 0xFFFF) {
-          sheet.set(row, col, formats_.text(leDouble(v), xfOf(b)));
-        } else if (le8(v) == 0) {
-          pending_ = std::make_pair(row, col);  // the text follows in a STRING record
-        } else if (le8(v) == 1 || le8(v) == 2) {
-          sheet.set(row, col, boolErrText(le8(v + 2), le8(v) == 2));
-        }
         break;
       }
       default:

@@ -1,5 +1,9 @@
 #include "celltext.h"
 
+#include "biffrecord.h"
+#include "bytewriter.h"
+#include "continuedreader.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +39,63 @@ QString boolErrText(std::uint8_t value, bool isError) {
     case 0x2A: return QStringLiteral("#N/A");
     default: return QStringLiteral("#N/A");
   }
+}
+
+CellValue decodeCell(std::uint16_t id, QByteArrayView body, CodePageText* byteText) {
+  using Kind = CellValue::Kind;
+  const char* b = body.data();
+  const qsizetype size = body.size();
+  CellValue value;
+  auto number = [&value](double n) {
+    value.kind = Kind::Number;
+    value.number = n;
+  };
+  auto text = [&value](QString t) {
+    value.kind = Kind::Text;
+    value.text = std::move(t);
+  };
+  if (size < 6) return value;  // row, column and format come first
+  switch (id) {
+    case biff::kLabelSst:
+      if (size >= 10) {
+        value.kind = Kind::SharedString;
+        value.index = le32(b + 6);
+      }
+      break;
+    case biff::kLabel:
+    case biff::kRString:
+      if (byteText) {
+        // Two-byte length, then the bytes.
+        if (size < 8) text({});
+        else text(byteText->decode(body.sliced(8, std::min<qsizetype>(le16(b + 6), size - 8))));
+      } else {
+        ContinuedReader reader({body.sliced(6)});
+        QString label;
+        readUnicodeString(reader, false, label);
+        text(label);
+      }
+      break;
+    case biff::kNumber:
+      if (size >= 14) number(leDouble(b + 6));
+      break;
+    case biff::kRk:
+      if (size >= 10) number(rkValue(le32(b + 6)));
+      break;
+    case biff::kBoolErr:
+      if (size >= 8) text(boolErrText(le8(b + 6), le8(b + 7) != 0));
+      break;
+    case biff::kFormula:
+      // The result: a number, or a marker 0xFFFF in its last two bytes and
+      // its kind in the first (0 text, 1 boolean, 2 error).
+      if (size < 14) break;
+      if (le16(b + 12) != 0xFFFF) number(leDouble(b + 6));
+      else if (le8(b + 6) == 0) value.kind = Kind::FormulaString;
+      else if (le8(b + 6) == 1 || le8(b + 6) == 2) text(boolErrText(le8(b + 8), le8(b + 6) == 2));
+      break;
+    default:
+      break;
+  }
+  return value;
 }
 
 namespace {

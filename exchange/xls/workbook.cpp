@@ -187,26 +187,15 @@ bool Workbook::writeText(int sheet, int row, int column, const QString& text) {
 }
 
 QString Workbook::cellText(const SheetCell& cell) const {
-  const char* b = cell.body.constData();
-  switch (cell.id) {
-    case biff::kLabelSst: return sst_.text(le32(b + 6));
-    case biff::kLabel:
-    case biff::kRString: {
-      ContinuedReader reader({QByteArrayView(cell.body).sliced(6)});
-      QString text;
-      readUnicodeString(reader, false, text);
-      return text;
-    }
-    case biff::kNumber: return numberText(leDouble(b + 6));
-    case biff::kRk: return numberText(rkValue(le32(b + 6)));
-    case biff::kBoolErr: return boolErrText(le8(b + 6), le8(b + 7) != 0);
-    case biff::kFormula:
-      if (le16(b + 12) != 0xFFFF) return numberText(leDouble(b + 6));
-      if (le8(b + 6) == 0) return stringRecordText(cell.attached);
-      if (le8(b + 6) == 1 || le8(b + 6) == 2) return boolErrText(le8(b + 8), le8(b + 6) == 2);
-      return {};
-    default: return {};
+  const CellValue value = decodeCell(cell.id, cell.body);
+  switch (value.kind) {
+    case CellValue::Kind::Text: return value.text;
+    case CellValue::Kind::SharedString: return sst_.text(value.index);
+    case CellValue::Kind::Number: return numberText(value.number);
+    case CellValue::Kind::FormulaString: return stringRecordText(cell.attached);
+    case CellValue::Kind::None: break;
   }
+  return {};
 }
 
 std::optional<QString> Workbook::readText(int sheet, int row, int column) const {

@@ -17,7 +17,7 @@ QByteArray fileBytes(const QString& path) {
 
 const char* const kRegenerate =
     "the shipped school documents are out of date; regenerate them with\n"
-    "  cmake --build build --target make_school_documents && build/cli/make_school_documents .";
+    "  cmake --build build --target make_school_documents && build/tools/make_school_documents/make_school_documents .";
 
 TEST(ShippedSchoolDocuments, AreCurrent) {
   const QString source = QStringLiteral(KELVORA_SOURCE_DIR);

@@ -29,10 +29,10 @@ struct ExportFixture {
     fillSubjectNames(model);
     fillGradeShortNames(model);
     model.classCount = 3;
-    model.classInfo[0][0] = 32 * 1 + 0;
-    model.classInfo[0][1] = 32 * 1 + 1;
-    model.classInfo[0][2] = 32 * 8 + 2;
-    model.classInfo[3][0] = 4;  // head teacher of 一<1>
+    model.classInfo[0].code = 32 * 1 + 0;
+    model.classInfo[1].code = 32 * 1 + 1;
+    model.classInfo[2].code = 32 * 8 + 2;
+    model.classInfo[0].headTeacher = 4;  // head teacher of 一<1>
     for (int t = 1; t <= kMaxTeachers; ++t) model.teachers[t].name = QStringLiteral("教师%1").arg(t);
     model.teachers[2] = {QStringLiteral("王芳"), kChinese};
     model.teachers[3] = {QStringLiteral("李强"), kMaths};
@@ -48,6 +48,15 @@ struct ExportFixture {
     lesson(9, 2, kPE, 4);
     lesson(34, 0, kMaths, 3);
     lesson(34, 2, kMaths, 3);
+    // Their units: what gives each of them a teacher sheet.
+    auto unit = [&](int c, int subject, int teacher, int periods) {
+      model.curriculumSchemes[0].periods[gradeOfClass(model, c)][subject] = std::uint8_t(periods);
+      model.assignment[subject][c] = std::uint8_t(teacher);
+    };
+    unit(0, kChinese, 2, 5);
+    unit(1, kMaths, 3, 5);
+    unit(2, kMaths, 3, 5);
+    unit(2, kPE, 4, 3);
     for (int p = 0; p < kPeriodsPerDay; ++p) {
       model.periodTimes[0][p] = QStringLiteral("08:%1").arg(10 * p, 2, 10, QLatin1Char('0'));
       model.periodTimes[2][p] = QStringLiteral("09:%1").arg(10 * p, 2, 10, QLatin1Char('0'));
@@ -61,10 +70,6 @@ struct ExportFixture {
     writeFile(QStringLiteral("class.dat"), TimetableTemplates::classes());
     writeFile(QStringLiteral("teacher.dat"), TimetableTemplates::teachers());
     request.schoolName = QStringLiteral("实验中学");
-    request.teachingColumns = QStringList(kTeacherRecords, QStringLiteral("[0]"));
-    request.teachingColumns[2] = QStringLiteral("[5] 1-1语文");
-    request.teachingColumns[3] = QStringLiteral("[10] 1-2数学,M2-3数学");
-    request.teachingColumns[4] = QStringLiteral("[3] M2-3体育");
     request.templateFolder = dir.path();
     request.outputRoot = dir.path();
     request.now = QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0));
@@ -103,7 +108,7 @@ TEST(TimetableExport, FolderNamesAndDateTexts) {
 
 TEST(TimetableExport, MasterSheetsHoldSubjectsTeachersAndInitials) {
   ExportFixture fx;
-  fx.request.addTimes = true;  // the master's name never carries the term
+  fx.request.options.addTimes = true;  // the master's name never carries the term
   const ExportResult result = fx.run();
   EXPECT_TRUE(result.complete()) << result.problemText().toStdString();
   EXPECT_TRUE(result.folderMade);
@@ -136,13 +141,14 @@ TEST(TimetableExport, TeacherSheetsAreDenseAndFollowTheOptions) {
   for (const bool showSubject : {true, false}) {
     SCOPED_TRACE(showSubject);
     ExportFixture fx;
-    fx.request.addTimes = true;
-    fx.request.subjectInTeacherSheets = showSubject;
-    // Teacher 1 reads "[0]" and is skipped; teacher 5 was confirmed without
-    // units ("[0]" and a blank) and gets an empty week; teacher 6 has no
-    // entry at all.
-    fx.request.teachingColumns[5] = QStringLiteral("[0] ");
-    fx.request.teachingColumns = fx.request.teachingColumns.mid(0, 6);
+    fx.request.options.addTimes = true;
+    fx.request.options.subjectInTeacherSheets = showSubject;
+    // Teacher 1 has a lesson but no unit and is skipped; teacher 5 has a
+    // unit but no lesson yet and gets an empty week.
+    fx.model.slotSubject[20][1] = kChinese;
+    fx.model.slotTeacher[20][1] = 1;
+    fx.model.curriculumSchemes[0].periods[8][kChinese] = 4;
+    fx.model.assignment[kChinese][2] = 5;
     const ExportResult result = fx.run();
     EXPECT_TRUE(result.complete()) << result.problemText().toStdString();
     const auto sheets = fx.read(QStringLiteral("教师课表(春季).xls"));
@@ -173,7 +179,7 @@ TEST(TimetableExport, TeacherSheetsAreDenseAndFollowTheOptions) {
 
 TEST(TimetableExport, ClassSheetsCarryHeadTeacherSchoolTermAndTimes) {
   ExportFixture fx;
-  fx.request.addTimes = true;
+  fx.request.options.addTimes = true;
   fx.request.term = 1;
   EXPECT_TRUE(fx.run().complete());
   const auto sheets = fx.read(QStringLiteral("班级课表(秋季).xls"));
@@ -231,7 +237,7 @@ TEST(TimetableExport, SameNamedTeachersGetDistinctSheets) {
   ExportFixture fx;
   fx.model.teachers[3].name = QStringLiteral("王芳");
   fx.model.teachers[4].name = QStringLiteral("a/b");
-  fx.request.master = fx.request.classes = false;
+  fx.request.options.master = fx.request.options.classes = false;
   EXPECT_TRUE(fx.run().complete());
   const auto sheets = fx.read(QStringLiteral("教师课表.xls"));
   ASSERT_EQ(sheets.size(), 3u);
@@ -283,7 +289,7 @@ TEST(TimetableExport, FailedStepsAreListedAndTheRestIsWritten) {
 
 TEST(TimetableExport, TheFolderIsMadeEvenWithNothingToWrite) {
   ExportFixture fx;
-  fx.request.master = fx.request.classes = fx.request.teachers = false;
+  fx.request.options.master = fx.request.options.classes = fx.request.options.teachers = false;
   ASSERT_FALSE(QDir(fx.dir.filePath(QStringLiteral("课程表"))).exists());
   const ExportResult result = fx.run();
   EXPECT_TRUE(result.complete());
@@ -291,23 +297,35 @@ TEST(TimetableExport, TheFolderIsMadeEvenWithNothingToWrite) {
   EXPECT_TRUE(QDir(fx.folder()).exists());
   EXPECT_TRUE(QDir(fx.folder()).isEmpty());
   // A second export within the same second uses the same folder.
-  fx.request.master = true;
+  fx.request.options.master = true;
   EXPECT_TRUE(fx.run().complete());
   EXPECT_TRUE(QFile::exists(QDir(fx.folder()).filePath(QStringLiteral("总课表.xls"))));
 }
 
-TEST(TimetableExport, TeachingColumnsWithoutTheWindow) {
-  ExportFixture fx;
-  fx.model.curriculumSchemes[0].periods[1][kChinese] = 7;
-  fx.model.curriculumSchemes[0].periods[8][kPE] = 3;
-  fx.model.assignment[kChinese][0] = 2;
-  fx.model.assignment[kChinese][1] = 2;
-  fx.model.assignment[kPE][2] = 4;
-  fx.model.assignment[kMaths][0] = 3;  // no periods: not a unit
-  const QStringList columns = teachingColumnsFromAssignment(fx.model);
-  ASSERT_EQ(columns.size(), kTeacherRecords);
-  EXPECT_EQ(columns[2], QStringLiteral("[14] "));
-  EXPECT_EQ(columns[4], QStringLiteral("[3] "));
-  EXPECT_EQ(columns[3], QStringLiteral("[0]"));
-  EXPECT_EQ(columns[1], QStringLiteral("[0]"));
+TEST(TimetableExport, TeachersWithUnitsAreThoseWithSheets) {
+  SchoolModel model;
+  model.classCount = 2;
+  model.classInfo[0].code = 32 * 1 + 0;
+  model.classInfo[1].code = 32 * 8 + 2;
+  model.classInfo[2].code = 32 * 0 + 0;  // past the class list
+  model.curriculumSchemes[0].periods[1][kChinese] = 7;
+  model.curriculumSchemes[0].periods[8][kPE] = 3;
+  model.curriculumSchemes[0].periods[0][kChinese] = 7;
+  model.assignment[kChinese][0] = 2;
+  model.assignment[kPE][1] = 4;
+  model.assignment[kMaths][0] = 3;    // no periods: not a unit
+  model.assignment[kChinese][2] = 5;  // a class that is not on the list
+  const std::array<bool, kTeacherRecords> teaches = teachersWithUnits(model);
+  for (int m = 0; m < kTeacherRecords; ++m) EXPECT_EQ(teaches[std::size_t(m)], m == 2 || m == 4) << m;
+}
+
+TEST(TimetableExport, OptionsFromTheSchoolDocument) {
+  SchoolDocument document;
+  EXPECT_EQ(exportOptionsOf(document), ExportOptions{});
+  document.exportOptions = {true, false, true, false, true, true, false};
+  EXPECT_EQ(exportOptionsOf(document), (ExportOptions{.addTimes = true,
+                                                      .master = false,
+                                                      .classes = true,
+                                                      .teachers = false,
+                                                      .subjectInTeacherSheets = false}));
 }

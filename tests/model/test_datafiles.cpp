@@ -50,14 +50,14 @@ bool isTimeText(const QString& t) {
          t[0].isDigit() && t[1].isDigit() && t[3].isDigit() && t[4].isDigit();
 }
 
-// Every value the loaders put into the model lies in its documented range.
+// Every value the loaders put into the model lies in the range the model allows.
 void expectSane(const SchoolModel& model) {
   for (const auto& d : model.divisionSettings) {
-    EXPECT_LE(d[0], 1);
-    EXPECT_TRUE(d[1] == 0 || d[1] == 3 || d[1] == 4) << int(d[1]);
-    EXPECT_TRUE(d[2] == 0 || d[2] == 2 || d[2] == 3) << int(d[2]);
-    const int h = d[3] / 16, n = d[3] % 16;
-    EXPECT_TRUE(d[3] == 0 || (h <= 5 && n >= 1 && n <= 4)) << int(d[3]);
+    EXPECT_LE(d.takesPart, 1);
+    EXPECT_TRUE(d.morning == 0 || d.morning == 3 || d.morning == 4) << int(d.morning);
+    EXPECT_TRUE(d.afternoon == 0 || d.afternoon == 2 || d.afternoon == 3) << int(d.afternoon);
+    const int h = d.lastSlot / 16, n = d.lastSlot % 16;
+    EXPECT_TRUE(d.lastSlot == 0 || (h <= 5 && n >= 1 && n <= 4)) << int(d.lastSlot);
   }
   for (const auto& scheme : model.ruleFlags)
     for (const auto& kind : scheme)
@@ -304,7 +304,7 @@ TEST_F(DataFilesTest, OutOfRangeValuesReadAsZero) {
     int expected;
   };
   const auto division = [](int d, int k) {
-    return [d, k](const SchoolModel& m) { return int(m.divisionSettings[d][k]); };
+    return [d, k](const SchoolModel& m) { return int(m.divisionSettings[d].byte(k)); };
   };
   const auto rule = [](int r, int k, int s) {
     return [r, k, s](const SchoolModel& m) { return int(m.ruleFlags[r][k][s]); };
@@ -519,10 +519,9 @@ TEST_F(DataFilesTest, ShippedSchoolIsReady) {
   EXPECT_EQ(settings.minutesPerPeriod, 45);
   EXPECT_EQ(settings.exportChecks, (std::array<std::uint8_t, 3>{1, 1, 1}));
 
-  using Row = std::array<std::uint8_t, 4>;
-  EXPECT_EQ(model.divisionSettings[0], (Row{1, 4, 3, 19}));
-  EXPECT_EQ(model.divisionSettings[1], (Row{1, 4, 3, 19}));
-  EXPECT_EQ(model.divisionSettings[2], (Row{0, 4, 3, 19}));
+  EXPECT_EQ(model.divisionSettings[0], (DivisionSettings{1, 4, 3, 19}));
+  EXPECT_EQ(model.divisionSettings[1], (DivisionSettings{1, 4, 3, 19}));
+  EXPECT_EQ(model.divisionSettings[2], (DivisionSettings{0, 4, 3, 19}));
 
   // Scheme 0 plans every grade within its week; the main subjects kept to the
   // morning fit the mornings, and 班会 fits the week's last afternoon periods.

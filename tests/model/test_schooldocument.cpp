@@ -56,9 +56,9 @@ std::unique_ptr<SchoolDocument> busySchool(std::uint32_t seed) {
   m.classCounts[4] = kMaxClassesPerGrade;
   fillClassList(m);
   for (int c = 0; c < m.classCount; ++c) {
-    m.classInfo[1][c] = below(kRuleSchemes);
-    m.classInfo[2][c] = below(kCurriculumSchemes);
-    m.classInfo[3][c] = below(kMaxTeachers + 1);
+    m.classInfo[c].ruleScheme = below(kRuleSchemes);
+    m.classInfo[c].curriculumScheme = below(kCurriculumSchemes);
+    m.classInfo[c].headTeacher = below(kMaxTeachers + 1);
   }
   m.teacherCount = 200;
   for (int n = 1; n <= m.teacherCount; ++n)

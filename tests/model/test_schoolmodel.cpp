@@ -37,6 +37,39 @@ TEST(SchoolModelCodes, TeachingSlot) {
   EXPECT_FALSE(isTeachingSlotFor(4, 3, 2, 32));
 }
 
+// The week a division teaches, seen slot by slot, holds exactly as many
+// periods as the weekly count says, for every code a school can hold.
+TEST(SchoolModelCodes, TeachingSlotsAddUpToTheWeeklyCount) {
+  for (int m : {3, 4})
+    for (int a : {2, 3})
+      for (int code = 0; code < 256; ++code) {
+        if (!LastSlotCode::decode(code).isValid()) continue;
+        int taught = 0;
+        for (int slot = 0; slot < kWeekSlots; ++slot) taught += isTeachingSlotFor(m, a, code, slot) ? 1 : 0;
+        EXPECT_EQ(taught, weeklyPeriodCountFor(m, a, code)) << m << ' ' << a << ' ' << code;
+      }
+}
+
+TEST(SchoolModelCodes, ValidLastSlotCodes) {
+  struct Case { int code; bool valid; };
+  const Case cases[] = {
+      {0, false},           {16 * 0 + 1, true},  {16 * 0 + 4, true},  {16 * 0 + 5, false},
+      {16 * 1 + 3, true},   {16 * 1 + 4, false}, {16 * 4 + 4, true},  {16 * 5 + 3, true},
+      {16 * 5 + 4, false},  {16 * 6 + 1, false}, {16 * 2 + 0, false},
+  };
+  for (const Case& c : cases) {
+    const LastSlotCode last = LastSlotCode::decode(c.code);
+    EXPECT_EQ(last.isValid(), c.valid) << c.code;
+    EXPECT_EQ(last.code(), c.code);
+  }
+  EXPECT_EQ(ClassCode::decode(7 * 32 + 2).grade, 7);
+  EXPECT_EQ(ClassCode::decode(7 * 32 + 2).number, 3);
+  EXPECT_EQ((ClassCode{12, 32}).code(), 12 * 32 + 31);
+  EXPECT_EQ((WeekSlot{4, 3}).slot(), 31);
+  EXPECT_EQ(WeekSlot::decode(48).day, 6);
+  EXPECT_EQ(WeekSlot::decode(48).period, 6);
+}
+
 TEST(SchoolModelCodes, TextsAndLabels) {
   EXPECT_EQ(chineseNumeral(7), QStringLiteral("日"));
   EXPECT_EQ(chineseNumeral(0), QStringLiteral("零"));
@@ -51,7 +84,7 @@ TEST(SchoolModelCodes, TextsAndLabels) {
   SchoolModel model;
   fillGradeShortNames(model);
   fillSubjectNames(model);
-  model.classInfo[0][0] = 7 * 32 + 2;
+  model.classInfo[0].code = 7 * 32 + 2;
   EXPECT_EQ(classLabel(model, 0), QStringLiteral("初一<3>"));
   EXPECT_EQ(divisionOfClass(model, 0), 1);
   EXPECT_EQ(model.subjectNames[0][1], QStringLiteral("[无]"));

@@ -28,7 +28,7 @@ struct School {
     fillGradeShortNames(m);
     for (auto& d : m.divisionSettings) d = {1, 4, 3, 16 * 1 + 3};
     m.classCount = 13;
-    for (int c = 0; c < 13; ++c) m.classInfo[0][c] = c * 32;
+    for (int c = 0; c < 13; ++c) m.classInfo[c].code = c * 32;
     m.ruleFlags[0][RuleMorningOnly][kChinese] = 1;
     m.ruleFlags[0][RuleMorningOnly][kMath] = 1;
     m.teacherCount = kMaxTeachers;
@@ -68,7 +68,7 @@ void PrintTo(const Shown& s, std::ostream* os) { *os << int(s.check) << ' ' << s
 TEST(WeekCapacity, TightestTakingPartDivision) {
   struct Case {
     const char* what;
-    std::array<std::array<std::uint8_t, 4>, 3> divisions;
+    std::array<DivisionSettings, kDivisions> divisions;
     int morning, afternoon;
   };
   const Case cases[] = {
@@ -92,14 +92,14 @@ TEST(TeacherLoads, SplitByEachClassRuleSchemeAndOnlyListedClasses) {
   School s;
   s.give(1, 0, kChinese, 5);  // main in rule scheme 0
   s.give(1, 1, kChinese, 6);
-  s.m.classInfo[1][1] = 3;    // class 1 follows 艺体, where 语文 has no morning rule
+  s.m.classInfo[1].ruleScheme = 3;    // class 1 follows 艺体, where 语文 has no morning rule
   s.give(1, 2, kSports, 2);
   s.give(2, 2, kMath, 4);
   // A class row past the class list (possible after loading an allocation file).
-  s.m.classInfo[0][20] = 0;
+  s.m.classInfo[20].code = 0;
   s.m.assignment[kChinese][20] = 1;
   // Another curriculum scheme for class 3: its own periods count.
-  s.m.classInfo[2][3] = 4;
+  s.m.classInfo[3].curriculumScheme = 4;
   s.m.curriculumSchemes[4].periods[3][kMath] = 7;
   s.m.assignment[kMath][3] = 2;
 
@@ -224,7 +224,7 @@ TEST(PreRunChecks, DivisionNotTakingPartIsIgnored) {
   s.give(1, 11, kChinese, 19);
   EXPECT_EQ(shown(preRunMessages(s.m, {{1, 19}}, 0)),
             (std::vector<Shown>{{PreRunCheck::Q1, QStringLiteral("张老师正课过多，您确定需要这样排课吗？")}}));
-  s.m.divisionSettings[2][0] = 1;  // once it takes part, A = 12
+  s.m.divisionSettings[2].takesPart = 1;  // once it takes part, A = 12
   EXPECT_EQ(preRunMessages(s.m, {{1, 19}}, 0).front().check, PreRunCheck::M1);
 }
 

@@ -559,9 +559,9 @@ TEST(SchedulerAttempt, OutOfRangeSchemesReadAsEmpty) {
   auto model = school(2);
   demand(*model, Chinese, 3);
   rules(*model, Chinese, {RuleOnlyLastAfternoon});
-  model->classInfo[1][0] = 9;    // rule scheme past 5
-  model->classInfo[2][1] = -4;   // curriculum scheme below 0
-  model->classInfo[0][1] = 9999; // class code past grade 12
+  model->classInfo[0].ruleScheme = 9;    // rule scheme past 5
+  model->classInfo[1].curriculumScheme = -4;   // curriculum scheme below 0
+  model->classInfo[1].code = 9999; // class code past grade 12
   ASSERT_EQ(attempt(*model, 1).outcome, AttemptOutcome::Completed);
   EXPECT_EQ(lessonsOf(*model, 0, Chinese), 3);
   EXPECT_EQ(lessonsOf(*model, 1, Chinese), 0);

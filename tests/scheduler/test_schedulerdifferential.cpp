@@ -72,8 +72,8 @@ struct Shapes {
     std::map<int, std::set<int>> classesOfTeacher;
     for (int c = 0; c < model.classCount; ++c) {
       const auto& division = model.divisionSettings[divisionOfClass(model, c)];
-      weekDays.insert(5 + division[3] / 16 / 2);
-      threeMornings = threeMornings || division[1] == 3;
+      weekDays.insert(5 + division.lastSlot / 16 / 2);
+      threeMornings = threeMornings || division.morning == 3;
       for (int t = 0; t < kWeekSlots; ++t) {
         kept = kept || model.slotPreset[t][c] == kSubjectNA;
         presetLessons = presetLessons || (model.slotPreset[t][c] >= 1 && model.slotPreset[t][c] <= 26);
@@ -82,7 +82,7 @@ struct Shapes {
         if (model.curriculumSchemes[0].periods[gradeOfClass(model, c)][s] == 0) continue;
         if (model.assignment[s][c] != 0) classesOfTeacher[model.assignment[s][c]].insert(c);
         for (int kind = 0; kind < kRuleKinds; ++kind)
-          if (model.ruleFlags[model.classInfo[1][c]][kind][s] == 1) ruleKinds.insert(kind);
+          if (model.ruleFlags[model.classInfo[c].ruleScheme][kind][s] == 1) ruleKinds.insert(kind);
       }
     }
     for (const auto& [teacher, classes] : classesOfTeacher) sharedTeacher = sharedTeacher || classes.size() > 1;

@@ -437,7 +437,7 @@ TEST(TimeLimits, ReasonsNameTheTeachersTimesAndTheVenue) {
   model->teachers[1].unavailable = RepairPlan::dayOf(2 * 7);  // all of Wednesday
   // 语文 of the first class: five mornings, once a half-day, and one of them gone.
   model->ruleFlags[0][RuleMorningOnly][subject::Chinese] = model->ruleFlags[0][RuleOncePerHalfDay][subject::Chinese] = 1;
-  model->classInfo[2][1] = 1;
+  model->classInfo[1].curriculumScheme = 1;
   model->curriculumSchemes[0].periods[7][subject::Chinese] = 5;
   model->assignment[subject::Chinese][0] = 1;
   // 体育 for one class at a time: the first class has it in the first 20

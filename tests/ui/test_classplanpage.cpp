@@ -31,9 +31,9 @@ TEST(ClassPlan, ListFollowsClassCountsInGradeOrder) {
     EXPECT_EQ(plan->text(c + 1, 0), labels[c]);
     EXPECT_EQ(master->text(c + 3, 0), labels[c]);
     EXPECT_EQ(plan->text(c + 1, 1), QStringLiteral("标准"));
-    EXPECT_EQ(f.model().classInfo[2][c], 0);
+    EXPECT_EQ(f.model().classInfo[c].curriculumScheme, 0);
   }
-  EXPECT_EQ(f.model().classInfo[0][2], 7 * 32);
+  EXPECT_EQ(f.model().classInfo[2].code, 7 * 32);
   EXPECT_EQ(plan->text(1, 3), QStringLiteral("26"));
   EXPECT_EQ(plan->text(3, 3), QStringLiteral("34"));
 }
@@ -51,7 +51,7 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
   EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo3"))->isVisible());
   pick(control<QComboBox>(page, QStringLiteral("Combo3")), 1);
   EXPECT_EQ(grid->text(2, 1), QStringLiteral("文科"));
-  EXPECT_EQ(f.model().classInfo[1][1], 1);
+  EXPECT_EQ(f.model().classInfo[1].ruleScheme, 1);
   EXPECT_FALSE(f.model().classPlanDirty);
 
   // A press without a pick changes nothing.
@@ -59,7 +59,7 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
   EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo5"))->isVisible());
   EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo3"))->isVisible());
   EXPECT_FALSE(f.model().classPlanDirty);
-  EXPECT_EQ(f.model().classInfo[2][2], 0);
+  EXPECT_EQ(f.model().classInfo[2].curriculumScheme, 0);
 
   // Picking the scheme the class already follows marks nothing.
   pick(control<QComboBox>(page, QStringLiteral("Combo5")), 0);
@@ -67,16 +67,16 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
 
   // Curriculum scheme 1 (the senior plan) has nothing for a primary grade.
   pick(control<QComboBox>(page, QStringLiteral("Combo5")), 1);
-  EXPECT_EQ(f.model().classInfo[2][2], 1);
+  EXPECT_EQ(f.model().classInfo[2].curriculumScheme, 1);
   EXPECT_EQ(grid->text(3, 3), QStringLiteral("0"));
   EXPECT_TRUE(f.model().classPlanDirty);
 
   // Head teacher: list position 0 is teacher 1.
   pressCell(grid, 2, 4);
   pick(control<QComboBox>(page, QStringLiteral("Combo10")), 0);
-  EXPECT_EQ(f.model().classInfo[3][1], 1);
+  EXPECT_EQ(f.model().classInfo[1].headTeacher, 1);
   EXPECT_EQ(grid->text(2, 4), QStringLiteral("教师1"));
-  EXPECT_EQ(f.model().classInfo[3][0], 0);
+  EXPECT_EQ(f.model().classInfo[0].headTeacher, 0);
 }
 
 TEST(ClassPlan, ChoosersListCurrentNames) {
@@ -109,6 +109,6 @@ TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
   ClassPlanPage* page = f.Picture2;
   pressCell(control<FlexGrid>(page, QStringLiteral("MSFBJ")), kMaxClasses, 1);
   pick(control<QComboBox>(page, QStringLiteral("Combo3")), 5);
-  EXPECT_EQ(f.model().classInfo[1][kMaxClasses - 1], 5);
+  EXPECT_EQ(f.model().classInfo[kMaxClasses - 1].ruleScheme, 5);
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(kMaxClasses, 0), QStringLiteral("高三<31>"));
 }

@@ -92,6 +92,10 @@ TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
   // is sorted); nobody else gets a sheet.
   m.teachers[2].name = QStringLiteral("王芳");
   m.teachers[5].name = QStringLiteral("李强");
+  m.curriculumSchemes[std::size_t(m.classInfo[0].curriculumScheme)].periods[0][1] = 6;
+  m.curriculumSchemes[std::size_t(m.classInfo[1].curriculumScheme)].periods[0][2] = 5;
+  m.assignment[1][0] = 2;
+  m.assignment[2][1] = 5;
   m.slotSubject[0][0] = 1;
   m.slotTeacher[0][0] = 2;
   m.slotSubject[8][1] = 2;

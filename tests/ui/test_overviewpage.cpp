@@ -46,7 +46,7 @@ TEST_F(OverviewFixture, RowTextsAndTheLastSlotList) {
   EXPECT_FALSE(f->model().overviewPeriodsDirty);
 
   pick(control<QComboBox>(page, QStringLiteral("Combo1")), 2);  // 周五上午 第三节
-  EXPECT_EQ(f->model().divisionSettings[1][3], 3);
+  EXPECT_EQ(f->model().divisionSettings[1].lastSlot, 3);
   EXPECT_EQ(std::uint8_t(ks().at(7)), 3);
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(2, 4), QStringLiteral("周五上午 第三节"));
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(2, 0), QStringLiteral("初中(23)"));
@@ -59,7 +59,7 @@ TEST_F(OverviewFixture, TheLastDivisionCannotBeSwitchedOff) {
   pick(control<QComboBox>(page, QStringLiteral("Combo1")), 0);  // 否
   EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。")});
   EXPECT_EQ(w.dialogs->messages[0].title, QStringLiteral("提示"));
-  EXPECT_EQ(f->model().divisionSettings[0][0], 1);
+  EXPECT_EQ(f->model().divisionSettings[0].takesPart, 1);
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKS"))->text(1, 1), QStringLiteral("是"));
   EXPECT_EQ(ks().at(0), 1);
 }

@@ -23,8 +23,8 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   staffWindow(f);
   f.model().teachers[3].name = QStringLiteral("王芳");
   f.Picture5->showTeachers();
-  f.model().classInfo[1][2] = 4;
-  f.model().classInfo[3][2] = 3;
+  f.model().classInfo[2].ruleScheme = 4;
+  f.model().classInfo[2].headTeacher = 3;
   f.Picture2->showClassList();
   control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验学校"));
   f.setSchedulerSeed(11);

@@ -79,7 +79,7 @@ TEST(Walkthrough, TypicalUse) {
   ClassPlanPage* plan = f.Picture2;
   pressCell(control<FlexGrid>(plan, QStringLiteral("MSFBJ")), 3, 1);
   pick(control<QComboBox>(plan, QStringLiteral("Combo3")), 1);  // 文科
-  EXPECT_EQ(f.model().classInfo[1][2], 1);
+  EXPECT_EQ(f.model().classInfo[2].ruleScheme, 1);
 
   // 4. Teachers from the sample workbook, units from the sample allocation;
   //    the allocation saved and loaded back.
@@ -153,13 +153,13 @@ TEST(Walkthrough, TypicalUse) {
   Form1 again(w.dir.path(), std::make_unique<ScriptedDialogs>());
   again.start();
   const SchoolModel& m = again.model();
-  EXPECT_EQ(m.divisionSettings[0][3], 16 + 2);
+  EXPECT_EQ(m.divisionSettings[0].lastSlot, 16 + 2);
   EXPECT_EQ(m.ruleFlags[0][RuleNotFirstMorning][6], 1);
   EXPECT_EQ(m.curriculumSchemes[0].periods[0][17], 2);
   EXPECT_EQ(m.slotPreset[0][0], 1);
   EXPECT_EQ(m.slotPreset[6][1], kSubjectNA);
   EXPECT_EQ(m.teachers[1].name, QStringLiteral("教师1"));
-  EXPECT_EQ(m.classInfo[1][2], 0);
+  EXPECT_EQ(m.classInfo[2].ruleScheme, 0);
   for (const auto& row : m.assignment)
     for (const auto t : row) ASSERT_EQ(t, 0);
   for (const auto& row : m.slotTeacher)

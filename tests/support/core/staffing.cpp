@@ -9,7 +9,7 @@ int staffSchool(SchoolModel& model, int maxLoad) {
       int load = maxLoad;  // forces a new teacher for the grade's first unit
       for (int c = 0; c < model.classCount; ++c) {
         if (gradeOfClass(model, c) != g) continue;
-        const int scheme = model.classInfo[2][c];
+        const int scheme = model.classInfo[c].curriculumScheme;
         const int periods = model.curriculumSchemes[scheme].periods[g][s];
         if (periods == 0) continue;
         if (load + periods > maxLoad) {

@@ -1,9 +1,9 @@
 // Writes the school documents that ship with the sources: the benchmark
-// schools, and those of them no timetable fits, into bench/schools/ and the sample school into data/. Built and run
-// by hand when the fixture builder, the shipped data files or the document
+// schools, and those of them no timetable fits, into bench/schools/ and the
+// sample school into data/. Built and run by hand when the fixture builder, the shipped data files or the document
 // format change; a test checks that the files are current.
 //   cmake --build build --target make_school_documents
-//   build/cli/make_school_documents .
+//   build/tools/make_school_documents/make_school_documents .
 
 #include "sampleschools.h"
 #include "schooldocument.h"

@@ -1,7 +1,7 @@
 // Writes the school that Kelvora ships with into a program folder, through the
 // program's own DataFiles code. Regenerate the shipped files with
 //   cmake --build build --target make_default_school
-//   build/data/make_default_school data
+//   build/tools/make_default_school/make_default_school data
 // The school: primary (with the pre-school grade) and junior divisions taking
 // part, the senior division set up but off; 4 morning and 3 afternoon periods,
 // Monday to Friday afternoon (35 periods); the national curriculum in scheme 0;
@@ -122,7 +122,7 @@ bool writeSchool(const SchoolModel& model, const QString& folder) {
     ok &= files.writeBytes(static_cast<DataFiles::File>(i), 0, QByteArray(kFileSizes[i], '\0'));
   ok &= files.writeSettings({45, {1, 1, 1}});
   for (int d = 0; d < kDivisions; ++d)
-    for (int k = 0; k < 4; ++k) ok &= files.writeDivisionSetting(d, k, model.divisionSettings[d][k]);
+    for (int k = 0; k < 4; ++k) ok &= files.writeDivisionSetting(d, k, model.divisionSettings[d].byte(k));
   for (int r = 0; r < kRuleSchemes; ++r)
     for (int k = 0; k < kRuleKinds; ++k)
       for (int s = 0; s < kListedSubjects; ++s) ok &= files.writeRuleFlag(r, k, s, model.ruleFlags[r][k][s]);

@@ -50,7 +50,7 @@ class Staffing {
   void headTeachers() {
     for (int c = 0; c < m_.classCount; ++c) {
       const int head = m_.assignment[Chinese][c];
-      m_.classInfo[3][c] = head;
+      m_.classInfo[c].headTeacher = head;
       if (demand(c, ClassMeeting) > 0) m_.assignment[ClassMeeting][c] = std::uint8_t(head);
     }
   }
@@ -83,7 +83,7 @@ class Staffing {
     }
   }
   int demand(int c, int s) const {
-    return m_.curriculumSchemes[m_.classInfo[2][c]].periods[gradeOfClass(m_, c)][s];
+    return m_.curriculumSchemes[m_.classInfo[c].curriculumScheme].periods[gradeOfClass(m_, c)][s];
   }
 
   SchoolModel& m_;

@@ -2,7 +2,7 @@
 // (teachers-sample.xls) and an allocation file (sample.mkl) that gives every
 // teaching unit of the shipped school to those teachers. Regenerate with
 //   cmake --build build --target make_samples
-//   build/data/make_samples data
+//   build/tools/make_samples/make_samples data
 // The folder must hold the shipped school's data files; the allocation is
 // checked against them: every unit exactly once, no unit that does not exist.
 //
@@ -132,7 +132,7 @@ QString text(const char16_t* s) { return QString::fromUtf16(s); }
 
 int classOf(const SchoolModel& m, int grade, int number) {
   for (int c = 0; c < m.classCount; ++c)
-    if (m.classInfo[0][c] == 32 * grade + number) return c;
+    if (m.classInfo[c].code == ClassCode{grade, number + 1}.code()) return c;
   return -1;
 }
 
@@ -148,7 +148,7 @@ QStringList allocate(SchoolModel& m) {
         for (int n = 0; n < 2; ++n) {
           if ((duty.which == First && n != 0) || (duty.which == Second && n != 1)) continue;
           const int c = classOf(m, grade, n);
-          const int periods = c < 0 ? 0 : m.curriculumSchemes[m.classInfo[2][c]].periods[grade][duty.subject];
+          const int periods = c < 0 ? 0 : m.curriculumSchemes[m.classInfo[c].curriculumScheme].periods[grade][duty.subject];
           if (periods == 0) {
             problems << QStringLiteral("%1: no unit %2 in grade %3 class %4")
                             .arg(text(list[k].name)).arg(int(duty.subject)).arg(grade).arg(n + 1);
@@ -161,7 +161,7 @@ QStringList allocate(SchoolModel& m) {
   }
   for (int c = 0; c < m.classCount; ++c)
     for (int s = 1; s < kListedSubjects; ++s)
-      if (m.curriculumSchemes[m.classInfo[2][c]].periods[m.classInfo[0][c] / 32][s] > 0 && m.assignment[s][c] == 0)
+      if (m.curriculumSchemes[m.classInfo[c].curriculumScheme].periods[ClassCode::decode(m.classInfo[c].code).grade][s] > 0 && m.assignment[s][c] == 0)
         problems << QStringLiteral("unit %1 of class %2 has no teacher").arg(s).arg(c);
   return problems;
 }
