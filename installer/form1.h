@@ -32,7 +32,7 @@ class Form1 : public QWidget {
   // True once the installer has ended (finish, uninstall, cancel).
   bool ended() const { return ended_; }
 
-  // Controls, under their documented names.
+  // Controls, under the names the rest of the installer knows them by.
   Artwork* Picture1;
   QLabel* Label1;
   QLabel* Label2;

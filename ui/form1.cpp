@@ -154,7 +154,7 @@ void Form1::buildButtons() {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // Taller than the classic 57 pixels so the longest hint is not cut; Exit
+  // Taller than the 57 pixels of the original layout so the longest hint is not cut; Exit
   // keeps its place below it.
   Label1->setGeometry(8, 232, 113, 112);
   Command1[7]->setGeometry(8, 352, 113, 25);

@@ -144,7 +144,7 @@ void OverviewPage::MSKS_MouseDown() {
       for (int h = 0; h < 6; ++h) {
         const int periods = h % 2 == 0 ? morning : afternoon;
         for (int n = 1; n <= periods; ++n) {
-          const int code = 16 * h + n;
+          const int code = LastSlotCode{h, n}.code();
           Combo1->addItem(lastSlotLabel(code) + QString(17, u' ') +
                           QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')));
         }

@@ -53,8 +53,9 @@ class UnitLineDelegate : public QStyledItemDelegate {
 }  // namespace
 
 QString classShortCode(int code) {
-  const int g = code / 32;
-  const int n = code % 32 + 1;
+  const ClassCode decoded = ClassCode::decode(code);
+  const int g = decoded.grade;
+  const int n = decoded.number;
   QString prefix;
   if (g >= 10 && g <= 12) prefix = QStringLiteral("H") + QString::number(g - 9);
   else if (g >= 7 && g <= 9) prefix = QStringLiteral("M") + QString::number(g - 6);
