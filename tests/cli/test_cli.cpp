@@ -1,4 +1,5 @@
 #include "allocationfile.h"
+#include "clirun.h"
 #include "schooldocument.h"
 #include "schoolfixtures.h"
 #include "timetablevalidator.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,23 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-Outcome cli(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(KELVORA_CLI), arguments);
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
+using Outcome = CliOutcome;
+Outcome cli(const QStringList& arguments) { return runCli(arguments); }
 
 QByteArray fileBytes(const QString& path) {
   QFile file(path);

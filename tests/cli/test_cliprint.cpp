@@ -1,6 +1,7 @@
 // A school document saved after hand moves validates, and prints from the
 // command line to one PDF page per class or teacher.
 
+#include "clirun.h"
 #include "schooldocument.h"
 #include "schedulerinput.h"
 #include "schedulerrun.h"
@@ -8,7 +9,6 @@
 #include "timetablemoves.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,23 +20,8 @@ using namespace kelvora::test;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-Outcome cli(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(KELVORA_CLI), arguments);
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
+using Outcome = CliOutcome;
+Outcome cli(const QStringList& arguments) { return runCli(arguments); }
 
 int pdfPages(const QString& path) {
   QFile file(path);

@@ -1,10 +1,10 @@
 // kelvora-cli teachers: the import of the teacher page on a school document.
+#include "clirun.h"
 #include "schooldocument.h"
 #include "xlstestutil.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,23 +14,8 @@ using namespace kelvora::test;
 
 namespace {
 
-struct CliRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-CliRun cli(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(KELVORA_CLI), arguments);
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
+using CliRun = CliOutcome;
+CliRun cli(const QStringList& arguments) { return runCli(arguments); }
 
 QByteArray inlineRow(int row, const QStringList& cells) {
   QByteArray out = "<row r=\"" + QByteArray::number(row) + "\">";
