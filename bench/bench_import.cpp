@@ -7,6 +7,7 @@
 #include "schoolmodel.h"
 #include "teacherimport.h"
 #include "xls/cellreader.h"
+#include "xlstestutil.h"
 
 #include <QTemporaryDir>
 
@@ -18,32 +19,13 @@ using namespace kelvora;
 
 namespace {
 
-QByteArray le16(std::uint32_t v) {
-  QByteArray out(2, '\0');
-  out[0] = char(v & 0xFF);
-  out[1] = char(v >> 8 & 0xFF);
-  return out;
-}
-QByteArray le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-QByteArray record(std::uint16_t id, const QByteArray& body) { return le16(id) + le16(std::uint32_t(body.size())) + body; }
-
 // One worksheet of `rows` rows of 20 numbers under a 姓名 header, named
 // `names` times by the sheet list, in a compound file.
 QByteArray repeatedSheetFile(int names, int rows) {
-  QByteArray globals = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
-  const QByteArray name = QByteArray("\x02\x00\x01", 3) + le16(0x59D3) + le16(0x540D);
-  const qsizetype sheetAt = globals.size() + qsizetype(names) * (4 + 6 + name.size()) + 4;
-  for (int i = 0; i < names; ++i) globals += record(0x0085, le32(std::uint32_t(sheetAt)) + QByteArray(2, '\0') + name);
-  globals += record(0x000A, {});
-  QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < 20; ++c)
-      sheet += record(0x027E, le16(std::uint32_t(r)) + le16(std::uint32_t(c)) + le16(15) + le32((std::uint32_t(r) << 2) | 2));
   CompoundFile file;
-  file.setStream(QStringLiteral("Workbook"), globals + sheet + record(0x000A, {}));
+  file.setStream(QStringLiteral("Workbook"), test::repeatedSheetStream(names, rows));
   return file.write().value();
 }
-
 
 SubjectNameTable subjectNames() {
   SchoolModel model;

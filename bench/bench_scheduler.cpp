@@ -137,6 +137,35 @@ void BM_RepairPlan(benchmark::State& state, School which) {
   }
 }
 
+// Runs one whole run of `input` from `seed`, stopping it at `limit`, and
+// records its wall time in `times` and as the iteration's time.
+SchedulerRun::Snapshot timedRun(benchmark::State& state, const std::shared_ptr<const SchedulerInput>& input,
+                                std::uint64_t seed, std::chrono::milliseconds limit, std::vector<double>& times) {
+  const auto begin = std::chrono::steady_clock::now();
+  SchedulerRun run(input, seed, 0);
+  run.start();
+  if (!run.waitFor(limit)) run.requestStop();
+  run.wait();
+  const auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+  return run.latest();
+}
+
+// The median, 90th percentile and longest of `times`, as counters.
+void timeCounters(benchmark::State& state, std::vector<double>& times) {
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double q) { return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))]; };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p90_ms"] = at(0.9);
+  state.counters["max_ms"] = times.back();
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
+benchmark::Counter average(std::int64_t sum) {
+  return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations);
+}
+
 // Wall time from the start of a run to its first complete timetable, all
 // cores, attempts and repair. A run that has not completed after the time
 // limit is stopped and counted as such; the counters give the median and the
@@ -149,32 +178,18 @@ void BM_RunToComplete(benchmark::State& state, School which, int limitSeconds) {
   std::vector<double> times;
   std::int64_t attempts = 0, steps = 0, repaired = 0, unfinished = 0;
   for (auto _ : state) {
-    const auto begin = std::chrono::steady_clock::now();
-    SchedulerRun run(input, seed, 0);
+    const SchedulerRun::Snapshot last = timedRun(state, input, seed, limit, times);
     seed += 1'000'000;
-    run.start();
-    if (!run.waitFor(limit)) run.requestStop();
-    run.wait();
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    const SchedulerRun::Snapshot last = run.latest();
     attempts += static_cast<std::int64_t>(last.attempts);
     steps += static_cast<std::int64_t>(last.repairSteps);
     if (last.phase == SchedulerRun::Phase::Repair) ++repaired;
     if (last.state != SchedulerRun::State::Completed) ++unfinished;
-    times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
   }
-  std::sort(times.begin(), times.end());
-  const auto at = [&](double q) { return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))]; };
-  const auto average = [](std::int64_t sum) { return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations); };
-  state.counters["median_ms"] = at(0.5);
-  state.counters["p90_ms"] = at(0.9);
-  state.counters["max_ms"] = times.back();
+  timeCounters(state, times);
   state.counters["attempts"] = average(attempts);
   state.counters["repair_steps"] = average(steps);
   state.counters["repaired"] = average(repaired);
   state.counters["not_completed"] = benchmark::Counter(static_cast<double>(unfinished));
-  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Wall time of a whole run, all cores, on a school that passes the checks but
@@ -192,30 +207,16 @@ void BM_RunToIncomplete(benchmark::State& state, SchoolSize size, int limitSecon
   std::vector<double> times;
   std::int64_t restarts = 0, unplaced = 0, other = 0;
   for (auto _ : state) {
-    const auto begin = std::chrono::steady_clock::now();
-    SchedulerRun run(input, seed, 0);
+    const SchedulerRun::Snapshot last = timedRun(state, input, seed, limit, times);
     seed += 1'000'000;
-    run.start();
-    if (!run.waitFor(limit)) run.requestStop();
-    run.wait();
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    const SchedulerRun::Snapshot last = run.latest();
     restarts += static_cast<std::int64_t>(last.repairRestarts);
     unplaced += last.unplaced;
     if (last.state != SchedulerRun::State::Incomplete) ++other;
-    times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
   }
-  std::sort(times.begin(), times.end());
-  const auto at = [&](double q) { return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))]; };
-  const auto average = [](std::int64_t sum) { return benchmark::Counter(static_cast<double>(sum), benchmark::Counter::kAvgIterations); };
-  state.counters["median_ms"] = at(0.5);
-  state.counters["p90_ms"] = at(0.9);
-  state.counters["max_ms"] = times.back();
+  timeCounters(state, times);
   state.counters["restarts"] = average(restarts);
   state.counters["unplaced"] = average(unplaced);
   state.counters["not_incomplete"] = benchmark::Counter(static_cast<double>(other));
-  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace

@@ -5,34 +5,13 @@
 #include "compoundfile.h"
 
 #include "cfblayout.h"
+#include "gsfref.h"
 
 #include <mutex>
 
 namespace kelvora {
 
 namespace {
-
-void initGsf() {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
-}
-
-// Owns one GObject reference.
-template <typename T>
-class GsfRef {
- public:
-  explicit GsfRef(T* object) : object_(object) {}
-  ~GsfRef() {
-    if (object_) g_object_unref(object_);
-  }
-  GsfRef(const GsfRef&) = delete;
-  GsfRef& operator=(const GsfRef&) = delete;
-  T* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  T* object_;
-};
 
 const CfbLayout::Entry* layoutChild(const CfbLayout& layout, int parent, const QString& name) {
   for (const CfbLayout::Entry& entry : layout.entries())

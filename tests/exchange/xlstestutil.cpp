@@ -258,4 +258,17 @@ std::vector<std::pair<QString, QByteArray>> xlsxMembers(const XlsxParts& parts) 
 
 QByteArray xlsxOf(const XlsxParts& parts) { return zipOf(xlsxMembers(parts)); }
 
+QByteArray repeatedSheetStream(int names, int rows) {
+  QByteArray globals = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+  const QByteArray name = QByteArray("\x02\x00\x01", 3) + le16(0x59D3) + le16(0x540D);  // 姓名
+  const qsizetype sheetAt = globals.size() + qsizetype(names) * (4 + 6 + name.size()) + 4;
+  for (int i = 0; i < names; ++i) globals += record(0x0085, le32(std::uint32_t(sheetAt)) + QByteArray(2, '\0') + name);
+  globals += record(0x000A, {});
+  QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 20; ++c)
+      sheet += record(0x027E, le16(std::uint32_t(r)) + le16(std::uint32_t(c)) + le16(15) + le32((std::uint32_t(r) << 2) | 2));
+  return globals + sheet + record(0x000A, {});
+}
+
 }  // namespace kelvora::test

@@ -39,6 +39,9 @@ QByteArray workbookStreamOf(const QByteArray& file);
 QByteArray record(std::uint16_t id, const QByteArray& body);
 QByteArray le16(std::uint32_t value);
 QByteArray le32(std::uint32_t value);
+// A workbook stream with one worksheet of `rows` rows of 20 numbers under a
+// 姓名 header, which the sheet list names `names` times.
+QByteArray repeatedSheetStream(int names, int rows);
 
 // A compound file laid out by hand: every stream in normal sectors (so each
 // must be at least 4096 bytes), sectors of 512 (shift 9, version 3) or 4096
