@@ -163,12 +163,15 @@ void Form1::buildButtons() {
 
 void Form1::buildMenu() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+  fileMenu_ = file;
   QAction* open = file->addAction(QStringLiteral("打开学校…"), this, [this] { openSchool(); });
   open->setShortcut(QKeySequence::Open);
   QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });
   save->setShortcut(QKeySequence::Save);
   file->addSeparator();
   file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
+  // The finished timetable and what it must keep to.
+  timetableMenu_ = menuBar()->addMenu(QStringLiteral("课表"));
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -136,6 +137,8 @@ class Form1 : public QMainWindow, public PageHost {
   std::unique_ptr<DataFiles> dataFiles_;
   std::unique_ptr<Dialogs> dialogs_;
   RunControl* run_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* timetableMenu_ = nullptr;
   std::unique_ptr<DocumentBridge> documents_;
   QStringList writeFailures_;
   bool started_ = false;
