@@ -239,12 +239,16 @@ QString weekDayName(int day) {
   return day >= 0 && day < kDays ? QStringLiteral("周") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
 }
 
+QString periodName(int period) {
+  if (period < 0 || period >= kPeriodsPerDay) return {};
+  return (period < 4 ? QStringLiteral("上午第") + chineseNumeral(period + 1)
+                     : QStringLiteral("下午第") + chineseNumeral(period - 3)) +
+         QStringLiteral("节");
+}
+
 QString weekSlotName(int slot) {
   if (slot < 0 || slot >= kWeekSlots) return {};
-  const int p = slot % kPeriodsPerDay;
-  return weekDayName(slot / kPeriodsPerDay) +
-         (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
-         QStringLiteral("节");
+  return weekDayName(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay);
 }
 
 QString weekSlotsText(SlotSet set, SlotSet week) {

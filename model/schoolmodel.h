@@ -237,6 +237,8 @@ int teacherFreeSlotCount(const SchoolModel& model, int teacher);
 int venueLimitOf(const SchoolModel& model, int subject);
 // "周三第二节" style names: "周一上午第一节" for slot 0, "周日" for day 6.
 QString weekDayName(int day);
+// "上午第一节" … "下午第三节" for periods 0 to 6; empty outside.
+QString periodName(int period);
 QString weekSlotName(int slot);
 // Slots in words, day by day: a whole day of `week` in `set` reads
 // "周三全天", a whole half-day "周三上午"; other slots by name, joined by "、".

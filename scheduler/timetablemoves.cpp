@@ -29,12 +29,7 @@ bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
 
 }  // namespace
 
-QString weekSlotText(int slot) {
-  const int p = slot % 7;
-  return dayText(slot / 7) +
-         (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
-         QStringLiteral("节");
-}
+QString weekSlotText(int slot) { return dayText(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay); }
 
 bool TimetableChange::changesPresets() const {
   return std::any_of(cells.begin(), cells.end(), [](const CellChange& cell) { return cell.presetBefore != cell.presetAfter; });

@@ -9,23 +9,21 @@
 
 namespace kelvora {
 
-QString unplacedText(const SchedulerRun::Snapshot& s) {
-  // The headline's count is the sum of the list; a long list scrolls in the
-  // message box.
-  int total = 0;
-  for (const auto& lesson : s.unplacedLessons) total += lesson.count;
-  QString text = QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
-  for (const auto& lesson : s.unplacedLessons) text += u'\n' + lesson.text;
-  return text;
-}
-
 namespace {
+// The count is the sum of the listed lessons.
 QString unplacedHeadline(const SchedulerRun::Snapshot& s) {
   int total = 0;
   for (const auto& lesson : s.unplacedLessons) total += lesson.count;
   return QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
 }
 }  // namespace
+
+QString unplacedText(const SchedulerRun::Snapshot& s) {
+  // A long list scrolls in the message box.
+  QString text = unplacedHeadline(s);
+  for (const auto& lesson : s.unplacedLessons) text += u'\n' + lesson.text;
+  return text;
+}
 
 RunControl::RunControl(SchoolModel& model, MasterPage& master, Dialogs& dialogs, QObject* parent)
     : QObject(parent), model_(model), master_(master), dialogs_(dialogs), timer_(new QTimer(this)) {
