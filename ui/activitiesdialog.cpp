@@ -64,7 +64,7 @@ ActivitiesDialog::ActivitiesDialog(const SchoolModel& model, Dialogs& dialogs, Q
     for (int t = 0; t < kWeekSlots; ++t)
       if (isTeachingSlotFor(4, 3, LastSlotCode{5, 3}.code(), t)) week |= slotBit(t);
   activitySlots_->setWeek(week);
-  activitySlots_->setMinimumHeight(FlexGrid::twipsToPixels(400 * 8 + 200));
+  activitySlots_->setFixedSize(activitySlots_->fullSize());
   auto* addActivityButton = button(QStringLiteral("添加"), QStringLiteral("addActivity"), meetings);
   auto* changeActivityButton = button(QStringLiteral("修改"), QStringLiteral("changeActivity"), meetings);
   auto* removeActivityButton = button(QStringLiteral("删除"), QStringLiteral("removeActivity"), meetings);
@@ -75,7 +75,7 @@ ActivitiesDialog::ActivitiesDialog(const SchoolModel& model, Dialogs& dialogs, Q
   fields->addWidget(new QLabel(QStringLiteral("教研组科目"), meetings), 1, 0);
   fields->addWidget(activitySubject_, 1, 1);
   fields->addWidget(new QLabel(QStringLiteral("时间（点选节次，可点星期或节次整列整行选择）"), meetings), 2, 0, 1, 2);
-  fields->addWidget(activitySlots_, 3, 0, 1, 2);
+  fields->addWidget(activitySlots_, 3, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
   auto* activityButtons = new QHBoxLayout;
   activityButtons->addWidget(addActivityButton);
   activityButtons->addWidget(changeActivityButton);
@@ -96,6 +96,8 @@ ActivitiesDialog::ActivitiesDialog(const SchoolModel& model, Dialogs& dialogs, Q
   venueMax_ = new QLineEdit(venues);
   venueMax_->setObjectName(QStringLiteral("venueMax"));
   venueMax_->setMaxLength(6);
+  venueMax_->setMaximumWidth(80);
+  venueSubject_->setMinimumWidth(100);
   auto* addVenueButton = button(QStringLiteral("添加"), QStringLiteral("addVenueLimit"), venues);
   auto* removeVenueButton = button(QStringLiteral("删除"), QStringLiteral("removeVenueLimit"), venues);
   auto* venueFields = new QHBoxLayout;
@@ -122,7 +124,7 @@ ActivitiesDialog::ActivitiesDialog(const SchoolModel& model, Dialogs& dialogs, Q
   layout->addWidget(meetings, 3);
   layout->addWidget(venues, 1);
   layout->addWidget(buttons);
-  resize(900, 640);
+  resize(860, 600);
 
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -44,12 +44,10 @@ TeacherWeekDialog::TeacherWeekDialog(const SchoolModel& model, int teacher, QWid
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(hint);
-  layout->addWidget(grid_, 1);
+  layout->addWidget(grid_);
   layout->addWidget(count_);
   layout->addWidget(buttons);
-  const int width = FlexGrid::twipsToPixels(1500 + 1300 * (grid_->cols() - 1)) + 40;
-  const int height = FlexGrid::twipsToPixels(400 * grid_->rows()) + 40;
-  grid_->setMinimumSize(width, std::min(height, 420));
+  grid_->setFixedSize(grid_->fullSize());
   showCount();
 }
 

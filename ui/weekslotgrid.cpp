@@ -22,6 +22,9 @@ QString periodLabel(int period) {
 WeekSlotGrid::WeekSlotGrid(QWidget* parent) : FlexGrid(parent) {
   setFixedRows(1);
   setFixedCols(1);
+  // Shown whole (fullSize): nothing to scroll to.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(this, &FlexGrid::mousePressed, this, [this] { pressed(); });
   // Each press toggles, so the second click of a double-click must not count
   // as another press.
@@ -72,6 +75,14 @@ void WeekSlotGrid::setWeek(SlotSet week, const QHash<int, QString>& fixed, const
 void WeekSlotGrid::setChosen(SlotSet chosen) {
   chosen_ = chosen & kAllWeekSlots;
   showChosen();
+}
+
+QSize WeekSlotGrid::fullSize() const {
+  int w = 0, h = 0;
+  for (int c = 0; c < cols(); ++c) w += twipsToPixels(colWidth(c));
+  for (int r = 0; r < rows(); ++r) h += twipsToPixels(rowHeight(r));
+  const int frame = 2 * frameWidth() + 4;
+  return {w + frame, h + frame};
 }
 
 int WeekSlotGrid::colOfDay(int day) const {

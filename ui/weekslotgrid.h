@@ -23,6 +23,9 @@ class WeekSlotGrid : public FlexGrid {
   SlotSet chosen() const { return chosen_; }
   void setChosen(SlotSet chosen);
 
+  // The size that shows every cell without scrolling.
+  QSize fullSize() const;
+
   // The grid cell of a slot's day and period, -1 when the week has none.
   int colOfDay(int day) const;
   int rowOfPeriod(int period) const;
