@@ -172,6 +172,7 @@ void Form1::buildMenu() {
   file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
   // The finished timetable and what it must keep to.
   timetableMenu_ = menuBar()->addMenu(QStringLiteral("课表"));
+  timetableMenu_->addAction(QStringLiteral("教研活动与场地…"), this, [this] { Picture3->editActivitiesAndVenues(); });
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
@@ -321,6 +322,7 @@ void Form1::classListShown() { Picture7->setClassRows(); }
 void Form1::divisionParticipationChanged(int division, bool takesPart) {
   Picture8->showDivisionTakesPart(division, takesPart);
 }
+void Form1::timeLimitsChanged() { Picture5->showFreeSlots(); }
 
 void Form1::setButtonsForRun(bool running) {
   for (int i = 0; i < 10; ++i) Command1[i]->setEnabled(running ? i == 8 : i != 8);

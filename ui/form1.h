@@ -77,6 +77,7 @@ class Form1 : public QMainWindow, public PageHost {
   void teachersRenamed() override;
   void classListShown() override;
   void divisionParticipationChanged(int division, bool takesPart) override;
+  void timeLimitsChanged() override;
 
   // The seed of the next run; by default it comes from the clock.
   void setSchedulerSeed(std::optional<std::uint64_t> seed);

@@ -45,6 +45,8 @@ class PageHost {
   virtual void refreshAssignmentList() = 0;
   // A division was switched on or off on the overview page.
   virtual void divisionParticipationChanged(int division, bool takesPart) = 0;
+  // The subject groups' meetings or the venue limits changed.
+  virtual void timeLimitsChanged() = 0;
 };
 
 }  // namespace kelvora

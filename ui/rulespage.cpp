@@ -1,5 +1,6 @@
 #include "rulespage.h"
 
+#include "activitiesdialog.h"
 #include "datafiles.h"
 #include "flexgrid.h"
 #include "dialogs.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QPushButton>
 
 namespace kelvora {
 
@@ -25,6 +27,9 @@ RulesPage::RulesPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   for (int c = 1; c < 9; ++c) MSFKM->setColAlignment(c, Qt::AlignCenter);
   Combo2 = new QComboBox(this);
   Combo2->setObjectName(QStringLiteral("Combo2"));
+  activitiesButton = new QPushButton(QStringLiteral("教研活动与场地…"), this);
+  activitiesButton->setObjectName(QStringLiteral("activitiesButton"));
+  connect(activitiesButton, &QPushButton::clicked, this, &RulesPage::editActivitiesAndVenues);
   placeControls();
   guardChooser(Combo2);
   // Selecting a scheme from the program shows it too.
@@ -46,6 +51,7 @@ void RulesPage::placeControls() {
   // Design size 1009 x 497.
   resize(1009, 497);
   Combo2->setGeometry(8, 8, 160, 26);
+  activitiesButton->setGeometry(176, 8, 150, 26);
   MSFKM->setGeometry(8, 38, 993, 452);
 }
 
@@ -75,6 +81,17 @@ void RulesPage::showRuleScheme(int r) {
 
 int RulesPage::shownScheme() const { return std::max(0, Combo2->currentIndex()); }
 void RulesPage::chooseScheme(int scheme) { Combo2->setCurrentIndex(scheme); }
+
+void RulesPage::editActivitiesAndVenues() {
+  auto* dialog = new ActivitiesDialog(model(), dialogs(), window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    model().activities = dialog->activities();
+    model().venueLimits = dialog->venueLimits();
+    host.timeLimitsChanged();
+  });
+  dialog->open();
+}
 
 void RulesPage::Combo2_Click() { showRuleScheme(Combo2->currentIndex()); }
 

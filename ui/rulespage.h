@@ -3,6 +3,7 @@
 #include "page.h"
 
 class QComboBox;
+class QPushButton;
 
 namespace kelvora {
 
@@ -25,6 +26,10 @@ class RulesPage : public Page {
   void writeFixedTexts();
   void showRuleScheme(int scheme);
 
+  // "教研活动与场地…": the meetings and venue limits in a dialog; confirming
+  // it gives them to the school.
+  void editActivitiesAndVenues();
+
   void Combo2_Click();
   void MSFKM_MouseDown();
 
@@ -36,6 +41,7 @@ class RulesPage : public Page {
 
   FlexGrid* MSFKM;
   QComboBox* Combo2;
+  QPushButton* activitiesButton;
 };
 
 }  // namespace kelvora

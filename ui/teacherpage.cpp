@@ -5,17 +5,20 @@
 #include "pagehost.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
+#include "teacherweekdialog.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHash>
 #include <QItemSelection>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <bit>
 
 namespace kelvora {
 
@@ -102,12 +105,19 @@ TeacherPage::TeacherPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   Command7->setObjectName(QStringLiteral("Command7"));
   Command8 = new QPushButton(QStringLiteral("排列"), Picture6);
   Command8->setObjectName(QStringLiteral("Command8"));
+  popupFreeSlots = new QLabel(Picture6);
+  popupFreeSlots->setObjectName(QStringLiteral("popupFreeSlots"));
   Command9->setGeometry(8, 8, 249, 28);
-  List1->setGeometry(8, 44, 249, 429);
+  popupFreeSlots->setGeometry(8, 38, 249, 20);
+  List1->setGeometry(8, 60, 249, 413);
   Command6->setGeometry(8, 481, 76, 32);
   Command7->setGeometry(94, 481, 76, 32);
   Command8->setGeometry(180, 481, 76, 32);
   Picture6->hide();
+  unavailableButton = new QPushButton(QStringLiteral("不排课时间"), this);
+  unavailableButton->setObjectName(QStringLiteral("unavailableButton"));
+  freeSlotsHint = new QLabel(this);
+  freeSlotsHint->setObjectName(QStringLiteral("freeSlotsHint"));
 
   hideEditor(Text2);
   hideEditor(Combo6);
@@ -122,6 +132,7 @@ TeacherPage::TeacherPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   connect(Command12, &QPushButton::clicked, this, &TeacherPage::Command12_Click);
   connect(Command13, &QPushButton::clicked, this, &TeacherPage::Command13_Click);
   connect(Command14, &QPushButton::clicked, this, &TeacherPage::Command14_Click);
+  connect(unavailableButton, &QPushButton::clicked, this, &TeacherPage::editUnavailableTime);
 }
 
 void TeacherPage::writeFixedTexts() {
@@ -143,6 +154,8 @@ void TeacherPage::fitToPanel() {
   Command12->setGeometry(margin, y, 190, buttonsHeight);
   Command13->setGeometry(margin + 198, y, 120, buttonsHeight);
   Command14->setGeometry(margin + 326, y, 120, buttonsHeight);
+  unavailableButton->setGeometry(margin + 454, y, 110, buttonsHeight);
+  freeSlotsHint->setGeometry(margin + 574, y, std::max(0, width() - margin - 574 - margin), buttonsHeight);
   MSFLS->setColWidth(3, std::max(0, width() - 136) * 20);
 }
 
@@ -194,12 +207,14 @@ void TeacherPage::showTeachers() {
     else writeSummary(n, totals[std::size_t(n)], units[std::size_t(n)]);
   }
   Picture6->hide();
+  showFreeSlots();
   host.teachersRenamed();
 }
 
 void TeacherPage::clearAssignments() {
   for (int r = 1; r < MSFLS->rows(); ++r) resetSummary(r);
   for (auto& row : model().assignment) row.fill(0);
+  showFreeSlots();
 }
 
 // --- Rows and summaries -----------------------------------------------------
@@ -281,6 +296,7 @@ void TeacherPage::MSFLS_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int 
   Picture6->hide();
   if (editRow < 1 || editRow >= MSFLS->rows()) return;
   const int t = teacherOfRow(editRow);
+  showFreeSlots();
   switch (editCol) {
     case 1:
       Text2->setText(MSFLS->text(editRow, 1));
@@ -303,6 +319,7 @@ void TeacherPage::showPopupFor(int row) {
   Command9->setText(MSFLS->text(row, 1));
   Command9->setProperty(kTagProperty, MSFLS->text(row, 0));
   refreshAssignmentList();
+  showFreeSlots();
   List1->setFocus();
 }
 
@@ -442,6 +459,7 @@ void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
     refreshAssignmentList();
   }
   Picture6->hide();
+  showFreeSlots();
 }
 
 void TeacherPage::Command6_Click() {
@@ -460,6 +478,55 @@ void TeacherPage::Command8_Click() {
 }
 
 void TeacherPage::Command9_Click() { List1->clearSelection(); }
+
+// --- Free slots and unavailable time -----------------------------------------
+
+namespace {
+QString freeSlotsText(const SchoolModel& m, int teacher) {
+  const SlotSet week = teacherWeekSlots(m, teacher);
+  const int free = teacherFreeSlotCount(m, teacher);
+  QString text = QStringLiteral("可排 %1 节").arg(free);
+  const int off = std::popcount(week) - free;
+  if (off > 0) text += QStringLiteral("（不排课 %1 节）").arg(off);
+  return text;
+}
+}  // namespace
+
+void TeacherPage::showFreeSlots() {
+  const auto& m = model();
+  const int pop = popupTeacher();
+  popupFreeSlots->setText(pop >= 1 && pop <= kMaxTeachers ? freeSlotsText(m, pop) : QString());
+  const int row = MSFLS->row();
+  const int t = row >= 1 && row < MSFLS->rows() ? teacherOfRow(row) : 0;
+  if (t < 1 || t > kMaxTeachers) {
+    freeSlotsHint->clear();
+    return;
+  }
+  const int periods = summaryPeriods(row);
+  const int free = teacherFreeSlotCount(m, t);
+  QString text = m.teachers[t].name + QStringLiteral("：") + freeSlotsText(m, t) +
+                 QStringLiteral("，任教 %1 节").arg(periods);
+  if (periods > free) text += QStringLiteral("，超出 %1 节").arg(periods - free);
+  freeSlotsHint->setText(text);
+}
+
+void TeacherPage::editUnavailableTime() {
+  const int row = MSFLS->row();
+  const int t = row >= 1 && row < MSFLS->rows() ? teacherOfRow(row) : 0;
+  if (t < 1 || t > kMaxTeachers) {
+    dialogs().message(QStringLiteral("请先在表中点选一位教师。"));
+    return;
+  }
+  hideEditors();
+  auto* dialog = new TeacherWeekDialog(model(), t, window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    const int teacher = dialog->teacher();
+    model().teachers[std::size_t(teacher)].unavailable = dialog->unavailable();
+    showFreeSlots();
+  });
+  dialog->open();
+}
 
 bool TeacherPage::replayConfirm(int teacher) {
   const int row = rowOfTeacher(teacher);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -63,6 +64,13 @@ class TeacherPage : public Page {
   // row shows that teacher.
   bool replayConfirm(int teacher);
 
+  // "不排课时间": opens the week of the current row's teacher; confirming it
+  // stores their unavailable slots.
+  void editUnavailableTime();
+  // Shows the free slots of the current row's teacher and of the pop-up's
+  // teacher anew (their week, unavailable time or meetings changed).
+  void showFreeSlots();
+
   // The teacher shown in a grid row (the numeric value of its number column).
   int teacherOfRow(int row) const;
   // The first data row showing `teacher`; -1 when none does.
@@ -101,6 +109,9 @@ class TeacherPage : public Page {
   QPushButton* Command7;  // "取消"
   QPushButton* Command8;  // "排列"
   QPushButton* Command9;  // the teacher's name; its "tag" property holds the number
+  QLabel* popupFreeSlots;  // the pop-up teacher's free slots, under the name
+  QPushButton* unavailableButton;  // "不排课时间"
+  QLabel* freeSlotsHint;  // the current row's teacher: free slots and load
 
   void placeEditor(QWidget* editor, int row, int col);
   void hideEditors();
