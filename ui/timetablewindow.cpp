@@ -100,7 +100,7 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   week_->verticalHeader()->setSectionsClickable(false);
   week_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   week_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  week_->installEventFilter(this);
+  week_->viewport()->installEventFilter(this);
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
@@ -197,8 +197,7 @@ void TimetableWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TimetableWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == week_ && event->type() == QEvent::Resize) fitFont();
-  if (watched == week_ && event->type() == QEvent::Leave && hasSelection()) hoverSlot(selectedSlot_);
+  if (watched == week_->viewport() && event->type() == QEvent::Resize) fitFont();
   return QDialog::eventFilter(watched, event);
 }
 
@@ -308,7 +307,7 @@ void TimetableWindow::buildWeek() {
       item->setTextAlignment(Qt::AlignCenter);
       if (p < 0) {
         item->setFlags(Qt::NoItemFlags);
-        item->setBackground(QColor(120, 120, 120));
+        item->setBackground(QColor(170, 170, 170));
       }
       week_->setItem(r, c, item);
     }
