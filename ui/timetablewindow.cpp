@@ -33,6 +33,7 @@ const QColor kOrigin(255, 225, 110);
 const QColor kLegal(150, 220, 150);
 const QColor kIllegal(240, 165, 165);
 const QColor kJumped(255, 190, 90);
+constexpr int kHistoryButtonWidth = 230;
 
 QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
@@ -78,6 +79,10 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   undo_->setObjectName(QStringLiteral("undoButton"));
   redo_ = new QPushButton(this);
   redo_->setObjectName(QStringLiteral("redoButton"));
+  for (QPushButton* button : {undo_, redo_}) {
+    button->setMinimumWidth(80);
+    button->setMaximumWidth(kHistoryButtonWidth);
+  }
   fix_ = new QPushButton(QStringLiteral("固定此课"), this);
   fix_->setObjectName(QStringLiteral("fixButton"));
   fix_->setToolTip(QStringLiteral("把选中的课设为预设，以后重新排课时保留在这里"));
@@ -531,8 +536,8 @@ void TimetableWindow::perform(TimetableChange change) {
   history_.perform(moves_, std::move(change));
   if (presets && !writePresetChanges(kept, model_, files_))
     dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），固定的课未能保存。"));
-  setStatus(QStringLiteral("已") + kept.description);
   afterChange(&kept);
+  setStatus(QStringLiteral("已") + kept.description);
 }
 
 void TimetableWindow::afterChange(const TimetableChange*) {
@@ -596,9 +601,10 @@ void TimetableWindow::updateButtons() {
   // Long descriptions stay readable in the tooltip; the button keeps its size.
   for (QPushButton* button : {undo_, redo_}) {
     const QString full = button->text();
-    if (full.size() > 28) {
+    const QString shown = button->fontMetrics().elidedText(full, Qt::ElideRight, kHistoryButtonWidth - 16);
+    if (shown != full) {
       button->setToolTip(full);
-      button->setText(full.left(27) + u'…');
+      button->setText(shown);
     }
   }
   fix_->setEnabled(hasSelection() && moves_.fixRefusal(selectedClass_, selectedSlot_).isEmpty());

@@ -166,6 +166,17 @@ TEST(TimetableWindow, OpensFromTheCompletionMessageAndTheMenu) {
   EXPECT_EQ(owner->itemData(int(teaching.size()) - 1).toInt(), teaching.back().index);
   for (int i = int(teaching.size()); i < owner->count(); ++i)
     EXPECT_TRUE(owner->itemText(i).endsWith(QStringLiteral("（无课）"))) << i;
+
+  // A teacher's unavailable slot is marked in their week, with the reason.
+  const int teacher = teaching.front().index;
+  int free = 0;
+  while (free < kWeekSlots && TimetableMoves(w.form->model()).classOfTeacherLesson(teacher, free) >= 0) ++free;
+  ASSERT_LT(free, kWeekSlots);
+  w.form->model().teachers[teacher].unavailable = slotBit(free);
+  window->refresh();
+  window->showTeacher(teacher);
+  EXPECT_EQ(cell(window, free)->text(), QStringLiteral("不排课"));
+  EXPECT_EQ(cell(window, free)->toolTip(), TimeLimits(w.form->model()).unavailableReason(teacher, free));
 }
 
 TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
