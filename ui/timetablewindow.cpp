@@ -80,8 +80,7 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   redo_ = new QPushButton(this);
   redo_->setObjectName(QStringLiteral("redoButton"));
   for (QPushButton* button : {undo_, redo_}) {
-    button->setMinimumWidth(80);
-    button->setMaximumWidth(kHistoryButtonWidth);
+    button->setFixedWidth(kHistoryButtonWidth);
   }
   fix_ = new QPushButton(QStringLiteral("固定此课"), this);
   fix_->setObjectName(QStringLiteral("fixButton"));
@@ -122,9 +121,9 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   top->addWidget(viewChooser_);
   top->addWidget(ownerChooser_);
   top->addSpacing(12);
+  top->addWidget(fix_);
   top->addWidget(undo_);
   top->addWidget(redo_);
-  top->addWidget(fix_);
   top->addStretch(1);
   top->addWidget(printWeekButton);
   top->addWidget(printClassesButton);
@@ -598,7 +597,8 @@ void TimetableWindow::updateButtons() {
   redo_->setEnabled(history_.canRedo());
   redo_->setText(history_.canRedo() ? QStringLiteral("重做：") + history_.redoText() : QStringLiteral("重做"));
   redo_->setToolTip(QStringLiteral("重做撤销的调整（Ctrl+Y）"));
-  // Long descriptions stay readable in the tooltip; the button keeps its size.
+  // Long descriptions stay readable in the tooltip; the buttons keep their
+  // size, so nothing moves under the pointer.
   for (QPushButton* button : {undo_, redo_}) {
     const QString full = button->text();
     const QString shown = button->fontMetrics().elidedText(full, Qt::ElideRight, kHistoryButtonWidth - 16);
