@@ -30,6 +30,10 @@ class Dialogs {
   // Shows a folder in the desktop's file manager; false when it could not
   // (no file manager, nothing to open folders with).
   virtual bool showFolder(const QString& path) = 0;
+  // A message with a second button beside OK that offers the next step
+  // (`action`, "查看与调整课表"); true when the user chose it.
+  virtual bool messageWithAction(const QString& text, const QString& action,
+                                 const QString& title = QStringLiteral("提示")) = 0;
 };
 
 }  // namespace kelvora

@@ -16,6 +16,7 @@
 #include "schooldocument.h"
 #include "schoolstartup.h"
 #include "teacherpage.h"
+#include "timetablewindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -127,7 +128,11 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   });
 
   run_ = new RunControl(model_, *Picture7, *dialogs_, this);
-  run_->onFinished = [this] { pageButtonClick(PageButton::Stop); };
+  run_->onFinished = [this] {
+    pageButtonClick(PageButton::Stop);
+    if (timetableWindow_) timetableWindow_->refresh();
+  };
+  run_->onOpenTimetable = [this] { openTimetableWindow(); };
   Timer1 = run_->timer();
   documents_ = std::make_unique<DocumentBridge>(
       model_, *dataFiles_, WindowPages{*Picture1, *Picture2, *Picture3, *Picture4, *Picture5, *Picture7, *Picture8},
@@ -172,6 +177,9 @@ void Form1::buildMenu() {
   file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
   // The finished timetable and what it must keep to.
   timetableMenu_ = menuBar()->addMenu(QStringLiteral("课表"));
+  QAction* adjust = timetableMenu_->addAction(QStringLiteral("查看与调整课表…"), this, [this] { openTimetableWindow(); });
+  adjust->setObjectName(QStringLiteral("openTimetableWindow"));
+  adjust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   timetableMenu_->addAction(QStringLiteral("教研活动与场地…"), this, [this] { Picture3->editActivitiesAndVenues(); });
 }
 
@@ -289,7 +297,27 @@ void Form1::openSchool() {
 
 QString Form1::showSchool(const SchoolDocument& doc) {
   stopSchedulerRun();
-  return documents_->showSchool(doc);
+  const QString error = documents_->showSchool(doc);
+  if (timetableWindow_) timetableWindow_->refresh();
+  return error;
+}
+
+TimetableWindow* Form1::openTimetableWindow() {
+  if (isSchedulerRunning()) {
+    dialogs().message(QStringLiteral("正在排课，请等排课结束后再查看与调整课表。"));
+    return nullptr;
+  }
+  if (!timetableWindow_) {
+    timetableWindow_ = new TimetableWindow(model_, *dataFiles_, *dialogs_, this);
+    timetableWindow_->headingSource = [this] { return PrintHeading{Picture8->schoolName(), Picture8->selectedTerm()}; };
+    timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
+  }
+  timetableWindow_->refresh();
+  timetableWindow_->setEnabled(true);
+  timetableWindow_->show();
+  timetableWindow_->raise();
+  timetableWindow_->activateWindow();
+  return timetableWindow_;
 }
 
 void Form1::rebuildClassList() { Picture2->rebuildClassList(); }
@@ -326,6 +354,8 @@ void Form1::timeLimitsChanged() { Picture5->showFreeSlots(); }
 
 void Form1::setButtonsForRun(bool running) {
   for (int i = 0; i < 10; ++i) Command1[i]->setEnabled(running ? i == 8 : i != 8);
+  // A run rewrites the timetable: no hand moves meanwhile.
+  if (timetableWindow_) timetableWindow_->setEnabled(!running);
 }
 
 void Form1::pageButtonClick(PageButton button) {

@@ -30,6 +30,7 @@ class OverviewPage;
 class RulesPage;
 class RunControl;
 class TeacherPage;
+class TimetableWindow;
 struct SchoolDocument;
 
 // The main window: ten page buttons with their hint label on the left, the page
@@ -96,6 +97,11 @@ class Form1 : public QMainWindow, public PageHost {
   // The school as it stands, for saving.
   SchoolDocument currentSchool() const;
 
+  // "查看与调整课表…": shows the timetable window over the school as it
+  // stands (not during a run); the window, or nullptr when refused.
+  TimetableWindow* openTimetableWindow();
+  TimetableWindow* timetableWindow() const { return timetableWindow_; }
+
   // True once Exit or a close has ended the program.
   bool hasEnded() const { return ended_; }
 
@@ -140,6 +146,7 @@ class Form1 : public QMainWindow, public PageHost {
   RunControl* run_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* timetableMenu_ = nullptr;
+  TimetableWindow* timetableWindow_ = nullptr;
   std::unique_ptr<DocumentBridge> documents_;
   QStringList writeFailures_;
   bool started_ = false;

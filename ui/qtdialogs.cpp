@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
 
 namespace kelvora {
@@ -82,6 +83,17 @@ void QtDialogs::beep() { QApplication::beep(); }
 
 bool QtDialogs::showFolder(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& title) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(title);
+  box.setText(text);
+  QPushButton* next = box.addButton(action, QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(next);
+  box.exec();
+  return box.clickedButton() == next;
 }
 
 }  // namespace kelvora

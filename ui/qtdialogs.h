@@ -19,6 +19,7 @@ class QtDialogs : public Dialogs {
                                   const QString& suggestedName) override;
   void beep() override;
   bool showFolder(const QString& path) override;
+  bool messageWithAction(const QString& text, const QString& action, const QString& title) override;
 
  private:
   QWidget* parent_;

@@ -105,7 +105,8 @@ void RunControl::poll() {
   run_.reset();
   if (state == SchedulerRun::State::Completed) {
     if (onFinished) onFinished();
-    dialogs_.message(QStringLiteral("排课完成"));
+    if (dialogs_.messageWithAction(QStringLiteral("排课完成"), QStringLiteral("查看与调整课表")) && onOpenTimetable)
+      onOpenTimetable();
   } else if (state == SchedulerRun::State::Incomplete) {
     // The repair placed all it could; what is left cannot fit, and why.
     if (onFinished) onFinished();

@@ -49,6 +49,8 @@ class RunControl : public QObject {
 
   // Called when a run ends complete or incomplete, before its message shows.
   std::function<void()> onFinished;
+  // The completion message's "查看与调整课表" button.
+  std::function<void()> onOpenTimetable;
 
  private:
   void applySnapshot();

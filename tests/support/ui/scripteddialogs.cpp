@@ -39,6 +39,12 @@ std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QSt
   return takeOr(savePaths, std::optional<QString>());
 }
 
+bool ScriptedDialogs::messageWithAction(const QString& text, const QString& action, const QString& title) {
+  messages.push_back({text, MessageButtons::Ok, MessageIcon::None, title});
+  actionTexts << action;
+  return takeOr(actionAnswers, false);
+}
+
 QStringList ScriptedDialogs::messageTexts() const {
   QStringList out;
   for (const auto& m : messages) out << m.text;

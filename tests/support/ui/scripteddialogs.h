@@ -35,6 +35,10 @@ class ScriptedDialogs : public Dialogs {
     return folderOpens;
   }
 
+  // Recorded among the messages (buttons Ok); answered from `actionAnswers`,
+  // declined when it is empty.
+  bool messageWithAction(const QString& text, const QString& action, const QString& title) override;
+
   // Texts of the messages shown so far, in order.
   QStringList messageTexts() const;
 
@@ -48,6 +52,8 @@ class ScriptedDialogs : public Dialogs {
   bool folderOpens = true;
 
   std::deque<MessageAnswer> answers;
+  std::deque<bool> actionAnswers;
+  QStringList actionTexts;
   std::deque<std::optional<QString>> inputs;
   std::deque<std::optional<QString>> openPaths;
   std::deque<std::optional<QString>> savePaths;

@@ -1,0 +1,397 @@
+// The timetable window over a scheduled sample school: the colours of a
+// selected lesson's week are the hand-move checker's verdicts, a click moves,
+// undo and redo give the timetable back byte for byte, and every change
+// reaches the master grid, the preset files and the saved school.
+#include "flexgrid.h"
+#include "masterpage.h"
+#include "schooldocument.h"
+#include "testwindow.h"
+#include "timetablemoves.h"
+#include "timetablevalidator.h"
+#include "timetablewindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+
+struct Timetable {
+  decltype(SchoolModel::slotSubject) subject;
+  decltype(SchoolModel::slotTeacher) teacher;
+  decltype(SchoolModel::slotPreset) preset;
+  bool operator==(const Timetable&) const = default;
+};
+
+Timetable timetableOf(const SchoolModel& m) { return {m.slotSubject, m.slotTeacher, m.slotPreset}; }
+
+// The window takes the keyboard, as when the user clicks into it.
+bool activate(QWidget* window) {
+  window->activateWindow();
+  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// The sample school, scheduled in the window; `openFromMessage` answers the
+// completion message with its "查看与调整课表" button.
+TimetableWindow* scheduleSample(TestWindow& w, bool openFromMessage = false) {
+  Form1& f = w.open();
+  const SchoolDocumentResult loaded = loadSchoolDocument(QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.kelvora"));
+  if (!loaded.document) throw std::runtime_error("sample school missing");
+  EXPECT_EQ(f.showSchool(*loaded.document), QString());
+  f.show();
+  f.setSchedulerSeed(11);
+  w.dialogs->actionAnswers.push_back(openFromMessage);
+  f.pageButtonClick(PageButton::Schedule);
+  if (!waitForRunEnd(f, 60000)) throw std::runtime_error("run did not end");
+  EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课完成"));
+  EXPECT_EQ(timetableProblems(f.model()), QStringList());
+  TimetableWindow* window = openFromMessage ? f.timetableWindow() : f.openTimetableWindow();
+  if (window) {
+    EXPECT_TRUE(activate(window));
+  }
+  return window;
+}
+
+QTableWidget* grid(TimetableWindow* window) { return control<QTableWidget>(window, QStringLiteral("weekGrid")); }
+QString status(TimetableWindow* window) { return control<QLabel>(window, QStringLiteral("statusLine"))->text(); }
+
+// A click on the cell of a week slot, as the user makes it.
+void clickSlot(TimetableWindow* window, int slot) {
+  const auto [row, column] = window->cellOf(slot);
+  ASSERT_GE(row, 0) << "slot " << slot << " not shown";
+  QTableWidget* week = grid(window);
+  QTest::mouseClick(week->viewport(), Qt::LeftButton, {}, week->visualItemRect(week->item(row, column)).center());
+}
+
+QTableWidgetItem* cell(TimetableWindow* window, int slot) {
+  const auto [row, column] = window->cellOf(slot);
+  return row >= 0 ? grid(window)->item(row, column) : nullptr;
+}
+
+// The first slot of class `c` holding a lesson that can move.
+int movableLesson(Form1& f, int c) {
+  TimetableMoves moves(f.model());
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (f.model().slotSubject[t][c] != 0 && moves.moveRefusal(c, t).isEmpty()) {
+      const LessonTargets targets = moves.legalTargets(c, t);
+      if (std::any_of(targets.targets.begin(), targets.targets.end(), [](const TargetVerdict& v) { return v.legal(); }))
+        return t;
+    }
+  return -1;
+}
+
+int firstTarget(const LessonTargets& targets, TargetKind kind) {
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (targets.targets[static_cast<std::size_t>(t)].kind == kind) return t;
+  return -1;
+}
+
+// Every shown slot is coloured as the checker judges it: one colour for the
+// lesson, one for moves and swaps, one for refusals with the reason as tip.
+void expectColoursFollowVerdicts(TimetableWindow* window, const LessonTargets& expected) {
+  ASSERT_TRUE(window->targets().has_value());
+  const QColor origin = cell(window, expected.slot)->background().color();
+  std::optional<QColor> legal, illegal;
+  int shownLegal = 0, shownIllegal = 0;
+  for (int t = 0; t < kWeekSlots; ++t) {
+    QTableWidgetItem* item = cell(window, t);
+    const TargetVerdict& v = expected.targets[static_cast<std::size_t>(t)];
+    ASSERT_EQ(window->targets()->targets[static_cast<std::size_t>(t)].kind, v.kind) << t;
+    if (!item) {
+      EXPECT_FALSE(v.legal()) << "a legal target is not shown: " << t;
+      continue;
+    }
+    const QColor colour = item->background().color();
+    if (v.legal()) {
+      ++shownLegal;
+      if (!legal) legal = colour;
+      EXPECT_EQ(colour, *legal) << t;
+    } else if (v.kind == TargetKind::Illegal) {
+      ++shownIllegal;
+      if (!illegal) illegal = colour;
+      EXPECT_EQ(colour, *illegal) << t;
+      EXPECT_EQ(item->toolTip(), v.reason) << t;
+      EXPECT_FALSE(v.reason.isEmpty()) << t;
+    }
+  }
+  EXPECT_GT(shownLegal, 0);
+  EXPECT_GT(shownIllegal, 0);
+  ASSERT_TRUE(legal && illegal);
+  EXPECT_NE(*legal, *illegal);
+  EXPECT_NE(origin, *legal);
+  EXPECT_NE(origin, *illegal);
+}
+
+}  // namespace
+
+TEST(TimetableWindow, OpensFromTheCompletionMessageAndTheMenu) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w, true);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(w.dialogs->actionTexts, QStringList{QStringLiteral("查看与调整课表")});
+  QAction* menu = w.form->findChild<QAction*>(QStringLiteral("openTimetableWindow"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->text(), QStringLiteral("查看与调整课表…"));
+  EXPECT_EQ(menu->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+
+  // The class week shows the division's days and the lessons with their teachers.
+  const SchoolModel& m = w.form->model();
+  auto* owner = control<QComboBox>(window, QStringLiteral("ownerChooser"));
+  EXPECT_EQ(owner->count(), m.classCount);
+  EXPECT_EQ(owner->currentText(), classLabel(m, 0));
+  EXPECT_EQ(grid(window)->columnCount(), 5);
+  for (int t = 0; t < kWeekSlots; ++t) {
+    if (m.slotSubject[t][0] == 0) continue;
+    EXPECT_TRUE(cell(window, t)->text().startsWith(subjectDisplayName(m, m.slotSubject[t][0]) + u'\n' +
+                                                   m.teachers[m.slotTeacher[t][0]].name))
+        << t;
+  }
+  // The teacher chooser lists those with lessons first.
+  pick(control<QComboBox>(window, QStringLiteral("viewChooser")), 1);
+  const std::vector<PrintedWeek> teaching = teacherWeeks(m);
+  ASSERT_FALSE(teaching.empty());
+  EXPECT_EQ(owner->itemData(0).toInt(), teaching.front().index);
+  EXPECT_EQ(owner->itemData(int(teaching.size()) - 1).toInt(), teaching.back().index);
+  for (int i = int(teaching.size()); i < owner->count(); ++i)
+    EXPECT_TRUE(owner->itemText(i).endsWith(QStringLiteral("（无课）"))) << i;
+
+  // A teacher's unavailable slot is marked in their week, with the reason.
+  const int teacher = teaching.front().index;
+  int free = 0;
+  while (free < kWeekSlots && TimetableMoves(w.form->model()).classOfTeacherLesson(teacher, free) >= 0) ++free;
+  ASSERT_LT(free, kWeekSlots);
+  w.form->model().teachers[teacher].unavailable = slotBit(free);
+  window->refresh();
+  window->showTeacher(teacher);
+  EXPECT_EQ(cell(window, free)->text(), QStringLiteral("不排课"));
+  EXPECT_EQ(cell(window, free)->toolTip(), TimeLimits(w.form->model()).unavailableReason(teacher, free));
+}
+
+TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  for (const int c : {0, f.model().classCount - 1}) {
+    window->showClass(c);
+    const int from = movableLesson(f, c);
+    ASSERT_GE(from, 0);
+    clickSlot(window, from);
+    TimetableMoves moves(f.model());
+    expectColoursFollowVerdicts(window, moves.legalTargets(c, from));
+    // A refused target says why in the status line and changes nothing.
+    const int refused = firstTarget(moves.legalTargets(c, from), TargetKind::Illegal);
+    const TargetVerdict verdict = moves.verdict(c, from, refused);
+    if (verdict.busyTeacher == 0) {
+      const Timetable before = timetableOf(f.model());
+      clickSlot(window, refused);
+      EXPECT_TRUE(status(window).endsWith(verdict.reason)) << status(window).toStdString();
+      EXPECT_EQ(timetableOf(f.model()), before);
+      EXPECT_TRUE(window->hasSelection());
+    }
+    clickSlot(window, from);  // the lesson again: no selection
+    EXPECT_FALSE(window->hasSelection());
+  }
+
+  // The teacher's week: their lesson is judged in its class's week.
+  const int teacher = f.model().slotTeacher[movableLesson(f, 0)][0];
+  window->showTeacher(teacher);
+  const int from = movableLesson(f, 0);
+  clickSlot(window, from);
+  TimetableMoves moves(f.model());
+  ASSERT_EQ(window->targets()->classIndex, moves.classOfTeacherLesson(teacher, from));
+  const LessonTargets expected = moves.legalTargets(window->targets()->classIndex, from);
+  for (int t = 0; t < kWeekSlots; ++t)
+    EXPECT_EQ(window->targets()->targets[static_cast<std::size_t>(t)].kind, expected.targets[static_cast<std::size_t>(t)].kind);
+}
+
+TEST(TimetableWindow, MovesAndSwapsReachEverythingAndUndoRestoresEveryByte) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  const Timetable original = timetableOf(f.model());
+  FlexGrid* master = control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"));
+
+  // A move, then a swap, each by two clicks.
+  for (const TargetKind kind : {TargetKind::Move, TargetKind::Swap}) {
+    int c = 0, from = -1, to = -1;
+    for (; c < f.model().classCount && to < 0; ++c) {
+      from = movableLesson(f, c);
+      if (from >= 0) to = firstTarget(TimetableMoves(f.model()).legalTargets(c, from), kind);
+    }
+    --c;
+    ASSERT_GE(to, 0) << "no target of that kind in the sample";
+    window->showClass(c);
+    TimetableMoves moves(f.model());
+    const std::optional<TimetableChange> plan = moves.planMove(c, from, to);
+    ASSERT_TRUE(plan);
+    SchoolModel expected = f.model();
+    TimetableMoves(expected).apply(*plan);
+    clickSlot(window, from);
+    clickSlot(window, to);
+    EXPECT_EQ(timetableOf(f.model()), timetableOf(expected));
+    EXPECT_EQ(status(window), QStringLiteral("已") + plan->description);
+    for (const int t : {from, to}) {
+      EXPECT_EQ(master->text(c + 3, t + 1), f.Picture7->cellText(t, c)) << t;
+      const int s = f.model().slotSubject[t][c];
+      EXPECT_EQ(cell(window, t)->text().section(u'\n', 0, 0), s != 0 ? subjectDisplayName(f.model(), s) : QString()) << t;
+    }
+  }
+  const Timetable moved = timetableOf(f.model());
+  EXPECT_NE(moved, original);
+  EXPECT_EQ(timetableProblems(f.model()), QStringList());
+  EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("undoButton"))->isEnabled());
+
+  // The saved school holds the moved lessons and validates.
+  const SchoolDocumentResult saved = parseSchoolDocument(schoolDocumentJson(f.currentSchool()));
+  ASSERT_TRUE(saved.document);
+  EXPECT_EQ(saved.document->model.slotSubject, f.model().slotSubject);
+  EXPECT_EQ(saved.document->model.slotTeacher, f.model().slotTeacher);
+  EXPECT_EQ(timetableProblems(saved.document->model), QStringList());
+
+  // Ctrl+Z twice gives the run's timetable back, Ctrl+Y twice the moved one.
+  ASSERT_TRUE(activate(window));
+  for (int i = 0; i < 2; ++i) QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(timetableOf(f.model()), original);
+  EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("undoButton"))->isEnabled());
+  for (int c = 0; c < f.model().classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      ASSERT_EQ(master->text(c + 3, t + 1), f.Picture7->cellText(t, c));
+  for (int i = 0; i < 2; ++i) QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(timetableOf(f.model()), moved);
+  EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("redoButton"))->isEnabled());
+  // The run wrote no data file, nor did the moves.
+  EXPECT_EQ(w.fileBytes(QStringLiteral("prec.dat")), TestWindow().fileBytes(QStringLiteral("prec.dat")));
+}
+
+TEST(TimetableWindow, ABusyTeacherOffersTheTwoStepSwapOnDemand) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  // A target refused only because the teacher is busy, with a way round.
+  int c = 0, from = -1, to = -1;
+  std::optional<TimetableChange> plan;
+  for (c = 0; c < f.model().classCount && !plan; ++c)
+    for (from = 0; from < kWeekSlots && !plan; ++from) {
+      SchoolModel copy = f.model();
+      TimetableMoves moves(copy);
+      if (copy.slotSubject[from][c] == 0 || !moves.moveRefusal(c, from).isEmpty()) continue;
+      for (to = 0; to < kWeekSlots && !plan; ++to)
+        if (moves.verdict(c, from, to).busyTeacher != 0) plan = moves.planTwoStep(c, from, to);
+    }
+  ASSERT_TRUE(plan) << "the sample has no two-step swap";
+  --c, --from, --to;
+  window->showClass(c);
+  const Timetable before = timetableOf(f.model());
+
+  w.dialogs->answers = {MessageAnswer::No, MessageAnswer::Yes};
+  for (const bool accept : {false, true}) {
+    clickSlot(window, from);
+    clickSlot(window, to);
+    ASSERT_EQ(w.dialogs->messages.back().buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(w.dialogs->messages.back().text.contains(plan->description));
+    if (!accept) {
+      EXPECT_EQ(timetableOf(f.model()), before);
+      clickSlot(window, from);
+    }
+  }
+  SchoolModel expected = f.model();
+  expected.slotSubject = before.subject, expected.slotTeacher = before.teacher, expected.slotPreset = before.preset;
+  TimetableMoves(expected).apply(*plan);
+  EXPECT_EQ(timetableOf(f.model()), timetableOf(expected));
+  EXPECT_EQ(timetableProblems(f.model()), QStringList());
+  ASSERT_TRUE(window->undo());
+  EXPECT_EQ(timetableOf(f.model()), before);
+}
+
+TEST(TimetableWindow, FixingALessonWritesItsPresetAndUndoTakesItBack) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  const QByteArray presetsBefore = w.fileBytes(QStringLiteral("prec.dat"));
+  const int from = movableLesson(f, 0);
+  const int subject = f.model().slotSubject[from][0];
+  clickSlot(window, from);
+  control<QPushButton>(window, QStringLiteral("fixButton"))->click();
+  EXPECT_EQ(f.model().slotPreset[from][0], subject);
+  EXPECT_NE(w.fileBytes(QStringLiteral("prec.dat")), presetsBefore);
+  EXPECT_TRUE(cell(window, from)->text().contains(QStringLiteral("固定")));
+
+  // The fixed lesson refuses to move, and says so.
+  clickSlot(window, from);
+  const QString refusal = TimetableMoves(f.model()).moveRefusal(0, from);
+  ASSERT_FALSE(refusal.isEmpty());
+  EXPECT_TRUE(status(window).endsWith(refusal));
+  EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("fixButton"))->isEnabled());
+
+  ASSERT_TRUE(window->undo());
+  EXPECT_EQ(f.model().slotPreset[from][0], 0);
+  EXPECT_EQ(w.fileBytes(QStringLiteral("prec.dat")), presetsBefore);
+}
+
+TEST(TimetableWindow, ProblemLinesJumpToTheirCell) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  const int c = f.model().classCount - 1;
+  const int slot = movableLesson(f, c);
+  // Edited elsewhere: a lesson with a teacher it was not assigned.
+  f.model().slotTeacher[slot][c] = std::uint8_t(f.model().slotTeacher[slot][c] == 1 ? 2 : 1);
+  window->refresh();
+  auto* list = control<QListWidget>(window, QStringLiteral("problemList"));
+  const QStringList problems = timetableProblems(f.model());
+  ASSERT_FALSE(problems.isEmpty());
+  ASSERT_EQ(list->count(), problems.size());
+  int line = 0;
+  while (line < list->count() && !list->item(line)->text().startsWith(classLabel(f.model(), c) + u' ' + weekSlotText(slot)))
+    ++line;
+  ASSERT_LT(line, list->count());
+  window->showClass(0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+  EXPECT_EQ(window->view(), TimetableWindow::View::Class);
+  EXPECT_EQ(window->owner(), c);
+  const auto [row, column] = window->cellOf(slot);
+  EXPECT_EQ(grid(window)->currentRow(), row);
+  EXPECT_EQ(grid(window)->currentColumn(), column);
+  EXPECT_EQ(status(window), list->item(line)->text());
+}
+
+TEST(TimetableWindow, PrintsTheWeekAllClassesAndAllTeachersToPdf) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  const struct {
+    const char* button;
+    QString file;
+  } cases[] = {{"printWeekButton", w.path(QStringLiteral("week"))},
+               {"printClassesButton", w.path(QStringLiteral("classes.pdf"))},
+               {"printTeachersButton", w.path(QStringLiteral("teachers.pdf"))}};
+  for (const auto& each : cases) {
+    w.dialogs->savePaths.push_back(each.file);
+    control<QPushButton>(window, QString::fromLatin1(each.button))->click();
+    const QString written = each.file.endsWith(QStringLiteral(".pdf")) ? each.file : each.file + QStringLiteral(".pdf");
+    QFile pdf(written);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << each.button;
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF")) << each.button;
+    EXPECT_TRUE(status(window).contains(written)) << each.button;
+  }
+  // Cancelled: nothing written, nothing said.
+  const std::size_t messages = w.dialogs->messages.size();
+  control<QPushButton>(window, QStringLiteral("printClassesButton"))->click();
+  EXPECT_EQ(w.dialogs->messages.size(), messages);
+  // A folder that does not exist: the printer's message.
+  w.dialogs->savePaths.push_back(w.path(QStringLiteral("no/such/folder/x.pdf")));
+  control<QPushButton>(window, QStringLiteral("printClassesButton"))->click();
+  EXPECT_EQ(w.dialogs->messages.size(), messages + 1);
+}

@@ -1,0 +1,701 @@
+#include "timetablewindow.h"
+
+#include "datafiles.h"
+#include "dialogs.h"
+#include "placementrules.h"
+#include "timetablevalidator.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kelvora {
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kNotTaught(200, 200, 200);
+const QColor kKeptFree(225, 225, 225);
+const QColor kFixed(205, 225, 250);
+const QColor kUnavailable(238, 226, 200);
+const QColor kOrigin(255, 225, 110);
+const QColor kLegal(150, 220, 150);
+const QColor kIllegal(240, 165, 165);
+const QColor kJumped(255, 190, 90);
+constexpr int kHistoryButtonWidth = 230;
+
+QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
+
+QString periodName(int p) {
+  return (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
+         QStringLiteral("节");
+}
+
+QString teacherName(const SchoolModel& model, int m) {
+  if (m <= 0 || m >= kTeacherRecords) return {};
+  const QString name = model.teachers[static_cast<std::size_t>(m)].name;
+  return name.isEmpty() ? QStringLiteral("教师%1").arg(m) : name;
+}
+
+int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
+
+QString fileSafe(QString name) {
+  static const QString bad = QStringLiteral("\\/:*?\"<>|");
+  for (QChar& ch : name)
+    if (bad.contains(ch)) ch = u'_';
+  return name;
+}
+
+}  // namespace
+
+TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), model_(model), files_(files), dialogs_(dialogs), moves_(model) {
+  setObjectName(QStringLiteral("timetableWindow"));
+  setWindowTitle(QStringLiteral("查看与调整课表"));
+  setModal(false);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+
+  viewChooser_ = new QComboBox(this);
+  viewChooser_->setObjectName(QStringLiteral("viewChooser"));
+  viewChooser_->addItems({QStringLiteral("班级"), QStringLiteral("教师")});
+  ownerChooser_ = new QComboBox(this);
+  ownerChooser_->setObjectName(QStringLiteral("ownerChooser"));
+  ownerChooser_->setMinimumContentsLength(10);
+  ownerChooser_->setMaxVisibleItems(25);
+
+  undo_ = new QPushButton(this);
+  undo_->setObjectName(QStringLiteral("undoButton"));
+  redo_ = new QPushButton(this);
+  redo_->setObjectName(QStringLiteral("redoButton"));
+  for (QPushButton* button : {undo_, redo_}) {
+    button->setFixedWidth(kHistoryButtonWidth);
+  }
+  fix_ = new QPushButton(QStringLiteral("固定此课"), this);
+  fix_->setObjectName(QStringLiteral("fixButton"));
+  fix_->setToolTip(QStringLiteral("把选中的课设为预设，以后重新排课时保留在这里"));
+  auto* printWeekButton = new QPushButton(QStringLiteral("打印本周…"), this);
+  printWeekButton->setObjectName(QStringLiteral("printWeekButton"));
+  auto* printClassesButton = new QPushButton(QStringLiteral("打印全部班级…"), this);
+  printClassesButton->setObjectName(QStringLiteral("printClassesButton"));
+  auto* printTeachersButton = new QPushButton(QStringLiteral("打印全部教师…"), this);
+  printTeachersButton->setObjectName(QStringLiteral("printTeachersButton"));
+
+  week_ = new QTableWidget(this);
+  week_->setObjectName(QStringLiteral("weekGrid"));
+  week_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  week_->setSelectionMode(QAbstractItemView::NoSelection);
+  week_->setWordWrap(true);
+  week_->setTextElideMode(Qt::ElideNone);
+  week_->setMouseTracking(true);
+  week_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  week_->horizontalHeader()->setSectionsClickable(false);
+  week_->verticalHeader()->setSectionsClickable(false);
+  week_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  week_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  week_->viewport()->installEventFilter(this);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setWordWrap(true);
+  status_->setMinimumHeight(24);
+  status_->setFrameShape(QFrame::StyledPanel);
+  problemsTitle_ = new QLabel(this);
+  problemsTitle_->setObjectName(QStringLiteral("problemsTitle"));
+  problems_ = new QListWidget(this);
+  problems_->setObjectName(QStringLiteral("problemList"));
+  problems_->setMaximumHeight(110);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(viewChooser_);
+  top->addWidget(ownerChooser_);
+  top->addSpacing(12);
+  top->addWidget(fix_);
+  top->addWidget(undo_);
+  top->addWidget(redo_);
+  top->addStretch(1);
+  top->addWidget(printWeekButton);
+  top->addWidget(printClassesButton);
+  top->addWidget(printTeachersButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(week_, 1);
+  layout->addWidget(status_);
+  layout->addWidget(problemsTitle_);
+  layout->addWidget(problems_);
+
+  auto* undoAction = new QAction(this);
+  undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  connect(undoAction, &QAction::triggered, this, [this] { undo(); });
+  addAction(undoAction);
+  auto* redoAction = new QAction(this);
+  redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  connect(redoAction, &QAction::triggered, this, [this] { redo(); });
+  addAction(redoAction);
+
+  connect(viewChooser_, &QComboBox::activated, this, [this](int index) {
+    view_ = index == 1 ? View::Teacher : View::Class;
+    owner_ = -1;
+    clearSelection();
+    fillOwners();
+    buildWeek();
+  });
+  connect(ownerChooser_, &QComboBox::activated, this, [this](int position) { ownerPicked(position); });
+  connect(week_, &QTableWidget::cellClicked, this, [this](int row, int column) { clickSlot(slotAt(row, column)); });
+  connect(week_, &QTableWidget::cellEntered, this, [this](int row, int column) { hoverSlot(slotAt(row, column)); });
+  connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
+  connect(redo_, &QPushButton::clicked, this, [this] { redo(); });
+  connect(fix_, &QPushButton::clicked, this, [this] { fixSelected(); });
+  connect(printWeekButton, &QPushButton::clicked, this, [this] { printShown(); });
+  connect(printClassesButton, &QPushButton::clicked, this, [this] { printAllClasses(); });
+  connect(printTeachersButton, &QPushButton::clicked, this, [this] { printAllTeachers(); });
+  connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(item->text()); });
+
+  resize(1180, 700);
+  refresh();
+}
+
+TimetableWindow::Snapshot TimetableWindow::snapshot() const {
+  return {model_.slotSubject, model_.slotTeacher, model_.slotPreset};
+}
+
+void TimetableWindow::refresh() {
+  const Snapshot now = snapshot();
+  if (!left_ || !(*left_ == now)) history_.clear();
+  left_ = now;
+  moves_.refresh();
+  targets_.reset();
+  selectedClass_ = selectedSlot_ = -1;
+  jumpSlot_ = -1;
+  fillOwners();
+  buildWeek();
+  showProblems();
+  updateButtons();
+}
+
+void TimetableWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Back in the window after the master grid, a run or another school: the
+  // timetable may not be the one shown.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && left_ && !(*left_ == snapshot())) refresh();
+}
+
+void TimetableWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && hasSelection()) {
+    clearSelection();
+    setStatus(QStringLiteral("已取消选择"));
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TimetableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == week_->viewport() && event->type() == QEvent::Resize) fitFont();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TimetableWindow::fillOwners() {
+  const QSignalBlocker block(ownerChooser_);
+  ownerChooser_->clear();
+  ownerTeachers_.clear();
+  viewChooser_->setCurrentIndex(view_ == View::Teacher ? 1 : 0);
+  if (view_ == View::Class) {
+    for (int c = 0; c < classCount(model_); ++c) ownerChooser_->addItem(classLabel(model_, c), c);
+  } else {
+    // Those who teach in this timetable first, then the rest of the staff.
+    std::array<bool, kTeacherRecords> listed{};
+    for (const PrintedWeek& week : teacherWeeks(model_)) {
+      ownerChooser_->addItem(teacherName(model_, week.index), week.index);
+      listed[static_cast<std::size_t>(week.index)] = true;
+    }
+    for (int m = 1; m < kTeacherRecords; ++m)
+      if (!listed[static_cast<std::size_t>(m)] && !model_.teachers[static_cast<std::size_t>(m)].name.trimmed().isEmpty())
+        ownerChooser_->addItem(teacherName(model_, m) + QStringLiteral("（无课）"), m);
+  }
+  int position = ownerChooser_->findData(owner_);
+  if (position < 0) position = ownerChooser_->count() > 0 ? 0 : -1;
+  ownerChooser_->setCurrentIndex(position);
+  owner_ = position >= 0 ? ownerChooser_->itemData(position).toInt() : -1;
+}
+
+void TimetableWindow::ownerPicked(int position) {
+  if (position < 0) return;
+  owner_ = ownerChooser_->itemData(position).toInt();
+  clearSelection();
+  jumpSlot_ = -1;
+  buildWeek();
+}
+
+void TimetableWindow::showClass(int classIndex) {
+  if (classIndex < 0 || classIndex >= classCount(model_)) return;
+  view_ = View::Class;
+  owner_ = classIndex;
+  clearSelection();
+  fillOwners();
+  buildWeek();
+}
+
+void TimetableWindow::showTeacher(int teacher) {
+  if (teacher <= 0 || teacher >= kTeacherRecords) return;
+  view_ = View::Teacher;
+  owner_ = teacher;
+  clearSelection();
+  fillOwners();
+  buildWeek();
+}
+
+void TimetableWindow::buildWeek() {
+  // The slots of the shown week: the class's division's, or those of the
+  // divisions the teacher teaches in, and any slot holding their lesson.
+  SlotSet shown = 0;
+  if (owner_ >= 0 && view_ == View::Class) {
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (isTeachingSlot(model_, owner_, t)) shown |= slotBit(t);
+  } else if (owner_ > 0) {
+    shown = teacherWeekSlots(model_, owner_);
+    for (int c = 0; c < classCount(model_); ++c)
+      for (int t = 0; t < kWeekSlots; ++t)
+        if (model_.slotTeacher[t][c] == owner_) shown |= slotBit(t);
+  }
+  days_.clear();
+  rowPeriod_.clear();
+  for (int d = 0; d < kDays; ++d)
+    for (int p = 0; p < kPeriodsPerDay; ++p)
+      if (hasSlot(shown, d * kPeriodsPerDay + p)) {
+        days_.push_back(d);
+        break;
+      }
+  std::vector<int> morning, afternoon;
+  for (int p = 0; p < kPeriodsPerDay; ++p)
+    for (const int d : days_)
+      if (hasSlot(shown, d * kPeriodsPerDay + p)) {
+        (p < 4 ? morning : afternoon).push_back(p);
+        break;
+      }
+  rowPeriod_ = morning;
+  if (!morning.empty() && !afternoon.empty()) rowPeriod_.push_back(-1);
+  rowPeriod_.insert(rowPeriod_.end(), afternoon.begin(), afternoon.end());
+
+  const int term = headingSource ? std::clamp(headingSource().term, 0, 1) : 0;
+  week_->clear();
+  week_->setRowCount(static_cast<int>(rowPeriod_.size()));
+  week_->setColumnCount(static_cast<int>(days_.size()));
+  QStringList dayLabels;
+  for (const int d : days_) dayLabels << dayName(d);
+  week_->setHorizontalHeaderLabels(dayLabels);
+  for (int r = 0; r < week_->rowCount(); ++r) {
+    const int p = rowPeriod_[static_cast<std::size_t>(r)];
+    QString label;
+    if (p >= 0) {
+      label = periodName(p);
+      const QString start = model_.periodTimes[static_cast<std::size_t>(term)][static_cast<std::size_t>(p)].trimmed();
+      const QString end = model_.periodTimes[static_cast<std::size_t>(term + 2)][static_cast<std::size_t>(p)].trimmed();
+      if (!start.isEmpty()) label += u'\n' + start + (end.isEmpty() ? QString() : QStringLiteral("-") + end);
+    }
+    week_->setVerticalHeaderItem(r, new QTableWidgetItem(label));
+    week_->verticalHeader()->setSectionResizeMode(r, p >= 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
+    if (p < 0) week_->verticalHeader()->resizeSection(r, 8);
+    for (int c = 0; c < week_->columnCount(); ++c) {
+      auto* item = new QTableWidgetItem;
+      item->setTextAlignment(Qt::AlignCenter);
+      if (p < 0) {
+        item->setFlags(Qt::NoItemFlags);
+        item->setBackground(QColor(170, 170, 170));
+      }
+      week_->setItem(r, c, item);
+    }
+  }
+  paintWeek();
+  fitFont();
+  if (owner_ < 0 || days_.empty())
+    setStatus(view_ == View::Class ? QStringLiteral("没有班级可显示。") : QStringLiteral("这位教师没有要上课的时段。"));
+  else if (!hasSelection())
+    setStatus(QStringLiteral("点选一节课，绿色格是它可以移去或对调的位置，红色格不可（指向红色格可看原因）。"));
+}
+
+std::pair<int, int> TimetableWindow::cellOf(int slot) const {
+  if (slot < 0 || slot >= kWeekSlots) return {-1, -1};
+  const auto row = std::find(rowPeriod_.begin(), rowPeriod_.end(), slot % kPeriodsPerDay);
+  const auto column = std::find(days_.begin(), days_.end(), slot / kPeriodsPerDay);
+  if (row == rowPeriod_.end() || column == days_.end()) return {-1, -1};
+  return {static_cast<int>(row - rowPeriod_.begin()), static_cast<int>(column - days_.begin())};
+}
+
+int TimetableWindow::slotAt(int row, int column) const {
+  if (row < 0 || column < 0 || row >= static_cast<int>(rowPeriod_.size()) || column >= static_cast<int>(days_.size()))
+    return -1;
+  const int p = rowPeriod_[static_cast<std::size_t>(row)];
+  return p < 0 ? -1 : days_[static_cast<std::size_t>(column)] * kPeriodsPerDay + p;
+}
+
+void TimetableWindow::paintWeek() {
+  const TimeLimits limits(model_);
+  for (const int d : days_)
+    for (const int p : rowPeriod_)
+      if (p >= 0) paintCell(d * kPeriodsPerDay + p, limits);
+}
+
+void TimetableWindow::paintCell(int slot, const TimeLimits& limits) {
+  const auto [row, column] = cellOf(slot);
+  QTableWidgetItem* item = row >= 0 ? week_->item(row, column) : nullptr;
+  if (!item) return;
+  QString text, tip;
+  QColor background = kWhite;
+  bool fixed = false;
+  if (view_ == View::Class) {
+    const int preset = model_.slotPreset[slot][owner_];
+    const int s = model_.slotSubject[slot][owner_];
+    if (preset == kPresetNotTaught) {
+      background = kNotTaught;
+      tip = QStringLiteral("本班此时不上课");
+    } else if (preset == kSubjectNA) {
+      text = QStringLiteral("不排");
+      background = kKeptFree;
+      tip = QStringLiteral("预设不排");
+    } else if (s != 0) {
+      text = subjectDisplayName(model_, s) + u'\n' + teacherName(model_, model_.slotTeacher[slot][owner_]);
+      fixed = preset != 0;
+    }
+  } else {
+    for (int c = 0; c < classCount(model_); ++c) {
+      if (model_.slotTeacher[slot][c] != owner_ || model_.slotPreset[slot][c] == kPresetNotTaught) continue;
+      // Presets alone may give a teacher two classes at once: both show.
+      if (!text.isEmpty()) text += u'\n';
+      text += classLabel(model_, c) + u' ' + subjectDisplayName(model_, model_.slotSubject[slot][c]);
+      fixed = fixed || model_.slotPreset[slot][c] != 0;
+    }
+    if (text.isEmpty() && limits.unavailable(owner_, slot)) {
+      text = QStringLiteral("不排课");
+      background = kUnavailable;
+      tip = limits.unavailableReason(owner_, slot);
+    } else if (text.isEmpty() && !hasSlot(teacherWeekSlots(model_, owner_), slot)) {
+      background = kNotTaught;
+      tip = QStringLiteral("此时不上课");
+    } else if (!text.contains(u'\n')) {
+      text.replace(u' ', u'\n');  // one lesson: class above subject
+    }
+  }
+  if (fixed) {
+    text += QStringLiteral("\n【固定】");
+    background = kFixed;
+    tip = QStringLiteral("固定的预设课，不能移动");
+  }
+  if (targets_) {
+    const TargetVerdict& verdict = targets_->targets[static_cast<std::size_t>(slot)];
+    switch (verdict.kind) {
+      case TargetKind::Origin:
+        background = kOrigin;
+        tip = targets_->refusal.isEmpty() ? QStringLiteral("选中的课（再点一次取消选择）") : targets_->refusal;
+        break;
+      case TargetKind::Move:
+        background = kLegal;
+        tip = QStringLiteral("可移到此处");
+        break;
+      case TargetKind::Swap:
+        background = kLegal;
+        tip = QStringLiteral("可与此处的 %1 对调")
+                  .arg(subjectDisplayName(model_, model_.slotSubject[slot][targets_->classIndex]));
+        break;
+      case TargetKind::Illegal:
+        background = kIllegal;
+        tip = verdict.reason.isEmpty() ? targets_->refusal : verdict.reason;
+        break;
+    }
+  } else if (slot == jumpSlot_) {
+    background = kJumped;
+  }
+  item->setText(text);
+  item->setToolTip(tip);
+  item->setBackground(background);
+  item->setForeground(QColor(0, 0, 0));
+}
+
+void TimetableWindow::fitFont() {
+  // The text grows with the cells, so the week reads on a projector as well
+  // as on a small screen.
+  const int rows = std::max<int>(1, static_cast<int>(std::count_if(rowPeriod_.begin(), rowPeriod_.end(), [](int p) { return p >= 0; })));
+  const int columns = std::max(1, week_->columnCount());
+  const double rowHeight = double(week_->viewport()->height()) / rows;
+  const double columnWidth = double(week_->viewport()->width()) / columns;
+  const int pixels = std::clamp(int(std::min(rowHeight / 4.0, columnWidth / 7.5)), 11, 48);
+  QFont font = week_->font();
+  if (font.pixelSize() == pixels) return;
+  font.setPixelSize(pixels);
+  week_->setFont(font);
+  QFont header = font;
+  header.setPixelSize(std::max(11, pixels * 4 / 5));
+  week_->horizontalHeader()->setFont(header);
+  week_->verticalHeader()->setFont(header);
+}
+
+int TimetableWindow::lessonClassAt(int slot) const {
+  if (slot < 0 || owner_ < 0) return -1;
+  if (view_ == View::Class) return model_.slotSubject[slot][owner_] != 0 ? owner_ : -1;
+  return moves_.classOfTeacherLesson(owner_, slot);
+}
+
+void TimetableWindow::select(int slot) {
+  const int c = lessonClassAt(slot);
+  if (c < 0) {
+    dialogs_.beep();
+    setStatus(QStringLiteral("此处没有课。请先点选一节课。"));
+    return;
+  }
+  selectedClass_ = c;
+  selectedSlot_ = slot;
+  jumpSlot_ = -1;
+  targets_ = moves_.legalTargets(c, slot);
+  paintWeek();
+  updateButtons();
+  const QString what = QStringLiteral("%1 %2（%3）")
+                           .arg(classLabel(model_, c), subjectDisplayName(model_, model_.slotSubject[slot][c]),
+                                weekSlotText(slot));
+  if (!targets_->refusal.isEmpty())
+    setStatus(what + QStringLiteral("：") + targets_->refusal);
+  else
+    setStatus(QStringLiteral("已选 ") + what + QStringLiteral("：点绿色格移动或对调，再点本课取消选择。"));
+}
+
+void TimetableWindow::clearSelection() {
+  const bool had = hasSelection();
+  selectedClass_ = selectedSlot_ = -1;
+  targets_.reset();
+  if (had) paintWeek();
+  updateButtons();
+}
+
+void TimetableWindow::hoverSlot(int slot) {
+  if (!targets_ || slot < 0) return;
+  const TargetVerdict& verdict = targets_->targets[static_cast<std::size_t>(slot)];
+  const QString where = weekSlotText(slot) + QStringLiteral("：");
+  switch (verdict.kind) {
+    case TargetKind::Origin: return;
+    case TargetKind::Move: setStatus(where + QStringLiteral("可移到此处")); break;
+    case TargetKind::Swap: setStatus(where + QStringLiteral("可对调")); break;
+    case TargetKind::Illegal:
+      setStatus(where + (verdict.reason.isEmpty() ? targets_->refusal : verdict.reason));
+      break;
+  }
+}
+
+void TimetableWindow::clickSlot(int slot) {
+  if (slot < 0 || slot >= kWeekSlots) return;
+  if (!targets_) {
+    select(slot);
+    return;
+  }
+  const TargetVerdict verdict = targets_->targets[static_cast<std::size_t>(slot)];
+  if (verdict.kind == TargetKind::Origin) {
+    clearSelection();
+    setStatus(QStringLiteral("已取消选择"));
+    return;
+  }
+  // A lesson that cannot move at all gives way to the next one clicked.
+  if (!targets_->refusal.isEmpty()) {
+    clearSelection();
+    select(slot);
+    return;
+  }
+  if (verdict.legal()) {
+    if (std::optional<TimetableChange> change = moves_.planMove(selectedClass_, selectedSlot_, slot))
+      perform(std::move(*change));
+    return;
+  }
+  const QString reason = verdict.reason;
+  if (verdict.busyTeacher != 0) {
+    if (std::optional<TimetableChange> change = moves_.planTwoStep(selectedClass_, selectedSlot_, slot)) {
+      const QString question = reason + QStringLiteral("。\n可以分两步完成：\n") + change->description +
+                               QStringLiteral("\n是否这样调整？");
+      if (dialogs_.message(question, MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
+        perform(std::move(*change));
+        return;
+      }
+      setStatus(weekSlotText(slot) + QStringLiteral("：") + reason);
+      return;
+    }
+  }
+  dialogs_.beep();
+  setStatus(QStringLiteral("不能移到") + weekSlotText(slot) + QStringLiteral("：") + reason);
+}
+
+void TimetableWindow::perform(TimetableChange change) {
+  const bool presets = change.changesPresets();
+  const TimetableChange kept = change;
+  history_.perform(moves_, std::move(change));
+  if (presets && !writePresetChanges(kept, model_, files_))
+    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），固定的课未能保存。"));
+  afterChange(&kept);
+  setStatus(QStringLiteral("已") + kept.description);
+}
+
+void TimetableWindow::afterChange(const TimetableChange*) {
+  left_ = snapshot();
+  selectedClass_ = selectedSlot_ = -1;
+  targets_.reset();
+  jumpSlot_ = -1;
+  if (view_ == View::Teacher) {
+    // The teacher's week may have gained or lost shown.
+    buildWeek();
+  } else {
+    paintWeek();
+  }
+  showProblems();
+  updateButtons();
+  if (onTimetableChanged) onTimetableChanged();
+}
+
+bool TimetableWindow::undo() {
+  const TimetableChange* change = history_.undo(moves_);
+  if (!change) return false;
+  if (change->changesPresets() && !writePresetChanges(*change, model_, files_))
+    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），撤销未能保存。"));
+  const QString text = QStringLiteral("已撤销：") + change->description;
+  afterChange(change);
+  setStatus(text);
+  return true;
+}
+
+bool TimetableWindow::redo() {
+  const TimetableChange* change = history_.redo(moves_);
+  if (!change) return false;
+  if (change->changesPresets() && !writePresetChanges(*change, model_, files_))
+    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），重做未能保存。"));
+  const QString text = QStringLiteral("已重做：") + change->description;
+  afterChange(change);
+  setStatus(text);
+  return true;
+}
+
+bool TimetableWindow::fixSelected() {
+  if (!hasSelection()) return false;
+  const QString refusal = moves_.fixRefusal(selectedClass_, selectedSlot_);
+  if (!refusal.isEmpty()) {
+    setStatus(refusal);
+    return false;
+  }
+  std::optional<TimetableChange> change = moves_.planFix(selectedClass_, selectedSlot_);
+  if (!change) return false;
+  perform(std::move(*change));
+  return true;
+}
+
+void TimetableWindow::updateButtons() {
+  undo_->setEnabled(history_.canUndo());
+  undo_->setText(history_.canUndo() ? QStringLiteral("撤销：") + history_.undoText() : QStringLiteral("撤销"));
+  undo_->setToolTip(QStringLiteral("撤销上一步调整（Ctrl+Z）"));
+  redo_->setEnabled(history_.canRedo());
+  redo_->setText(history_.canRedo() ? QStringLiteral("重做：") + history_.redoText() : QStringLiteral("重做"));
+  redo_->setToolTip(QStringLiteral("重做撤销的调整（Ctrl+Y）"));
+  // Long descriptions stay readable in the tooltip; the buttons keep their
+  // size, so nothing moves under the pointer.
+  for (QPushButton* button : {undo_, redo_}) {
+    const QString full = button->text();
+    const QString shown = button->fontMetrics().elidedText(full, Qt::ElideRight, kHistoryButtonWidth - 16);
+    if (shown != full) {
+      button->setToolTip(full);
+      button->setText(shown);
+    }
+  }
+  fix_->setEnabled(hasSelection() && moves_.fixRefusal(selectedClass_, selectedSlot_).isEmpty());
+}
+
+void TimetableWindow::setStatus(const QString& text) { status_->setText(text); }
+
+void TimetableWindow::showProblems() {
+  const QStringList problems = timetableProblems(model_);
+  problems_->clear();
+  problems_->addItems(problems);
+  problemsTitle_->setText(problems.isEmpty()
+                              ? QStringLiteral("课表检查：没有发现问题。")
+                              : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(problems.size()));
+  problems_->setVisible(!problems.isEmpty());
+}
+
+void TimetableWindow::jumpToProblem(const QString& line) {
+  // The lines name a class, a slot, a day or a teacher; the longest class
+  // label that heads the line is the class.
+  int found = -1;
+  for (int c = 0; c < classCount(model_); ++c) {
+    const QString label = classLabel(model_, c);
+    if (line.startsWith(label + u' ') && (found < 0 || label.size() > classLabel(model_, found).size())) found = c;
+  }
+  int slot = -1;
+  qsizetype at = -1;
+  for (int t = 0; t < kWeekSlots; ++t) {
+    const qsizetype i = line.indexOf(weekSlotText(t));
+    if (i >= 0 && (at < 0 || i < at)) at = i, slot = t;
+  }
+  int day = -1;
+  if (slot < 0)
+    for (int d = 0; d < kDays && day < 0; ++d)
+      if (line.contains(dayName(d))) day = d;
+  if (found >= 0) {
+    showClass(found);
+  } else {
+    const qsizetype named = line.indexOf(QStringLiteral("：教师"));
+    for (int m = 1; m < kTeacherRecords && named >= 0; ++m) {
+      const QString name = model_.teachers[static_cast<std::size_t>(m)].name;
+      if (!name.isEmpty() && line.mid(named + 3).startsWith(name + QStringLiteral("同时"))) {
+        showTeacher(m);
+        break;
+      }
+    }
+  }
+  if (slot < 0 && day >= 0) {
+    for (const int p : rowPeriod_)
+      if (p >= 0 && cellOf(day * kPeriodsPerDay + p).first >= 0) {
+        slot = day * kPeriodsPerDay + p;
+        break;
+      }
+  }
+  jumpSlot_ = slot;
+  paintWeek();
+  const auto [row, column] = cellOf(slot);
+  if (row >= 0) week_->setCurrentCell(row, column);
+  setStatus(line);
+}
+
+void TimetableWindow::print(const std::vector<PrintedWeek>& weeks, const QString& suggested) {
+  if (weeks.empty()) {
+    dialogs_.message(QStringLiteral("没有可打印的课表。"));
+    return;
+  }
+  const std::optional<QString> chosen =
+      dialogs_.saveFile(QStringLiteral("打印到 PDF"), QStringLiteral("PDF 文件 (*.pdf)"), fileSafe(suggested) + QStringLiteral(".pdf"));
+  if (!chosen) return;
+  QString path = *chosen;
+  if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  const PrintHeading heading = headingSource ? headingSource() : PrintHeading{};
+  const QString error = printWeeks(model_, heading, weeks, path);
+  if (!error.isEmpty()) {
+    dialogs_.message(error);
+    return;
+  }
+  setStatus(QStringLiteral("已打印 %1 页到 %2").arg(weeks.size()).arg(path));
+}
+
+void TimetableWindow::printShown() {
+  if (owner_ < 0 || days_.empty()) {
+    print({}, {});
+    return;
+  }
+  const bool teacher = view_ == View::Teacher;
+  const QString name = teacher ? teacherName(model_, owner_) : classLabel(model_, owner_);
+  print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, name + QStringLiteral("课程表"));
+}
+
+void TimetableWindow::printAllClasses() { print(classWeeks(model_), QStringLiteral("班级课程表")); }
+void TimetableWindow::printAllTeachers() { print(teacherWeeks(model_), QStringLiteral("教师课程表")); }
+
+}  // namespace kelvora

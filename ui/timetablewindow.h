@@ -1,0 +1,138 @@
+#pragma once
+
+#include "schoolmodel.h"
+#include "timetablemoves.h"
+#include "timetableprint.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace kelvora {
+
+class DataFiles;
+class Dialogs;
+
+// The finished timetable one class or one teacher at a time, adjusted by
+// hand (调课): the user selects a lesson, every slot of the week shows at
+// once whether the lesson may go there (green: a move or a swap; red: the
+// reason), and a click on a green slot makes the change. Every change goes
+// through TimetableMoves and TimetableHistory, so it can be undone and
+// leaves the timetable as sound as it found it. A list below the week shows
+// what the validator finds in the timetable; a line jumps to its cell.
+class TimetableWindow : public QDialog {
+  Q_OBJECT
+ public:
+  TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& dialogs, QWidget* parent = nullptr);
+
+  // Told after every change the window made to the timetable, so the other
+  // views (the master grid) show it too.
+  std::function<void()> onTimetableChanged;
+  // The school name and term the printed pages carry.
+  std::function<PrintHeading()> headingSource;
+
+  // Reads the model again: the timetable may have changed by other means (a
+  // run, a preset, another school). The undo history is kept only when the
+  // timetable is still the one the window left.
+  void refresh();
+
+  // What the week shows.
+  enum class View { Class, Teacher };
+  void showClass(int classIndex);
+  void showTeacher(int teacher);
+  View view() const { return view_; }
+  int owner() const { return owner_; }
+
+  // A click on the week's cell of `slot`: selects the lesson there, or, with
+  // a lesson selected, moves or swaps it to a green slot (a red one says why
+  // not, and may offer the two-step swap that frees a busy teacher).
+  void clickSlot(int slot);
+  void clearSelection();
+  bool hasSelection() const { return selectedClass_ >= 0; }
+  // The judgement of every slot for the selected lesson; nullopt without one.
+  const std::optional<LessonTargets>& targets() const { return targets_; }
+
+  bool undo();
+  bool redo();
+  // "固定此课" on the selected lesson.
+  bool fixSelected();
+
+  // Print to PDF, asking for the file.
+  void printShown();
+  void printAllClasses();
+  void printAllTeachers();
+
+  // The grid cell of a week slot (row, column); (-1, -1) when not shown.
+  std::pair<int, int> cellOf(int slot) const;
+  int slotAt(int row, int column) const;
+  // Jumps to the cell a validator line names.
+  void jumpToProblem(const QString& line);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Snapshot {
+    decltype(SchoolModel::slotSubject) subject;
+    decltype(SchoolModel::slotTeacher) teacher;
+    decltype(SchoolModel::slotPreset) preset;
+    bool operator==(const Snapshot&) const = default;
+  };
+
+  void fillOwners();
+  void ownerPicked(int position);
+  void buildWeek();
+  void paintWeek();
+  void paintCell(int slot, const TimeLimits& limits);
+  void select(int slot);
+  void hoverSlot(int slot);
+  void perform(TimetableChange change);
+  void afterChange(const TimetableChange* change);
+  void showProblems();
+  void updateButtons();
+  void setStatus(const QString& text);
+  void fitFont();
+  void print(const std::vector<PrintedWeek>& weeks, const QString& suggested);
+  int lessonClassAt(int slot) const;
+  Snapshot snapshot() const;
+
+  SchoolModel& model_;
+  DataFiles& files_;
+  Dialogs& dialogs_;
+  TimetableMoves moves_;
+  TimetableHistory history_;
+  std::optional<Snapshot> left_;  // the timetable as the window last left it
+
+  View view_ = View::Class;
+  int owner_ = -1;
+  int selectedClass_ = -1;
+  int selectedSlot_ = -1;
+  std::optional<LessonTargets> targets_;
+  int jumpSlot_ = -1;  // the cell a problem line pointed at
+  // Week layout: the slot each grid cell shows, and back.
+  std::vector<int> days_;
+  std::vector<int> rowPeriod_;  // -1 for the gap between morning and afternoon
+  std::vector<int> ownerTeachers_;
+
+  QComboBox* viewChooser_;
+  QComboBox* ownerChooser_;
+  QTableWidget* week_;
+  QLabel* status_;
+  QListWidget* problems_;
+  QLabel* problemsTitle_;
+  QPushButton* undo_;
+  QPushButton* redo_;
+  QPushButton* fix_;
+};
+
+}  // namespace kelvora
