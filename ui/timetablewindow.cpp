@@ -37,11 +37,6 @@ constexpr int kHistoryButtonWidth = 230;
 
 QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
-QString periodName(int p) {
-  return (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1) : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
-         QStringLiteral("节");
-}
-
 QString teacherName(const SchoolModel& model, int m) {
   if (m <= 0 || m >= kTeacherRecords) return {};
   const QString name = model.teachers[static_cast<std::size_t>(m)].name;
