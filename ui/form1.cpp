@@ -129,11 +129,9 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   });
 
   run_ = new RunControl(model_, *Picture7, *dialogs_, this);
-  run_->onFinished = [this] {
-    pageButtonClick(PageButton::Stop);
-    // The finished timetable is safe before its message waits for the user.
-    writeRecovery();
-  };
+  // Stopping writes the recovery document, so the finished timetable is safe
+  // before its message waits for the user.
+  run_->onFinished = [this] { pageButtonClick(PageButton::Stop); };
   Timer1 = run_->timer();
   documents_ = std::make_unique<DocumentBridge>(
       model_, *dataFiles_, WindowPages{*Picture1, *Picture2, *Picture3, *Picture4, *Picture5, *Picture7, *Picture8},
@@ -530,6 +528,7 @@ void Form1::pageButtonClick(PageButton button) {
 void Form1::stopScheduling() {
   const QString missing = run_->stopByUser();
   setButtonsForRun(false);
+  // What the run reached is kept, and so is a copy of it in case of a crash.
   writeRecovery();
   if (!missing.isEmpty()) dialogs().message(missing);
 }
