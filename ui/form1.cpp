@@ -14,6 +14,7 @@
 #include "rulespage.h"
 #include "runcontrol.h"
 #include "schooldocument.h"
+#include "schoolsaving.h"
 #include "schoolstartup.h"
 #include "teacherpage.h"
 #include "timetablewindow.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -128,6 +130,8 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   });
 
   run_ = new RunControl(model_, *Picture7, *dialogs_, this);
+  // Stopping writes the recovery document, so the finished timetable is safe
+  // before its message waits for the user.
   run_->onFinished = [this] {
     pageButtonClick(PageButton::Stop);
     if (timetableWindow_) timetableWindow_->refresh();
@@ -137,6 +141,11 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   documents_ = std::make_unique<DocumentBridge>(
       model_, *dataFiles_, WindowPages{*Picture1, *Picture2, *Picture3, *Picture4, *Picture5, *Picture7, *Picture8},
       *run_);
+
+  // The title's "*" follows the school as the user edits it.
+  titleTimer_ = new QTimer(this);
+  titleTimer_->setInterval(1000);
+  connect(titleTimer_, &QTimer::timeout, this, [this] { updateTitle(); });
 }
 
 Form1::~Form1() {
@@ -173,6 +182,9 @@ void Form1::buildMenu() {
   open->setShortcut(QKeySequence::Open);
   QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });
   save->setShortcut(QKeySequence::Save);
+  recentMenu_ = file->addMenu(QStringLiteral("最近的学校"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+  fillRecentMenu();
   file->addSeparator();
   file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
   // The finished timetable and what it must keep to.
@@ -181,6 +193,32 @@ void Form1::buildMenu() {
   adjust->setObjectName(QStringLiteral("openTimetableWindow"));
   adjust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   timetableMenu_->addAction(QStringLiteral("教研活动与场地…"), this, [this] { Picture3->editActivitiesAndVenues(); });
+}
+
+void Form1::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList entries = RecentSchools(userFolder()).entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const QString& path = entries[i];
+    // "&1 示范学校.kelvora", the folder in the tip.
+    QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()),
+                                             this, [this, path] { openRecent(path); });
+    action->setToolTip(path);
+    action->setStatusTip(path);
+    action->setData(path);
+  }
+  if (entries.isEmpty()) recentMenu_->addAction(QStringLiteral("（无）"))->setEnabled(false);
+}
+
+void Form1::openRecent(const QString& path) {
+  if (isSchedulerRunning()) return;
+  if (!QFileInfo::exists(path)) {
+    RecentSchools(userFolder()).remove(path);
+    fillRecentMenu();
+    dialogs().message(QStringLiteral("找不到学校文件“%1”（已被移动或删除），已从最近的学校中去掉。").arg(path));
+    return;
+  }
+  openSchoolFile(path);
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
@@ -259,6 +297,10 @@ void Form1::start() {
   model_.exportSettingsDirty = true;
   model_.schoolNameDirty = dataFiles_->readSchoolName().has_value();
 
+  savedFingerprint_ = unsavedFingerprint(currentSchool());
+  titleTimer_->start();
+  updateTitle();
+
   if (!opened.allWritable()) {
     // Shown once the window is up, so the user sees it over the program.
     const QString files = opened.notWritable.join(QStringLiteral("、"));
@@ -270,28 +312,131 @@ void Form1::start() {
 
 SchoolDocument Form1::currentSchool() const { return documents_->currentSchool(); }
 
-void Form1::saveSchool() {
-  if (isSchedulerRunning()) return;
-  const std::optional<QString> chosen = dialogs().saveFile(
-      QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), Picture8->schoolName() + kSchoolDocumentExtension);
-  if (!chosen) return;
+bool Form1::saveSchool() {
+  if (isSchedulerRunning()) return false;
+  const QString suggested = documentPath_.isEmpty() ? Picture8->schoolName() + kSchoolDocumentExtension : documentPath_;
+  const std::optional<QString> chosen =
+      dialogs().saveFile(QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), suggested);
+  if (!chosen) return false;
   QString path = *chosen;
   if (!path.endsWith(kSchoolDocumentExtension, Qt::CaseInsensitive)) path += kSchoolDocumentExtension;
+  return saveSchoolTo(path);
+}
+
+bool Form1::saveSchoolTo(const QString& path) {
   const QString error = saveSchoolDocument(currentSchool(), path);
-  if (!error.isEmpty()) dialogs().message(error);
+  if (!error.isEmpty()) {
+    dialogs().message(error);
+    return false;
+  }
+  markSaved(path);
+  return true;
 }
 
 void Form1::openSchool() {
   if (isSchedulerRunning()) return;
   const std::optional<QString> path =
       dialogs().openFile(QStringLiteral("打开学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"));
-  if (!path) return;
-  const SchoolDocumentResult loaded = loadSchoolDocument(*path);
+  if (path) openSchoolFile(*path);
+}
+
+void Form1::openSchoolFile(const QString& path) {
+  if (isSchedulerRunning()) return;
+  const SchoolDocumentResult loaded = loadSchoolDocument(path);
   if (!loaded.document) {
     dialogs().message(loaded.error);
     return;
   }
   const QString error = showSchool(*loaded.document);
+  markSaved(path);
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+void Form1::markSaved(const QString& path) {
+  documentPath_ = QFileInfo(path).absoluteFilePath();
+  savedFingerprint_ = unsavedFingerprint(currentSchool());
+  restoredUnsaved_ = false;
+  RecentSchools(userFolder()).add(documentPath_);
+  fillRecentMenu();
+  // The document holds it all now.
+  if (recovery_) recovery_->remove();
+  recoveryWritten_.clear();
+  updateTitle();
+}
+
+bool Form1::isSchoolChanged() const {
+  return restoredUnsaved_ || unsavedFingerprint(currentSchool()) != savedFingerprint_;
+}
+
+void Form1::updateTitle() {
+  QString title = QStringLiteral("Kelvora");
+  if (!documentPath_.isEmpty()) title += QStringLiteral(" - ") + QFileInfo(documentPath_).fileName();
+  else if (restoredUnsaved_) title += QStringLiteral(" - 恢复的学校");
+  if (started_ && isSchoolChanged()) title += u'*';
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
+void Form1::enableRecovery(const QString& folder) {
+  auto recovery = std::make_unique<RecoveryDocument>(folder);
+  if (!recovery->claim()) return;
+  recovery_ = std::move(recovery);
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setInterval(60 * 1000);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] { writeRecovery(); });
+  recoveryTimer_->start();
+}
+
+void Form1::writeRecovery() {
+  if (!recovery_ || ended_) return;
+  if (!isSchoolChanged()) {
+    if (!recoveryWritten_.isEmpty()) recovery_->remove();
+    recoveryWritten_.clear();
+    return;
+  }
+  const SchoolDocument school = currentSchool();
+  const QByteArray fingerprint = unsavedFingerprint(school);
+  if (fingerprint == recoveryWritten_ && recovery_->exists()) return;
+  const QString error = recovery_->write(school);
+  if (error.isEmpty()) {
+    recoveryWritten_ = fingerprint;
+  } else if (!recoveryFailureShown_) {
+    recoveryFailureShown_ = true;
+    dialogs().message(QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1").arg(recovery_->path()));
+  }
+}
+
+void Form1::endWatching() {
+  titleTimer_->stop();
+  if (!recovery_) return;
+  recoveryTimer_->stop();
+  recovery_->remove();
+  recovery_.reset();
+}
+
+void Form1::offerRecovery() {
+  if (!recovery_ || !recovery_->exists()) return;
+  const SchoolDocumentResult loaded = loadSchoolDocument(recovery_->path());
+  if (!loaded.document) {
+    const QString aside = recovery_->setAside();
+    if (aside.isEmpty())
+      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。请删除该文件：%2")
+                            .arg(loaded.error, recovery_->path()));
+    else
+      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。该文件已移到：%2")
+                            .arg(loaded.error, aside));
+    return;
+  }
+  const MessageAnswer answer = dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，是否恢复当时的学校？"),
+                                                 MessageButtons::YesNo, MessageIcon::Question);
+  if (answer != MessageAnswer::Yes) {
+    recovery_->remove();
+    return;
+  }
+  const QString error = showSchool(*loaded.document);
+  documentPath_.clear();
+  restoredUnsaved_ = true;
+  recoveryWritten_ = unsavedFingerprint(currentSchool());
+  updateTitle();
   if (!error.isEmpty()) dialogs().message(error);
 }
 
@@ -409,16 +554,34 @@ void Form1::pageButtonClick(PageButton button) {
     case PageButton::Stop: stopScheduling(); break;
     case PageButton::Export: Picture8->show(); break;
   }
+  if (!ended_) updateTitle();
 }
 
 void Form1::stopScheduling() {
   const QString missing = run_->stopByUser();
   setButtonsForRun(false);
+  // What the run reached is kept, and so is a copy of it in case of a crash.
+  writeRecovery();
   if (!missing.isEmpty()) dialogs().message(missing);
 }
 
+bool Form1::mayEnd() {
+  if (!started_ || !isSchoolChanged()) return true;
+  const MessageAnswer answer = dialogs().message(QStringLiteral("学校信息尚未保存，是否保存？"),
+                                                 MessageButtons::YesNoCancel, MessageIcon::Question);
+  if (answer == MessageAnswer::No) return true;
+  if (answer != MessageAnswer::Yes) return false;
+  // What a run has reached is kept and saved with the rest.
+  if (isSchedulerRunning()) {
+    run_->stop();
+    setButtonsForRun(false);
+  }
+  return documentPath_.isEmpty() ? saveSchool() : saveSchoolTo(documentPath_);
+}
+
 void Form1::exitProgram() {
-  if (ended_) return;
+  if (ended_ || !mayEnd()) return;
+  endWatching();
   QStringList failed;
   if (model_.exportSettingsDirty) {
     ExportSettings settings;
@@ -439,8 +602,13 @@ void Form1::exitProgram() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  if (!ended_ && !mayEnd()) {
+    event->ignore();
+    return;
+  }
   stopSchedulerRun();
   if (!ended_) {
+    endWatching();
     // Closing by other means than Exit keeps the settings and the name unsaved.
     dataFiles_->closeAll();
     ended_ = true;

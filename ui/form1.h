@@ -4,6 +4,7 @@
 #include "pagehost.h"
 #include "schoolmodel.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ class DocumentBridge;
 class ExportPage;
 class MasterPage;
 class OverviewPage;
+class RecoveryDocument;
 class RulesPage;
 class RunControl;
 class TeacherPage;
@@ -89,7 +91,25 @@ class Form1 : public QMainWindow, public PageHost {
 
   // School documents: the whole school in one file (menu "文件").
   void openSchool();
-  void saveSchool();
+  // Opens the document at `path` (a recent school, or one chosen to open).
+  void openSchoolFile(const QString& path);
+  // Asks where to save; false when the user cancelled or the save failed.
+  bool saveSchool();
+  // The document the school was last opened from or saved to, empty for none.
+  const QString& documentPath() const { return documentPath_; }
+  // True while the school holds what the data files do not keep and no
+  // document has it yet: the class plan, teachers, the assignment, a run's
+  // timetable and its hand changes, the teachers' time limits.
+  bool isSchoolChanged() const;
+
+  // Recovery after a crash, for the program itself: while the school is
+  // changed, it is written to a recovery document in `folder` (at most once a
+  // minute, and after each run). Nothing happens when another running Kelvora
+  // holds that document.
+  void enableRecovery(const QString& folder);
+  // After start-up: when the last session left a recovery document, offers
+  // it; a damaged one is set aside with a message.
+  void offerRecovery();
   // Replaces the whole school with a document's, mirrors its persistent half
   // into the data files and shows it on every page. Returns an error message
   // about data files that could not be written, empty on success.
@@ -133,8 +153,18 @@ class Form1 : public QMainWindow, public PageHost {
  private:
   void buildButtons();
   void buildMenu();
+  void fillRecentMenu();
+  void openRecent(const QString& path);
   void layoutPages();
   void exitProgram();
+  // The question before the program ends; false keeps it open.
+  bool mayEnd();
+  bool saveSchoolTo(const QString& path);
+  void markSaved(const QString& path);
+  void updateTitle();
+  void writeRecovery();
+  // A normal end: no more title updates, and no recovery document is left.
+  void endWatching();
   void stopScheduling();
   void setButtonsForRun(bool running);
   std::array<QWidget*, 7> pagePanels() const;
@@ -147,7 +177,17 @@ class Form1 : public QMainWindow, public PageHost {
   QMenu* fileMenu_ = nullptr;
   QMenu* timetableMenu_ = nullptr;
   TimetableWindow* timetableWindow_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   std::unique_ptr<DocumentBridge> documents_;
+  QString documentPath_;
+  QByteArray savedFingerprint_;
+  // A restored recovery document counts as changed until it is saved.
+  bool restoredUnsaved_ = false;
+  QTimer* titleTimer_ = nullptr;
+  QTimer* recoveryTimer_ = nullptr;
+  std::unique_ptr<RecoveryDocument> recovery_;
+  QByteArray recoveryWritten_;
+  bool recoveryFailureShown_ = false;
   QStringList writeFailures_;
   bool started_ = false;
   bool ended_ = false;

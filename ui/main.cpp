@@ -1,7 +1,9 @@
 #include "form1.h"
+#include "schoolsaving.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char** argv) {
@@ -13,7 +15,10 @@ int main(int argc, char** argv) {
   if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
   kelvora::Form1 window(QCoreApplication::applicationDirPath());
+  window.enableRecovery(kelvora::userFolder());
   window.start();
   window.showMaximized();
+  // Once the window is up: a school left by a session that did not end.
+  QTimer::singleShot(0, &window, [&window] { window.offerRecovery(); });
   return QApplication::exec();
 }

@@ -147,7 +147,9 @@ TEST(Walkthrough, TypicalUse) {
   EXPECT_GE(sheetsSeen, 20 + 20);
   EXPECT_TRUE(schoolNameSeen);
 
-  // Exit, and start again: the persistent half comes back, the rest is reset.
+  // Exit without saving the school, and start again: the persistent half
+  // comes back, the rest is reset.
+  w.dialogs->answers.push_back(MessageAnswer::No);
   f.pageButtonClick(7);
   ASSERT_TRUE(f.hasEnded());
   Form1 again(w.dir.path(), std::make_unique<ScriptedDialogs>());
