@@ -218,7 +218,7 @@ void Form1::openRecent(const QString& path) {
     dialogs().message(QStringLiteral("找不到学校文件“%1”（已被移动或删除），已从最近的学校中去掉。").arg(path));
     return;
   }
-  openSchoolFile(path);
+  if (mayEnd()) openSchoolFile(path);
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
@@ -334,7 +334,7 @@ bool Form1::saveSchoolTo(const QString& path) {
 }
 
 void Form1::openSchool() {
-  if (isSchedulerRunning()) return;
+  if (isSchedulerRunning() || !mayEnd()) return;
   const std::optional<QString> path =
       dialogs().openFile(QStringLiteral("打开学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"));
   if (path) openSchoolFile(*path);

@@ -46,6 +46,8 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   f.pageButtonClick(1);
   ASSERT_NE(f.model().classCount, saved.classCount);
 
+  // The changed school is let go without saving.
+  w.dialogs->answers.push_back(MessageAnswer::No);
   w.dialogs->openPaths.push_back(path + QStringLiteral(".kelvora"));
   f.openSchool();
   const SchoolModel& m = f.model();

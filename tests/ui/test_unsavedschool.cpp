@@ -240,6 +240,40 @@ TEST(UnsavedSchool, RecentSchools) {
   EXPECT_FALSE(g.isSchoolChanged());
 }
 
+// Opening another school over a changed one asks first: 取消 keeps it, 是
+// saves it, 否 lets it go; an unchanged school is replaced without a word.
+TEST(UnsavedSchool, TheQuestionBeforeOpeningAnotherSchool) {
+  TestWindow w;
+  Form1& f = w.open();
+  w.dialogs->savePaths.push_back(w.path(QStringLiteral("other")));
+  ASSERT_TRUE(f.saveSchool());
+  const QString other = w.path(QStringLiteral("other.kelvora"));
+
+  renamed(f);
+  w.dialogs->answers.push_back(MessageAnswer::Cancel);
+  f.openSchool();
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{kQuestion});
+  EXPECT_EQ(f.model().teachers[3].name, QStringLiteral("王芳"));
+  EXPECT_TRUE(f.isSchoolChanged());
+
+  w.dialogs->answers.push_back(MessageAnswer::Yes);
+  w.dialogs->openPaths.push_back(other);
+  f.openSchool();
+  EXPECT_EQ(teacherInDocument(other, 3), QStringLiteral("王芳"));
+  EXPECT_FALSE(f.isSchoolChanged());
+
+  f.model().teachers[3].name = QStringLiteral("李强");
+  w.dialogs->answers.push_back(MessageAnswer::No);
+  emit recentMenu(f)->aboutToShow();
+  recentMenu(f)->actions()[0]->trigger();
+  EXPECT_EQ(f.model().teachers[3].name, QStringLiteral("王芳"));
+  EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{kQuestion, kQuestion, kQuestion}));
+
+  w.dialogs->openPaths.push_back(other);
+  f.openSchool();
+  EXPECT_EQ(w.dialogs->messageTexts().size(), 3);
+}
+
 TEST(UnsavedSchool, RecoveryFollowsTheRunAndANormalEndRemovesIt) {
   QTemporaryDir user;
   TestWindow w;
