@@ -47,6 +47,8 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   ASSERT_NE(f.model().classCount, saved.classCount);
 
   // The changed school is let go without saving.
+  ASSERT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课完成"));
+  const std::size_t messagesBefore = w.dialogs->messages.size();
   w.dialogs->answers.push_back(MessageAnswer::No);
   w.dialogs->openPaths.push_back(path + QStringLiteral(".kelvora"));
   f.openSchool();
@@ -69,7 +71,9 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   const QByteArray pyrec = w.fileBytes(QStringLiteral("pyrec.dat"));
   for (int c = 0; c < m.classCount; ++c)
     for (int t = 0; t < kWeekSlots; ++t) ASSERT_EQ(std::uint8_t(pyrec.at(49 * c + t)), m.slotPreset[t][c]);
-  EXPECT_TRUE(w.dialogs->messages.back().text == QStringLiteral("排课完成"));
+  // Opening said nothing but its question.
+  ASSERT_EQ(w.dialogs->messages.size(), messagesBefore + 1);
+  EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("学校信息尚未保存，是否保存？"));
 }
 
 TEST(SchoolFile, BadDocumentChangesNothing) {
