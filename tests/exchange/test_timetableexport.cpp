@@ -1,5 +1,6 @@
 // The timetable export into a temporary program folder, read back with FreeXL.
 #include "timetableexport.h"
+#include "timetablemoves.h"
 #include "timetabletemplates.h"
 #include "xlstestutil.h"
 
@@ -175,6 +176,28 @@ TEST(TimetableExport, TeacherSheetsAreDenseAndFollowTheOptions) {
     for (int row = 7; row <= 13; ++row)
       for (int column = 3; column <= 9; ++column) EXPECT_EQ(sheets[3].at(row, column), QString());
   }
+}
+
+// A lesson moved by hand is where the class and teacher sheets show it.
+TEST(TimetableExport, AHandMoveShowsInTheExport) {
+  ExportFixture fx;
+  TimetableMoves moves(fx.model);
+  TimetableHistory history;
+  // 一<1>'s 语文 from Monday's first period to Wednesday's second.
+  const std::optional<TimetableChange> change = moves.planMove(0, 0, 2 * kPeriodsPerDay + 1);
+  ASSERT_TRUE(change.has_value());
+  history.perform(moves, *change);
+  EXPECT_TRUE(fx.run().complete());
+  const auto classes = fx.read(QStringLiteral("班级课表.xls"));
+  ASSERT_FALSE(classes.empty());
+  EXPECT_EQ(classes[0].at(7, 3), QString());             // Monday, first period
+  EXPECT_EQ(classes[0].at(9, 4), QStringLiteral("语文"));  // Wednesday, second period
+  const auto teachers = fx.read(QStringLiteral("教师课表.xls"));
+  const auto wang = std::find_if(teachers.begin(), teachers.end(),
+                                 [](const FreeXlSheet& sheet) { return sheet.name == QStringLiteral("王芳"); });
+  ASSERT_NE(wang, teachers.end());
+  EXPECT_EQ(wang->at(7, 3), QString());
+  EXPECT_TRUE(wang->at(9, 4).startsWith(QStringLiteral("一<1>")));
 }
 
 TEST(TimetableExport, ClassSheetsCarryHeadTeacherSchoolTermAndTimes) {
