@@ -173,6 +173,12 @@ QString classLabel(const SchoolModel& model, int classIndex) {
   return shortName + u'<' + QString::number(at.number) + u'>';
 }
 
+QString teacherDisplayName(const SchoolModel& model, int teacher) {
+  if (teacher <= 0 || teacher >= kTeacherRecords) return {};
+  const QString& name = model.teachers[static_cast<std::size_t>(teacher)].name;
+  return name.trimmed().isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
+}
+
 QString subjectDisplayName(const SchoolModel& model, int subject) {
   return subject >= 0 && subject < kSubjects ? model.subjectNames[subject][0] : QString();
 }
@@ -237,6 +243,10 @@ int venueLimitOf(const SchoolModel& model, int subject) {
 
 QString weekDayName(int day) {
   return day >= 0 && day < kDays ? QStringLiteral("周") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
+}
+
+QString weekDayLongName(int day) {
+  return day >= 0 && day < kDays ? QStringLiteral("星期") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
 }
 
 QString periodName(int period) {

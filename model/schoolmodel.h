@@ -218,6 +218,8 @@ QString classLabel(const SchoolModel& model, int classIndex);
 QString subjectInitial(const SchoolModel& model, int subject);
 // Display name of subject s, empty for values outside 0..31.
 QString subjectDisplayName(const SchoolModel& model, int subject);
+// Teacher m's name, "教师m" when it is blank; empty outside 1..255.
+QString teacherDisplayName(const SchoolModel& model, int teacher);
 
 // Teacher limits, subject-group meetings and shared venues.
 // Whether any teacher, activity or venue limit is set.
@@ -237,6 +239,8 @@ int teacherFreeSlotCount(const SchoolModel& model, int teacher);
 int venueLimitOf(const SchoolModel& model, int subject);
 // "周三第二节" style names: "周一上午第一节" for slot 0, "周日" for day 6.
 QString weekDayName(int day);
+// "星期一" … "星期日" for days 0 to 6.
+QString weekDayLongName(int day);
 // "上午第一节" … "下午第三节" for periods 0 to 6; empty outside.
 QString periodName(int period);
 QString weekSlotName(int slot);

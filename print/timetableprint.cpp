@@ -20,12 +20,7 @@ constexpr int kResolution = 200;  // dots per inch of the PDF's drawing
 
 QString termText(int term) { return term == 1 ? QStringLiteral("秋季学期") : QStringLiteral("春季学期"); }
 
-QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
-QString teacherName(const SchoolModel& model, int m) {
-  const QString name = model.teachers[static_cast<std::size_t>(m)].name;
-  return name.isEmpty() ? QStringLiteral("教师%1").arg(m) : name;
-}
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 
@@ -52,7 +47,7 @@ Week buildWeek(const SchoolModel& model, const PrintedWeek& which) {
     week.title = classLabel(model, which.index) + QStringLiteral(" 课程表");
     classes.push_back(which.index);
   } else {
-    week.title = teacherName(model, which.index) + QStringLiteral(" 课程表");
+    week.title = teacherDisplayName(model, which.index) + QStringLiteral(" 课程表");
     for (int c = 0; c < classCount(model); ++c)
       for (int t = 0; t < kWeekSlots; ++t)
         if (model.slotTeacher[t][c] == which.index) {
@@ -74,7 +69,7 @@ Week buildWeek(const SchoolModel& model, const PrintedWeek& which) {
         } else if (s != 0) {
           cell.top = subjectDisplayName(model, s);
           const int m = model.slotTeacher[t][c];
-          cell.bottom = m != 0 ? teacherName(model, m) : QString();
+          cell.bottom = m != 0 ? teacherDisplayName(model, m) : QString();
           cell.preset = preset != 0;
         }
       } else if (model.slotTeacher[t][c] == which.index) {
@@ -176,7 +171,7 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
   for (int i = 0; i < dayCount && i < static_cast<int>(week.days.size()); ++i) {
     const QRectF box(table.left() + labelWidth + i * columnWidth, table.top(), columnWidth, headRow);
     painter.drawRect(box);
-    painter.drawText(box, Qt::AlignCenter, dayName(week.days[static_cast<std::size_t>(i)]));
+    painter.drawText(box, Qt::AlignCenter, weekDayLongName(week.days[static_cast<std::size_t>(i)]));
   }
   painter.drawRect(QRectF(table.left(), table.top(), labelWidth, headRow));
 

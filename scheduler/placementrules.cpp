@@ -121,10 +121,7 @@ int TimeLimits::classesAt(int subject, int slot) const {
   return n;
 }
 
-QString TimeLimits::teacherName(int teacher) const {
-  const QString name = model_.teachers[static_cast<std::size_t>(teacher)].name;
-  return name.trimmed().isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
-}
+QString TimeLimits::teacherName(int teacher) const { return teacherDisplayName(model_, teacher); }
 
 QString TimeLimits::teacherTimesText(int teacher) const {
   if (teacher <= 0 || teacher >= kTeacherRecords || unavailable_[static_cast<std::size_t>(teacher)] == 0) return {};

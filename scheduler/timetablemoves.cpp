@@ -11,7 +11,6 @@ namespace kelvora {
 
 namespace {
 
-QString dayText(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
 QString halfText(int half) { return half == 0 ? QStringLiteral("上午") : QStringLiteral("下午"); }
 
@@ -29,7 +28,7 @@ bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
 
 }  // namespace
 
-QString weekSlotText(int slot) { return dayText(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay); }
+QString weekSlotText(int slot) { return weekDayLongName(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay); }
 
 bool TimetableChange::changesPresets() const {
   return std::any_of(cells.begin(), cells.end(), [](const CellChange& cell) { return cell.presetBefore != cell.presetAfter; });
@@ -68,10 +67,7 @@ int TimetableMoves::otherClassWithTeacher(int teacher, int slot, int except) con
   return -1;
 }
 
-QString TimetableMoves::teacherName(int teacher) const {
-  const QString name = model_.teachers[static_cast<std::size_t>(teacher)].name;
-  return name.isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
-}
+QString TimetableMoves::teacherName(int teacher) const { return teacherDisplayName(model_, teacher); }
 
 QString TimetableMoves::moveRefusal(int c, int slot) const {
   if (c < 0 || c >= classCount_ || slot < 0 || slot >= kWeekSlots) return QStringLiteral("没有选中课");
@@ -176,17 +172,17 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
     const bool destDay = v.day == dest / 7;
     if (v.kind == RuleViolation::HalfDay) {
       if (destDay && v.half == (dest % 7 >= 4 ? 1 : 0))
-        return QStringLiteral("本班%1%2已有%3（每半日不能重复）").arg(dayText(v.day), halfText(v.half), name);
-      return QStringLiteral("%1 每半日不能重复：%2%3将有%4节").arg(name, dayText(v.day), halfText(v.half), lessonCount(v.count));
+        return QStringLiteral("本班%1%2已有%3（每半日不能重复）").arg(weekDayLongName(v.day), halfText(v.half), name);
+      return QStringLiteral("%1 每半日不能重复：%2%3将有%4节").arg(name, weekDayLongName(v.day), halfText(v.half), lessonCount(v.count));
     }
     if (destDay && v.count >= 3)
-      return QStringLiteral("本班%1已有%2节%3").arg(dayText(v.day), lessonCount(v.count - 1), name);
-    if (destDay) return QStringLiteral("本班%1已有%2（每日尽可能不重复）").arg(dayText(v.day), name);
+      return QStringLiteral("本班%1已有%2节%3").arg(weekDayLongName(v.day), lessonCount(v.count - 1), name);
+    if (destDay) return QStringLiteral("本班%1已有%2（每日尽可能不重复）").arg(weekDayLongName(v.day), name);
     int left = 0;
     for (int p = 0; p < kPeriodsPerDay; ++p) left += after[static_cast<std::size_t>(src / 7 * 7 + p)] == subject ? 1 : 0;
     if (v.count == 2 && left == 0)
-      return QStringLiteral("移走后本班%1没有%2（每日尽可能不重复）").arg(dayText(src / 7), name);
-    return QStringLiteral("%1 %2将有%3节").arg(name, dayText(v.day), lessonCount(v.count));
+      return QStringLiteral("移走后本班%1没有%2（每日尽可能不重复）").arg(weekDayLongName(src / 7), name);
+    return QStringLiteral("%1 %2将有%3节").arg(name, weekDayLongName(v.day), lessonCount(v.count));
   };
   if (QString why = newViolation(s, q.before, from, to); !why.isEmpty()) return illegal(why);
   if (s2 != 0 && s2 != s) {

@@ -12,12 +12,11 @@ namespace kelvora {
 namespace {
 
 // 星期一, … 星期日.
-QString dayText(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
 // 星期一上午第一节 for slot 0.
 QString slotText(int t) {
   const int p = t % 7;
-  return dayText(t / 7) + (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1)
+  return weekDayLongName(t / 7) + (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1)
                                  : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
          QStringLiteral("节");
 }
@@ -62,7 +61,7 @@ void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStri
   for (int s = 1; s <= kScheduledSubjects; ++s)
     if (count[s] != 0) rules.addViolations(week, s, violations);
   for (const RuleViolation& v : violations) {
-    const QString head = QStringLiteral("%1 %2 %3：").arg(classLabel(model, c), subjectText(model, v.subject), dayText(v.day));
+    const QString head = QStringLiteral("%1 %2 %3：").arg(classLabel(model, c), subjectText(model, v.subject), weekDayLongName(v.day));
     problems << head + (v.kind == RuleViolation::HalfDay ? QStringLiteral("违反“每半日不能重复”")
                                                          : QStringLiteral("一天有 %1 节").arg(v.count));
   }

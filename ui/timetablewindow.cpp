@@ -35,13 +35,7 @@ const QColor kIllegal(240, 165, 165);
 const QColor kJumped(255, 190, 90);
 constexpr int kHistoryButtonWidth = 230;
 
-QString dayName(int d) { return QStringLiteral("星期") + chineseNumeral(d == 6 ? 7 : d + 1); }
 
-QString teacherName(const SchoolModel& model, int m) {
-  if (m <= 0 || m >= kTeacherRecords) return {};
-  const QString name = model.teachers[static_cast<std::size_t>(m)].name;
-  return name.isEmpty() ? QStringLiteral("教师%1").arg(m) : name;
-}
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 
@@ -211,12 +205,12 @@ void TimetableWindow::fillOwners() {
     // Those who teach in this timetable first, then the rest of the staff.
     std::array<bool, kTeacherRecords> listed{};
     for (const PrintedWeek& week : teacherWeeks(model_)) {
-      ownerChooser_->addItem(teacherName(model_, week.index), week.index);
+      ownerChooser_->addItem(teacherDisplayName(model_, week.index), week.index);
       listed[static_cast<std::size_t>(week.index)] = true;
     }
     for (int m = 1; m < kTeacherRecords; ++m)
       if (!listed[static_cast<std::size_t>(m)] && !model_.teachers[static_cast<std::size_t>(m)].name.trimmed().isEmpty())
-        ownerChooser_->addItem(teacherName(model_, m) + QStringLiteral("（无课）"), m);
+        ownerChooser_->addItem(teacherDisplayName(model_, m) + QStringLiteral("（无课）"), m);
   }
   int position = ownerChooser_->findData(owner_);
   if (position < 0) position = ownerChooser_->count() > 0 ? 0 : -1;
@@ -287,7 +281,7 @@ void TimetableWindow::buildWeek() {
   week_->setRowCount(static_cast<int>(rowPeriod_.size()));
   week_->setColumnCount(static_cast<int>(days_.size()));
   QStringList dayLabels;
-  for (const int d : days_) dayLabels << dayName(d);
+  for (const int d : days_) dayLabels << weekDayLongName(d);
   week_->setHorizontalHeaderLabels(dayLabels);
   for (int r = 0; r < week_->rowCount(); ++r) {
     const int p = rowPeriod_[static_cast<std::size_t>(r)];
@@ -359,7 +353,7 @@ void TimetableWindow::paintCell(int slot, const TimeLimits& limits) {
       background = kKeptFree;
       tip = QStringLiteral("预设不排");
     } else if (s != 0) {
-      text = subjectDisplayName(model_, s) + u'\n' + teacherName(model_, model_.slotTeacher[slot][owner_]);
+      text = subjectDisplayName(model_, s) + u'\n' + teacherDisplayName(model_, model_.slotTeacher[slot][owner_]);
       fixed = preset != 0;
     }
   } else {
@@ -634,7 +628,7 @@ void TimetableWindow::jumpToProblem(const QString& line) {
   int day = -1;
   if (slot < 0)
     for (int d = 0; d < kDays && day < 0; ++d)
-      if (line.contains(dayName(d))) day = d;
+      if (line.contains(weekDayLongName(d))) day = d;
   if (found >= 0) {
     showClass(found);
   } else {
@@ -686,7 +680,7 @@ void TimetableWindow::printShown() {
     return;
   }
   const bool teacher = view_ == View::Teacher;
-  const QString name = teacher ? teacherName(model_, owner_) : classLabel(model_, owner_);
+  const QString name = teacher ? teacherDisplayName(model_, owner_) : classLabel(model_, owner_);
   print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, name + QStringLiteral("课程表"));
 }
 
