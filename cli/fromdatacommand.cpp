@@ -3,6 +3,7 @@
 
 #include "allocationfile.h"
 #include "datafiles.h"
+#include "regularfile.h"
 #include "schooldocument.h"
 #include "schoolstartup.h"
 
@@ -89,17 +90,53 @@ int fromDataCommand(const QStringList& arguments) {
     printError(QStringLiteral("文件夹不存在：%1").arg(folder));
     return ExitBadInput;
   }
+  QStringList dataPaths;
   for (int i = 0; i < DataFiles::kFileCount; ++i) {
     const QString name = DataFiles::fileName(static_cast<DataFiles::File>(i));
-    if (!QFileInfo::exists(QDir(folder).filePath(name))) {
+    dataPaths << QDir(folder).filePath(name);
+    if (!QFileInfo::exists(dataPaths.back())) {
       printError(QStringLiteral("%1 不是 Kelvora 程序文件夹：缺少 %2").arg(folder, name));
       return ExitBadInput;
     }
   }
+  dataPaths << QDir(folder).filePath(QStringLiteral("mm.dat"));
+  for (const QString& dataPath : dataPaths) {
+    if (sameFile(*out, dataPath)) {
+      printError(QStringLiteral("--out 不能是程序文件夹自己的数据文件：%1。请换一个文件名。").arg(dataPath));
+      return ExitBadInput;
+    }
+  }
+  if (const QString problem = replaceTargetProblem(*out); !problem.isEmpty()) {
+    printError(problem);
+    return ExitBadInput;
+  }
+
   DataFiles files(folder);
-  files.openAll();
+  const DataFiles::OpenReport opened = files.openAll();
+  // mm.dat may be missing (the name is then the default), but not unreadable.
+  QStringList notReadable = opened.notReadable;
+  if (const QString nameFile = dataPaths.back(); fileKind(nameFile) != FileKind::Missing) {
+    QFile probe;
+    if (openRegularFile(probe, nameFile).outcome != ReadOpen::Opened) notReadable << QStringLiteral("mm.dat");
+  }
+  if (!notReadable.isEmpty()) {
+    // Reading on would give zeros for what the file holds: a school that is
+    // not this one.
+    QStringList reasons;
+    for (const QString& name : notReadable) {
+      const FileKind kind = fileKind(QDir(folder).filePath(name));
+      reasons << (kind == FileKind::Regular ? QStringLiteral("%1：没有权限读取").arg(name)
+                                            : QStringLiteral("%1：是%2，不是普通文件").arg(name, fileKindName(kind)));
+    }
+    printError(QStringLiteral("无法读取 %1 中的数据文件，没有写入学校文件：\n%2").arg(folder, reasons.join(u'\n')));
+    return ExitBadInput;
+  }
   const std::unique_ptr<SchoolDocument> document = schoolFromDataFiles(files);
   files.closeAll();
+  if (const QString name = fitDocumentText(document->schoolName); name != document->schoolName) {
+    printOut(QStringLiteral("学校名称过长（%1 个字符），已截为前 %2 个字符").arg(document->schoolName.size()).arg(name.size()));
+    document->schoolName = name;
+  }
   SchoolModel& model = document->model;
 
   if (const auto classes = args.value(QStringLiteral("--classes"))) {
@@ -116,7 +153,8 @@ int fromDataCommand(const QStringList& arguments) {
     QString error;
     const auto table = AllocationFile::read(*allocation, &error);
     if (!table) {
-      printError(QStringLiteral("%1：%2").arg(error, *allocation));
+      // A refused kind of file comes with its name already.
+      printError(error == QStringLiteral("文件错误") ? QStringLiteral("%1：%2").arg(error, *allocation) : error);
       return ExitBadInput;
     }
     model.assignment = *table;

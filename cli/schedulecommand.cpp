@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "prerunchecks.h"
+#include "regularfile.h"
 #include "schedulerrun.h"
 #include "schooldocument.h"
 #include "teachingunits.h"
@@ -100,6 +101,16 @@ int scheduleCommand(const QStringList& arguments) {
     limit = std::chrono::milliseconds(std::max<long long>(1, static_cast<long long>(s * 1000.0)));
   }
 
+  // A timetable that cannot be written is lost: the place is checked before
+  // the run, not after it.
+  const auto out = args.value(QStringLiteral("--out"));
+  if (out) {
+    if (const QString problem = replaceTargetProblem(*out); !problem.isEmpty()) {
+      printError(QStringLiteral("--out：") + problem);
+      return ExitBadInput;
+    }
+  }
+
   auto document = loadSchool(args.positional().first());
   if (!document) return ExitBadInput;
   SchoolModel& model = document->model;
@@ -149,7 +160,7 @@ int scheduleCommand(const QStringList& arguments) {
   else
     printOut(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
 
-  if (const auto out = args.value(QStringLiteral("--out"))) {
+  if (out) {
     s.timetable.applyTo(model);
     document->hasTimetable = true;
     if (const QString error = saveSchoolDocument(*document, *out); !error.isEmpty()) {

@@ -1,14 +1,18 @@
 #include "allocationfile.h"
 
+#include "regularfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace kelvora {
 
 std::optional<AssignmentTable> AllocationFile::read(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("文件错误");
+  QFile file;
+  const ReadOpenResult opened = openRegularFile(file, path);
+  if (opened.outcome != ReadOpen::Opened) {
+    // A pipe or a folder gets its own words; a missing or unreadable file
+    // the program's usual ones.
+    if (error) *error = opened.outcome == ReadOpen::NotRegular ? opened.message : QStringLiteral("文件错误");
     return std::nullopt;
   }
   QByteArray bytes = file.read(kSize);
@@ -27,12 +31,9 @@ bool AllocationFile::write(const QString& path, const AssignmentTable& table, QS
   QByteArray bytes(kSize, '\0');
   for (int c = 0; c < kClassRows; ++c)
     for (int s = 0; s < kSubjects; ++s) bytes[kSubjects * c + s] = static_cast<char>(table[s][c]);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  const QString problem = replaceFile(path, bytes);
+  if (error) *error = problem;
+  return problem.isEmpty();
 }
 
 std::vector<int> AllocationFile::teachersInFileOrder(const AssignmentTable& table) {

@@ -88,6 +88,7 @@ QString unreadableListMessage(XlsError error) {
     case XlsError::TooLarge:
       return QStringLiteral("无法读取该文件：文件过大。导入只读前 9 个工作表，最多 65536 行、100 万个单元格；"
                             "请删去多余的工作表和行后再导入。");
+    case XlsError::NotRegularFile:  // the reader's own words name the kind
     case XlsError::CannotRead:
       return QStringLiteral("无法读取该文件：文件不存在或无法打开。请检查文件是否存在、是否正被其他程序占用。");
     case XlsError::Corrupt:
@@ -103,7 +104,8 @@ TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjec
   if (!workbook) {
     TeacherImport result;
     result.outcome = TeacherImport::Outcome::Unreadable;
-    result.message = unreadableListMessage(workbook.error());
+    result.message = workbook.error() == XlsError::NotRegularFile ? workbook.message()
+                                                                  : unreadableListMessage(workbook.error());
     return result;
   }
   return importTeachers(workbook.value(), subjectNames);

@@ -1,11 +1,11 @@
 #include "datafiles.h"
 
 #include "gbk.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -84,15 +84,26 @@ DataFiles::OpenReport DataFiles::openAll() {
   for (int i = 0; i < kFileCount; ++i) {
     const File which = static_cast<File>(i);
     auto file = std::make_unique<QFile>(filePath(fileName(which)));
+    // A folder, pipe or device under a data file's name is never opened: a
+    // pipe would stop the program on its first read.
+    if (const FileKind kind = fileKind(file->fileName()); kind != FileKind::Regular && kind != FileKind::Missing) {
+      report.notReadable << fileName(which);
+      continue;
+    }
     // Unbuffered: a write goes to the operating system before the call returns.
     if (file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
       writable_[i] = true;
     } else {
       report.notWritable << fileName(which);
-      if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+      if (openRegularFile(*file, file->fileName()).outcome != ReadOpen::Opened) {
         report.notReadable << fileName(which);
         continue;
       }
+    }
+    if (!isRegularHandle(file->handle())) {
+      writable_[i] = false;
+      report.notReadable << fileName(which);
+      continue;
     }
     files_[i] = std::move(file);
   }
@@ -249,8 +260,8 @@ bool DataFiles::writeSettings(const ExportSettings& settings) {
 }
 
 std::optional<QString> DataFiles::readSchoolName() const {
-  QFile file(filePath(kSchoolNameFile));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QFile file;
+  if (openRegularFile(file, filePath(kSchoolNameFile)).outcome != ReadOpen::Opened) return std::nullopt;
   QByteArray bytes = file.read(kSchoolNameReadLimit);
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   bytes.truncate(firstLineEnd(bytes, '\r', '\n'));
@@ -260,16 +271,9 @@ std::optional<QString> DataFiles::readSchoolName() const {
 bool DataFiles::writeSchoolName(const QString& name) {
   // One line: a line break inside the text would cut the name on reading.
   const QString line = name.left(firstLineEnd(name, QChar(u'\r'), QChar(u'\n')));
-  QSaveFile file(filePath(kSchoolNameFile));
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) return false;
   QByteArray bytes = toGbk(line);
   bytes.append("\r\n");
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return replaceFile(filePath(kSchoolNameFile), bytes, true).isEmpty();
 }
 
 void DataFiles::loadPeriodTimes(SchoolModel& model) const {

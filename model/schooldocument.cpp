@@ -2,7 +2,9 @@
 
 #include "datafiles.h"
 #include "gbk.h"
+#include "jsonkeys.h"
 #include "periodtimes.h"
+#include "regularfile.h"
 #include "schooldocumentreader.h"
 #include "schoolstartup.h"
 
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -217,6 +218,8 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   if (parseError.error != QJsonParseError::NoError)
     return {nullptr, QStringLiteral("学校文件不是有效的 JSON 文本（第 %1 个字节附近）").arg(parseError.offset + 1)};
   if (!parsed.isObject()) return {nullptr, QStringLiteral("学校文件不是 Kelvora 学校文件")};
+  if (const QString repeated = firstRepeatedKey(json); !repeated.isEmpty())
+    return {nullptr, QStringLiteral("学校文件中的 %1 出现了两次，文件已损坏或被改动过").arg(repeated)};
   const QJsonObject root = parsed.object();
   if (root.value(QStringLiteral("format")).toString() != kSchoolDocumentFormat)
     return {nullptr, QStringLiteral("这不是 Kelvora 学校文件（缺少格式名 %1）").arg(kSchoolDocumentFormat)};
@@ -242,23 +245,30 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   return {std::move(document), QString()};
 }
 
+QString fitDocumentText(const QString& text) {
+  if (text.size() <= kMaxDocumentTextLength) return text;
+  qsizetype end = kMaxDocumentTextLength;
+  if (text[end - 1].isHighSurrogate()) --end;
+  return text.left(end);
+}
+
 QString saveSchoolDocument(const SchoolDocument& document, const QString& path) {
-  const QByteArray bytes = schoolDocumentJson(document);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("无法写入学校文件：%1").arg(path);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return QStringLiteral("学校文件写入失败（磁盘已满或无权写入）：%1").arg(path);
-  }
-  if (!file.commit()) return QStringLiteral("学校文件写入失败（磁盘已满或无权写入）：%1").arg(path);
-  return {};
+  return replaceFile(path, schoolDocumentJson(document));
 }
 
 SchoolDocumentResult loadSchoolDocument(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {nullptr, QStringLiteral("学校文件不存在：%1").arg(path)};
-  if (!file.open(QIODevice::ReadOnly)) return {nullptr, QStringLiteral("无法读取学校文件：%1").arg(path)};
+  QFile file;
+  const ReadOpenResult opened = openRegularFile(file, path);
+  switch (opened.outcome) {
+    case ReadOpen::Opened:
+      break;
+    case ReadOpen::Missing:
+      return {nullptr, QStringLiteral("学校文件不存在：%1").arg(path)};
+    case ReadOpen::NotRegular:
+      return {nullptr, opened.message};
+    case ReadOpen::Unreadable:
+      return {nullptr, QStringLiteral("无法读取学校文件：%1").arg(path)};
+  }
   if (file.size() > kMaxDocumentBytes) return {nullptr, QStringLiteral("文件过大，不是 Kelvora 学校文件：%1").arg(path)};
   const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
   if (file.error() != QFileDevice::NoError) return {nullptr, QStringLiteral("无法读取学校文件：%1").arg(path)};

@@ -36,6 +36,13 @@ inline const QString kSchoolDocumentFormat = QStringLiteral("kelvora-school");
 // of a school that does not use them stay as they were.
 inline constexpr int kSchoolDocumentVersion = 2;
 
+// The longest text one value of a document may hold (UTF-16 units): the
+// school's name, a teacher's name, an activity. Longer text is refused on
+// reading.
+inline constexpr int kMaxDocumentTextLength = 1000;
+// `text` cut to what a document holds, never inside a character.
+QString fitDocumentText(const QString& text);
+
 // A document, or why there is none: exactly one of the two is set.
 struct SchoolDocumentResult {
   std::unique_ptr<SchoolDocument> document;

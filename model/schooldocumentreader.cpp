@@ -14,7 +14,6 @@ namespace kelvora {
 namespace {
 
 // Names and other free texts: generous, but a bound all the same.
-constexpr int kMaxTextLength = 1000;
 constexpr int kMaxSchemeNameBytes = 94;  // what a kb.dat record holds
 
 QString at(const QString& path, int index) { return path + u'[' + QString::number(index) + u']'; }
@@ -351,8 +350,8 @@ QString SchoolDocumentReader::text(const QJsonValue& value, const QString& path)
     return {};
   }
   const QString t = value.toString();
-  if (t.size() > kMaxTextLength) {
-    fail(QStringLiteral("学校文件中的 %1 过长（最多 %2 个字符）").arg(path).arg(kMaxTextLength));
+  if (t.size() > kMaxDocumentTextLength) {
+    fail(QStringLiteral("学校文件中的 %1 过长（最多 %2 个字符）").arg(path).arg(kMaxDocumentTextLength));
     return {};
   }
   return t;

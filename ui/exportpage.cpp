@@ -5,6 +5,7 @@
 #include "flexgrid.h"
 #include "pagehost.h"
 #include "periodtimes.h"
+#include "schooldocument.h"
 #include "schoolmodel.h"
 #include "timetableexport.h"
 
@@ -49,6 +50,7 @@ ExportPage::ExportPage(PageHost& host, QWidget* parent) : Page(host, parent) {
 
   Text3 = new QLineEdit(QStringLiteral("输入学校名称"), this);
   Text3->setObjectName(QStringLiteral("Text3"));
+  Text3->setMaxLength(kMaxDocumentTextLength);  // what a school document holds
 
   const QString termNames[2] = {QStringLiteral("春季"), QStringLiteral("秋季")};
   for (int i = 0; i < 2; ++i) {

@@ -6,11 +6,11 @@
 #include "bytewriter.h"
 #include "celltext.h"
 #include "continuedreader.h"
+#include "regularfile.h"
 #include "sheetname.h"
 #include "workbookcheck.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -314,11 +314,8 @@ XlsResult<QByteArray> Workbook::toData() const {
 XlsStatus Workbook::save(const QString& path) const {
   auto bytes = toData();
   if (!bytes) return bytes.failure();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return xlsFailure(XlsError::CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  if (file.write(bytes.value()) != bytes->size() || !file.commit())
-    return xlsFailure(XlsError::CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+  if (const QString problem = replaceFile(path, bytes.value()); !problem.isEmpty())
+    return xlsFailure(XlsError::CannotWrite, problem);
   return {};
 }
 

@@ -12,6 +12,7 @@ namespace kelvora {
 // these are plain English for logs and tests; pages show their own texts.
 enum class XlsError {
   CannotRead,   // the file is missing or unreadable
+  NotRegularFile,  // a folder, pipe or device: refused before it is read
   CannotWrite,  // the target cannot be written (folder, rights, full disk)
   NotWorkbook,  // not an .xls workbook at all (other format, no workbook stream)
   Encrypted,    // the workbook is password-protected

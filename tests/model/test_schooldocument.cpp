@@ -1,4 +1,5 @@
 #include "datafiles.h"
+#include "jsonkeys.h"
 #include "schooldocument.h"
 #include "schoolstartup.h"
 
@@ -310,6 +311,34 @@ TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
 
   QTemporaryDir dir;
   EXPECT_TRUE(loadSchoolDocument(dir.filePath(QStringLiteral("none.kelvora"))).error.contains(QStringLiteral("不存在")));
+}
+
+// A parser keeps one of two values under one key without a word; the
+// document is refused instead, whichever way the key is spelled.
+TEST(SchoolDocument, RepeatedKeysAreRefused) {
+  const struct {
+    const char* json;
+    const char* repeated;  // empty: none
+  } cases[] = {
+      {R"({"a": 1, "b": [1, 2], "c": {"a": 1}})", ""},
+      {R"({"a": 1, "a": 2})", "a"},
+      {R"({"a": 1, "\u0061": 2})", "a"},
+      {R"({"中": 1, "\u4e2d": 2})", "中"},
+      {R"({"x": [{"k": 1}, {"k": 2, "k": 3}]})", "x[1].k"},
+      {R"({"x": {"a": 1}, "y": {"a": 1}, "z": [[], {}]})", ""},
+      {R"({"s": "a,\"b\": {", "b": 1, "t": "}]"})", ""},
+      {R"({"s": "\\", "s": 1})", "s"},
+      {R"([{"a": true}, {"b": null, "b": false}])", "[1].b"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(firstRepeatedKey(QByteArray(c.json)), QString::fromUtf8(c.repeated)) << c.json;
+
+  QByteArray json = schoolDocumentJson(*busySchool(4));
+  ASSERT_TRUE(parseSchoolDocument(json).document);
+  json.insert(json.indexOf('{') + 1, QByteArray("\"schoolName\": \"别的学校\","));
+  const SchoolDocumentResult twice = parseSchoolDocument(json);
+  EXPECT_FALSE(twice.document);
+  EXPECT_TRUE(twice.error.contains(QStringLiteral("schoolName 出现了两次"))) << twice.error.toStdString();
 }
 
 void loadPersistentHalf(const DataFiles& files, SchoolModel& m) {
