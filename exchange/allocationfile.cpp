@@ -10,9 +10,9 @@ std::optional<AssignmentTable> AllocationFile::read(const QString& path, QString
   QFile file;
   const ReadOpenResult opened = openRegularFile(file, path);
   if (opened.outcome != ReadOpen::Opened) {
-    // A pipe or a folder gets its own words; a missing or unreadable file
-    // the program's usual ones.
-    if (error) *error = opened.outcome == ReadOpen::NotRegular ? opened.message : QStringLiteral("文件错误");
+    // A missing file gets the program's usual words; a pipe, a folder or a
+    // file without rights says which.
+    if (error) *error = opened.outcome == ReadOpen::Missing ? QStringLiteral("文件错误") : opened.message;
     return std::nullopt;
   }
   QByteArray bytes = file.read(kSize);

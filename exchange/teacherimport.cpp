@@ -90,7 +90,7 @@ QString unreadableListMessage(XlsError error) {
                             "请删去多余的工作表和行后再导入。");
     case XlsError::NotRegularFile:  // the reader's own words name the kind
     case XlsError::CannotRead:
-      return QStringLiteral("无法读取该文件：文件不存在或无法打开。请检查文件是否存在、是否正被其他程序占用。");
+      return QStringLiteral("无法读取该文件：文件不存在或无法打开。请检查文件是否存在、是否有权读取、是否正被其他程序占用。");
     case XlsError::Corrupt:
     case XlsError::CannotWrite:
     case XlsError::Invalid:
@@ -104,8 +104,17 @@ TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjec
   if (!workbook) {
     TeacherImport result;
     result.outcome = TeacherImport::Outcome::Unreadable;
-    result.message = workbook.error() == XlsError::NotRegularFile ? workbook.message()
-                                                                  : unreadableListMessage(workbook.error());
+    switch (workbook.error()) {
+      case XlsError::NotRegularFile:
+        result.message = workbook.message();
+        break;
+      case XlsError::CannotRead:  // with the reason the system gave
+        result.message = QStringLiteral("无法读取该文件：%1。请检查文件是否存在、是否有权读取、是否正被其他程序占用。")
+                             .arg(workbook.message());
+        break;
+      default:
+        result.message = unreadableListMessage(workbook.error());
+    }
     return result;
   }
   return importTeachers(workbook.value(), subjectNames);

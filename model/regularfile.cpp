@@ -161,37 +161,43 @@ QString notRegularFileText(const QString& path, FileKind kind) {
 
 ReadOpenResult openRegularFile(QFile& file, const QString& path) {
   ReadOpenResult result;
-  const auto refuse = [&](ReadOpen outcome, const QString& message) {
+  const QString shown = QDir::toNativeSeparators(path);
+  const auto refuse = [&](ReadOpen outcome, const QString& reason) {
     result.outcome = outcome;
-    result.message = message;
+    result.reason = reason;
+    result.message = outcome == ReadOpen::NotRegular ? notRegularFileText(path, result.kind)
+                     : outcome == ReadOpen::Missing  ? QStringLiteral("文件不存在：%1").arg(shown)
+                                                     : QStringLiteral("无法读取“%1”：%2。").arg(shown, reason);
     return result;
   };
-  const QString shown = QDir::toNativeSeparators(path);
+  const auto notRegular = [&] {
+    return refuse(ReadOpen::NotRegular, QStringLiteral("是%1，不是普通文件").arg(fileKindName(result.kind)));
+  };
   struct stat st {};
   if (path.isEmpty() || ::stat(encoded(path).constData(), &st) != 0) {
     if (path.isEmpty() || errno == ENOENT || errno == ENOTDIR)
-      return refuse(ReadOpen::Missing, QStringLiteral("文件不存在：%1").arg(shown));
-    return refuse(ReadOpen::Unreadable, QStringLiteral("无法读取“%1”：%2。").arg(shown, reasonOf(errno)));
+      return refuse(ReadOpen::Missing, QStringLiteral("文件不存在"));
+    return refuse(ReadOpen::Unreadable, reasonOf(errno));
   }
   result.kind = kindOf(st.st_mode);
-  if (result.kind != FileKind::Regular) return refuse(ReadOpen::NotRegular, notRegularFileText(path, result.kind));
+  if (result.kind != FileKind::Regular) return notRegular();
 
   // Non-blocking, in case something else stands there by now.
   const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT) return refuse(ReadOpen::Missing, QStringLiteral("文件不存在：%1").arg(shown));
-    return refuse(ReadOpen::Unreadable, QStringLiteral("无法读取“%1”：%2。").arg(shown, reasonOf(errno)));
+    if (errno == ENOENT) return refuse(ReadOpen::Missing, QStringLiteral("文件不存在"));
+    return refuse(ReadOpen::Unreadable, reasonOf(errno));
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     result.kind = kindOf(st.st_mode);
-    return refuse(ReadOpen::NotRegular, notRegularFileText(path, result.kind));
+    return notRegular();
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.setFileName(path);
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return refuse(ReadOpen::Unreadable, QStringLiteral("无法读取“%1”：%2。").arg(shown, file.errorString()));
+    return refuse(ReadOpen::Unreadable, file.errorString());
   }
   result.outcome = ReadOpen::Opened;
   return result;

@@ -27,7 +27,8 @@ enum class ReadOpen { Opened, Missing, NotRegular, Unreadable };
 struct ReadOpenResult {
   ReadOpen outcome = ReadOpen::Unreadable;
   FileKind kind = FileKind::Missing;
-  QString message;  // in words for the user, empty when opened
+  QString reason;   // why not, in a few words ("没有权限"), empty when opened
+  QString message;  // the same as a sentence naming the file
 };
 ReadOpenResult openRegularFile(QFile& file, const QString& path);
 

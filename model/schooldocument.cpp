@@ -267,7 +267,7 @@ SchoolDocumentResult loadSchoolDocument(const QString& path) {
     case ReadOpen::NotRegular:
       return {nullptr, opened.message};
     case ReadOpen::Unreadable:
-      return {nullptr, QStringLiteral("无法读取学校文件：%1").arg(path)};
+      return {nullptr, QStringLiteral("无法读取学校文件（%1）：%2").arg(opened.reason, path)};
   }
   if (file.size() > kMaxDocumentBytes) return {nullptr, QStringLiteral("文件过大，不是 Kelvora 学校文件：%1").arg(path)};
   const QByteArray bytes = file.read(kMaxDocumentBytes + 1);

@@ -14,7 +14,7 @@ XlsResult<QByteArray> readWorkbookFile(const QString& path) {
   QFile file;
   const ReadOpenResult opened = openRegularFile(file, path);
   if (opened.outcome == ReadOpen::NotRegular) return xlsFailure(XlsError::NotRegularFile, opened.message);
-  if (opened.outcome != ReadOpen::Opened) return xlsFailure(XlsError::CannotRead, opened.message);
+  if (opened.outcome != ReadOpen::Opened) return xlsFailure(XlsError::CannotRead, opened.reason);
   if (file.size() > kMaxFileSize) return xlsFailure(XlsError::TooLarge, QStringLiteral("file is too large"));
   QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelvora::test {
 
 // What one run of the built kelvora-cli said and returned.
@@ -14,9 +16,11 @@ struct CliOutcome {
 };
 
 // Runs kelvora-cli (the path in KELVORA_CLI) with `arguments` and waits up to
-// two minutes for it.
-inline CliOutcome runCli(const QStringList& arguments) {
+// two minutes for it. `inChild` runs in the child before the program starts
+// (to give up rights, say).
+inline CliOutcome runCli(const QStringList& arguments, const std::function<void()>& inChild = {}) {
   QProcess process;
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(QStringLiteral(KELVORA_CLI), arguments);
   if (!process.waitForFinished(120000)) {
     process.kill();
