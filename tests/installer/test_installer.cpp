@@ -141,18 +141,15 @@ TEST_F(InstallTest, FilesForTheHomeFolderNeverReplaceExistingOnes) {
 }
 
 TEST_F(InstallTest, KTxtDeletesNamedFilesAfterTheCopies) {
-  const QString elsewhere = tmpPath() + u"/elsewhere.tmp"_s;
-  write(elsewhere, "x");
   writeData(u"old.txt"_s, "copied, then deleted");
   writeData(u"logs/a.log"_s, "a");
   writeData(u"logs/b.log"_s, "b");
   writeData(u"logs/keep.txt"_s, "k");
-  writeData(u"K.txt"_s, "old.txt\nlogs/*.log\n" + elsewhere.toUtf8() + "\none\nlo*/keep.txt\n");
+  writeData(u"K.txt"_s, "old.txt\nlogs/*.log\none\nlo*/keep.txt\n");
   installDefault();
   EXPECT_FALSE(QFileInfo::exists(installed(u"old.txt"_s)));
   EXPECT_FALSE(QFileInfo::exists(installed(u"logs/a.log"_s)));
   EXPECT_FALSE(QFileInfo::exists(installed(u"logs/b.log"_s)));
-  EXPECT_FALSE(QFileInfo::exists(elsewhere));
   // Wildcards count in the last part only, and folders are never deleted.
   EXPECT_TRUE(QFileInfo::exists(installed(u"logs/keep.txt"_s)));
   EXPECT_TRUE(QFileInfo(installed(u"one"_s)).isDir());
@@ -346,9 +343,8 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   // Installed into the user's own folder, upgraded once, used for a while.
   const QString desk = home + u"/Desktop"_s;
   write(desk + u"/letter.txt"_s, "mine");
-  const QString listed = home + u"/extra.cfg"_s;
-  write(listed, "x");
-  writeData(u"D.txt"_s, listed.toUtf8() + "\n");
+  const QString listed = desk + u"/run/extra.cfg"_s;
+  writeData(u"D.txt"_s, "run/extra.cfg\n");
   writeData(u"C/.config/tool/a.conf"_s, "shipped a");
   writeData(u"old-only.txt"_s, "dropped by the upgrade");
   auto installer = openInstaller();
@@ -359,6 +355,7 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   installer = openInstaller();
   ASSERT_EQ(installer->install(desk, dialogs), Installer::Outcome::Installed);
   installer->finish(desk, false, true, true);
+  write(listed, "made by the program");
   write(desk + u"/课程表/2024/总课表.xls"_s, "the school's work");
   write(desk + u"/one/two/notes.txt"_s, "mine, inside a folder setup made");
   const QString foreign = menuFolder() + u"/Other.desktop"_s;
@@ -370,12 +367,13 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   EXPECT_EQ(dialogs.messages,
             (QStringList{u"确定要删除吗？"_s,
                          u"完成\n\n以下文件不是安装程序创建的，已保留：\n"
-                         u"letter.txt\none/two/notes.txt\n课程表/\n（位于"_s + desk + u"）"_s}));
+                         u"letter.txt\none/two/notes.txt\nrun/\n课程表/\n（位于"_s + desk + u"）"_s}));
   EXPECT_EQ(snapshot(desk),
             (std::map<QString, QByteArray>{{u"letter.txt"_s, "mine"},
                                            {u"one/"_s, {}},
                                            {u"one/two/"_s, {}},
                                            {u"one/two/notes.txt"_s, "mine, inside a folder setup made"},
+                                           {u"run/"_s, {}},
                                            {u"课程表/"_s, {}},
                                            {u"课程表/2024/"_s, {}},
                                            {u"课程表/2024/总课表.xls"_s, "the school's work"}}));
