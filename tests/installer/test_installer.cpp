@@ -155,6 +155,83 @@ TEST_F(InstallTest, KTxtDeletesNamedFilesAfterTheCopies) {
   EXPECT_TRUE(QFileInfo(installed(u"one"_s)).isDir());
 }
 
+// Each case installs into a folder of its own beside a folder of the user's
+// ("outside") that must come through untouched; the install itself goes on.
+// In the manifests and the lines expected, "@" stands for the outside folder
+// and "~" for the home folder.
+TEST_F(InstallTest, InstallLeavesAloneWhatLeadsOutsideItsFolder) {
+  writeData(u"ct/kb.dat"_s, "shipped curriculum");
+  enum Link { NoLink, SubToOutside, CtToOutside, HomeConfigToOutside };
+  struct Case {
+    const char* what;
+    QString kTxt;
+    QString cTxt;
+    Link link;
+    QString refusedHere;  // lines under the install folder's heading
+    QString refusedHome;  // lines under the home folder's heading
+  };
+  const Case cases[] = {
+      {"K.txt items climbing out or with a full path", u"../outside/victim.txt\n@/victim.txt\n"_s,
+       u""_s, NoLink, u"../outside/victim.txt\n@/victim.txt"_s, {}},
+      {"K.txt items through a linked folder", u"sub/victim.txt\nsub/*\n"_s, u""_s, SubToOutside,
+       u"sub/victim.txt（“sub”是符号链接）\nsub/*（“sub”是符号链接）"_s, {}},
+      {"C.txt names climbing out or with a full path", u""_s, u"a/../../outside/new.dat\n@/new.dat\n"_s,
+       NoLink, u"a/../../outside/new.dat\n@/new.dat"_s, {}},
+      {"C.txt name through a linked folder", u""_s, u"sub/kb.dat\n"_s, SubToOutside,
+       u"sub/kb.dat（“sub”是符号链接）"_s, {}},
+      {"the school's folder ct linked to the user's", u""_s, u""_s, CtToOutside,
+       u"ct/kb.dat（“ct”是符号链接）\nct/ks.dat（“ct”是符号链接）"_s, {}},
+      {"a home folder file through a linked folder", u""_s, u""_s, HomeConfigToOutside, {},
+       u"~/.config/tool/a.conf（“.config”是符号链接）"_s},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString place = tmpPath() + u"/case%1"_s.arg(++n);
+    const QString folder = place + u"/Kelvora"_s;
+    const QString outside = place + u"/outside"_s;
+    home = place + u"/home"_s;
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    QFile::remove(settingsFile());
+    const auto expand = [&](QString text) {
+      return text.replace(u'@', outside).replace(u'~', home);
+    };
+    write(outside + u"/victim.txt"_s, "the user's");
+    write(outside + u"/kb.dat"_s, "the user's curriculum");
+    writeData(u"K.txt"_s, expand(c.kTxt).toUtf8());
+    writeData(u"C.txt"_s, "ks.dat\n" + expand(c.cTxt).toUtf8());
+    const auto link = [&](const QString& at) {
+      QDir().mkpath(QFileInfo(at).path());
+      ASSERT_TRUE(QFile::link(outside, at));
+    };
+    switch (c.link) {
+      case NoLink: break;
+      case SubToOutside: link(folder + u"/sub"_s); break;
+      case CtToOutside: link(folder + u"/ct"_s); break;
+      case HomeConfigToOutside:
+        writeData(u"C/.config/tool/a.conf"_s, "shipped a");
+        link(home + u"/.config"_s);
+        break;
+    }
+    const auto before = snapshot(outside);
+
+    auto installer = openInstaller();
+    ASSERT_EQ(installer->install(folder, dialogs), Installer::Outcome::Installed);
+    QString said;
+    if (!c.refusedHere.isEmpty()) {
+      said += u"\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + expand(c.refusedHere);
+    }
+    if (!c.refusedHome.isEmpty()) {
+      said += u"\n\n以下项目指向用户主目录以外，已跳过：\n"_s + expand(c.refusedHome);
+    }
+    EXPECT_EQ(installer->refusedText(), said);
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_EQ(read(folder + u"/Kelvora"_s), "program v1");
+    EXPECT_EQ(read(folder + u"/ks.dat"_s), "shipped school");
+  }
+}
+
 TEST_F(InstallTest, ManifestProgramsStartWithTheirArgumentsSplitAndNoShell) {
   write(source + u"/my tool"_s, "#!/bin/sh\n");
   writeData(u"S.txt"_s, "touch \"a;b\" $HOME\nbin/tool --flag\n");
