@@ -525,9 +525,15 @@ TEST_F(InstallTest, UninstallAnsweredNoTouchesNothing) {
 
 TEST_F(InstallTest, UninstallWithNoFolderEndsAndKeepsTheRecord) {
   installDefault();
+  // With no folder known, an item naming a full path leads nowhere setup owns.
+  const QString victim = tmpPath() + u"/victim.txt"_s;
+  write(victim, "the user's");
+  writeData(u"D.txt"_s, "Kelvora\n" + victim.toUtf8() + "\n");
   auto installer = openInstaller();
   EXPECT_EQ(installer->uninstall(QString(), dialogs), Installer::Outcome::End);
-  EXPECT_EQ(dialogs.messages.last(), u"未找到配制文件！"_s);
+  EXPECT_EQ(dialogs.messages.last(),
+            u"未找到配制文件！\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + victim);
+  EXPECT_EQ(read(victim), "the user's");
   EXPECT_EQ(storedValue(u"ver"_s), u"102"_s);
   EXPECT_EQ(read(installed(u"Kelvora"_s)), "program v1");
 }
@@ -573,6 +579,58 @@ TEST_F(InstallTest, UninstallRemovesLinksWithoutFollowingThem) {
             u"完成\n\n以下文件不是安装程序创建的，已保留：\nempty\n（位于"_s + defaultFolder() + u"）"_s);
   EXPECT_FALSE(QFileInfo(installed(u"All.dat"_s)).isSymLink());
   EXPECT_EQ(read(outside + u"/precious.txt"_s), "p");
+}
+
+// As above: "@" stands for the user's folder beside the installation, which
+// uninstall must leave whole, while it removes the rest and says what it skipped.
+TEST_F(InstallTest, UninstallRemovesNothingOutsideItsFolder) {
+  struct Case {
+    const char* what;
+    QString dTxt;
+    bool subToOutside;  // <install>/sub, a link to the user's folder
+    bool ctToOutside;   // <install>/ct, where setup placed files, now such a link
+    QString refused;
+  };
+  const Case cases[] = {
+      {"D.txt items climbing out or with a full path", u"../outside/victim.txt\n@/victim.txt\n"_s,
+       false, false, u"../outside/victim.txt\n@/victim.txt"_s},
+      {"D.txt items through a linked folder", u"sub/victim.txt\nsub/*.txt\n"_s, true, false,
+       u"sub/victim.txt（“sub”是符号链接）\nsub/*.txt（“sub”是符号链接）"_s},
+      {"files setup placed, now behind a link", u""_s, false, true,
+       u"ct/ks.dat（“ct”是符号链接）"_s},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString place = tmpPath() + u"/case%1"_s.arg(++n);
+    const QString folder = place + u"/Kelvora"_s;
+    const QString outside = place + u"/outside"_s;
+    QFile::remove(settingsFile());
+    const auto expand = [&](QString text) { return text.replace(u'@', outside); };
+    writeData(u"D.txt"_s, expand(c.dTxt).toUtf8());
+    auto installer = openInstaller();
+    ASSERT_EQ(installer->install(folder, dialogs), Installer::Outcome::Installed);
+    write(outside + u"/victim.txt"_s, "the user's");
+    write(outside + u"/ks.dat"_s, "the user's school");
+    if (c.subToOutside) {
+      ASSERT_TRUE(QFile::link(outside, folder + u"/sub"_s));
+    }
+    if (c.ctToOutside) {
+      ASSERT_TRUE(QDir(folder + u"/ct"_s).removeRecursively());
+      ASSERT_TRUE(QFile::link(outside, folder + u"/ct"_s));
+    }
+    const auto before = snapshot(outside);
+
+    dialogs.messages.clear();
+    installer = openInstaller();
+    EXPECT_EQ(installer->uninstall(folder, dialogs), Installer::Outcome::End);
+    // The user's own files may follow, after a blank line.
+    const QString said = u"完成\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + expand(c.refused);
+    const QString& last = dialogs.messages.last();
+    EXPECT_TRUE(last == said || last.startsWith(said + u"\n\n"_s)) << last.toStdString();
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/Kelvora"_s));
+  }
 }
 
 TEST_F(InstallTest, FinishRunsTheProgramAndWritesBothShortcuts) {
