@@ -57,7 +57,8 @@ QString listForMessage(const QStringList& lines, int shownAtMost) {
 // How a refused item is named in a message: as written, with the link that
 // stood in its way.
 QString refusedLine(const QString& item, const QString& link) {
-  return link.isEmpty() ? item : item + QStringLiteral("（“") + link + QStringLiteral("”是符号链接）");
+  if (link.isEmpty()) return item;
+  return item + QStringLiteral("（“") + link + QStringLiteral("”是符号链接）");
 }
 
 // The end message's part on what was left alone because it led outside its
@@ -407,7 +408,8 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
 
   // The files "K.txt" names go once the install is recorded; the list never
   // holds them.
-  const QStringList obsolete = filesToDelete(folder, manifest(QStringLiteral("K.txt")), refusedHere);
+  const QStringList obsolete =
+      filesToDelete(folder, manifest(QStringLiteral("K.txt")), refusedHere);
   InstallLog log{folder, written, changes.madeFolders};
   if (installationPresent()) {
     if (const auto before = readInstallLog(logPath())) log.merge(*before);
