@@ -194,6 +194,32 @@ QStringList matchFiles(const QString& pattern) {
   return matches;
 }
 
+std::optional<QString> pathBelow(const QString& folder, const QString& item) {
+  if (item.isEmpty() || QDir::isAbsolutePath(item)) return std::nullopt;
+  const QString base = QDir::cleanPath(folder);
+  const QString path = QDir::cleanPath(base + u'/' + item);
+  const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+  if (!path.startsWith(prefix) || path.size() == prefix.size()) return std::nullopt;
+  return path;
+}
+
+QString linkOnTheWay(const QString& folder, const QString& path, bool lastToo) {
+  const QString base = QDir::cleanPath(folder);
+  const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+  const QString clean = QDir::cleanPath(path);
+  if (!clean.startsWith(prefix)) return {};
+  const QStringList parts = clean.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+  const qsizetype looked = lastToo ? parts.size() : parts.size() - 1;
+  QString level = base;
+  for (qsizetype i = 0; i < looked; ++i) {
+    level += u'/' + parts[i];
+    struct stat info{};
+    if (::lstat(QFile::encodeName(level).constData(), &info) != 0) return {};
+    if (S_ISLNK(info.st_mode)) return parts.mid(0, i + 1).join(u'/');
+  }
+  return {};
+}
+
 QString removeFile(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat info{};

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kelvora::setup {
 
 // The installer's work on folders and files. None of these routines follows
@@ -39,6 +41,18 @@ QString moveFile(const QString& from, const QString& to);
 // The files a path names; its last part may hold the wildcards "*", "?" and
 // "[...]". Folders are never named; a link is named as itself.
 QStringList matchFiles(const QString& pattern);
+
+// The full, cleaned path that `item`, taken relative to `folder`, names
+// below `folder`; nothing when the item is absolute, leaves the folder
+// through "..", or names the folder itself.
+std::optional<QString> pathBelow(const QString& folder, const QString& item);
+
+// The first part of `path` (a path below `folder`) that is a symbolic link,
+// relative to `folder`, so that nothing is written, made or removed through
+// it; empty when there is none. The last part is looked at only when
+// `lastToo`; `folder` itself never is. Parts that do not exist yet cannot be
+// links, nor can anything below them.
+QString linkOnTheWay(const QString& folder, const QString& path, bool lastToo);
 
 // Removes a file or link, never a folder. Empty on success (also when there
 // was nothing to remove), else the reason.

@@ -235,7 +235,8 @@ void Form1::Command1_Click() {
       if (!Label5->text().isEmpty()) {
         Label5->setText(QStringLiteral("当前版本:") + versionDisplay(installer_.installedVersion()));
       }
-      dialogs_.message(QStringLiteral("安装完成\n安装位置：") + installer_.installedPath());
+      dialogs_.message(QStringLiteral("安装完成\n安装位置：") + installer_.installedPath() +
+                       installer_.refusedText());
       Command1->setText(kDone);
       Command2->setEnabled(false);
       break;

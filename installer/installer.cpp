@@ -54,6 +54,45 @@ QString listForMessage(const QStringList& lines, int shownAtMost) {
   return shown.join(u'\n');
 }
 
+// How a refused item is named in a message: as written, with the link that
+// stood in its way.
+QString refusedLine(const QString& item, const QString& link) {
+  if (link.isEmpty()) return item;
+  return item + QStringLiteral("（“") + link + QStringLiteral("”是符号链接）");
+}
+
+// The end message's part on what was left alone because it led outside its
+// folder; empty when nothing was.
+QString refusedSection(const QStringList& ofFolder, const QStringList& ofHome) {
+  QString text;
+  if (!ofFolder.isEmpty()) {
+    text += QStringLiteral("\n\n以下项目指向安装文件夹以外，已跳过：\n") + listForMessage(ofFolder, 10);
+  }
+  if (!ofHome.isEmpty()) {
+    text += QStringLiteral("\n\n以下项目指向用户主目录以外，已跳过：\n") + listForMessage(ofHome, 10);
+  }
+  return text;
+}
+
+// The files the items of a deleting manifest name in `folder`. An item that
+// leads outside it, by its own path or through a link on the way, is
+// refused instead.
+QStringList filesToDelete(const QString& folder, const QStringList& items, QStringList& refused) {
+  QStringList files;
+  for (const QString& item : items) {
+    const auto path = pathBelow(folder, item);
+    const QString link = path ? linkOnTheWay(folder, *path, false) : QString();
+    if (!path || !link.isEmpty()) {
+      refused << refusedLine(item, link);
+      continue;
+    }
+    for (const QString& file : matchFiles(*path)) {
+      if (pathBelow(folder, QDir(folder).relativeFilePath(file))) files << file;
+    }
+  }
+  return files;
+}
+
 bool isRealFolder(const QString& path) {
   const QFileInfo info(path);
   return info.isDir() && !info.isSymLink();
@@ -223,7 +262,9 @@ InstallLog Installer::expectedLog(const QString& folder) const {
   InstallLog log{folder, {}, {}};
   const QDir data(dataFolder());
   for (const QString& file : workList_) log.files << folder + u'/' + data.relativeFilePath(file);
-  for (const QString& item : manifest(QStringLiteral("C.txt"))) log.files << inFolder(folder, item);
+  for (const QString& item : manifest(QStringLiteral("C.txt"))) {
+    if (const auto file = pathBelow(folder, item)) log.files << *file;
+  }
   QStringList subfolders;
   searchSubfolders(dataFolder(), subfolders);
   for (const QString& sub : subfolders) log.folders << folder + u'/' + data.relativeFilePath(sub);
@@ -254,6 +295,7 @@ QString Installer::record(const InstallLog& log) {
 
 Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& dialogs,
                                       const Progress& progress) {
+  refusedText_.clear();
   const QString folder = resolveInstallFolder(folderText);
   if (folder.isEmpty()) {
     dialogs.message(QStringLiteral("请输入安装位置。"));
@@ -288,27 +330,41 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
     QString to;
     QString shown;
     bool replace;
+    bool home;  // placed in the home folder, not the install folder
   };
   QList<Copy> copies;
   const QDir data(dataFolder());
   QStringList subfolders;
   searchSubfolders(dataFolder(), subfolders);
   for (const QString& sub : subfolders) {
-    makePath(folder + u'/' + data.relativeFilePath(sub), changes.madeFolders);
+    // Nothing is made through a link the install folder holds.
+    const QString target = folder + u'/' + data.relativeFilePath(sub);
+    if (linkOnTheWay(folder, target, true).isEmpty()) makePath(target, changes.madeFolders);
   }
   for (const QString& file : workList_) {
     const QString relative = data.relativeFilePath(file);
-    copies.append({file, folder + u'/' + relative, relative, true});
+    copies.append({file, folder + u'/' + relative, relative, true, false});
   }
+  QStringList refusedHere;
+  QStringList refusedHome;
+  const QString home = QDir::homePath();
   const QString homeSource = dataFolder() + QStringLiteral("/C");
   QStringList homeFiles;
   searchFolder(homeSource, homeFiles);
   for (const QString& file : homeFiles) {
-    const QString target = QDir::homePath() + u'/' + QDir(homeSource).relativeFilePath(file);
-    copies.append({file, target, target, false});
+    const QString relative = QDir(homeSource).relativeFilePath(file);
+    if (const auto target = pathBelow(home, relative)) {
+      copies.append({file, *target, *target, false, true});
+    } else {
+      refusedHome << home + u'/' + relative;
+    }
   }
   for (const QString& item : manifest(QStringLiteral("C.txt"))) {
-    copies.append({dataFolder() + QStringLiteral("/ct/") + item, inFolder(folder, item), item, false});
+    if (const auto target = pathBelow(folder, item)) {
+      copies.append({dataFolder() + QStringLiteral("/ct/") + item, *target, item, false, false});
+    } else {
+      refusedHere << item;
+    }
   }
 
   QStringList failed;
@@ -316,8 +372,12 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
   const int total = int(copies.size());
   for (int i = 0; i < total; ++i) {
     const Copy& copy = copies[i];
+    const QString link = linkOnTheWay(copy.home ? home : folder, copy.to, false);
     const bool there = occupied(copy.to);
-    if (!there || copy.replace) {
+    if (!link.isEmpty()) {
+      // Writing here would land wherever the link points.
+      (copy.home ? refusedHome : refusedHere) << refusedLine(copy.shown, link);
+    } else if (!there || copy.replace) {
       QString reason = makePath(QFileInfo(copy.to).path(), changes.madeFolders);
       const QString old = there ? changes.placeForOld() : QString();
       if (reason.isEmpty()) reason = copyFile(copy.from, copy.to, old);
@@ -348,10 +408,8 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
 
   // The files "K.txt" names go once the install is recorded; the list never
   // holds them.
-  QStringList obsolete;
-  for (const QString& item : manifest(QStringLiteral("K.txt"))) {
-    obsolete << matchFiles(inFolder(folder, item));
-  }
+  const QStringList obsolete =
+      filesToDelete(folder, manifest(QStringLiteral("K.txt")), refusedHere);
   InstallLog log{folder, written, changes.madeFolders};
   if (installationPresent()) {
     if (const auto before = readInstallLog(logPath())) log.merge(*before);
@@ -366,6 +424,7 @@ Installer::Outcome Installer::install(const QString& folderText, SetupDialogs& d
     return Outcome::Stay;
   }
   changes.keep();
+  refusedText_ = refusedSection(refusedHere, refusedHome);
   installedVersion_ = app_.version;
   installedPath_ = folder;
 
@@ -408,13 +467,13 @@ Installer::Outcome Installer::uninstall(const QString& folderText, SetupDialogs&
   const QStringList listed = manifest(QStringLiteral("D.txt"));
   QString folder = resolveInstallFolder(folderText);
   if (folder.isEmpty()) {
-    // With no folder known, only the items that name a full path mean anything.
+    // With no folder known, nothing is removed: an item that names a full
+    // path would lead outside any installation.
+    QStringList refused;
     for (const QString& item : listed) {
-      if (QDir::isAbsolutePath(item)) {
-        for (const QString& file : matchFiles(item)) removeFile(file);
-      }
+      if (QDir::isAbsolutePath(item)) refused << item;
     }
-    dialogs.message(QStringLiteral("未找到配制文件！"));
+    dialogs.message(QStringLiteral("未找到配制文件！") + refusedSection(refused, {}));
     return Outcome::End;
   }
 
@@ -441,32 +500,40 @@ Installer::Outcome Installer::uninstall(const QString& folderText, SetupDialogs&
   installedVersion_ = 0;
   installedPath_.clear();
 
-  for (const QString& item : listed) {
-    for (const QString& file : matchFiles(inFolder(folder, item))) removeFile(file);
-  }
+  QStringList refused;
+  for (const QString& file : filesToDelete(folder, listed, refused)) removeFile(file);
   removeShortcut(desktopFolder(), app_.name, program(folder));
   removeShortcut(menuFolder(), app_.name, program(folder));
 
+  // Inside the install folder nothing is removed through a link the user
+  // put in place of a folder setup made.
+  const QString inside = folder + u'/';
+  const auto throughLink = [&](const QString& path, bool lastToo) {
+    return path.startsWith(inside) ? linkOnTheWay(folder, path, lastToo) : QString();
+  };
   QStringList failed;
   for (const QString& file : log->files) {
     // A folder the user made where setup had put a file is theirs.
     if (isRealFolder(file)) continue;
+    if (const QString link = throughLink(file, false); !link.isEmpty()) {
+      refused << refusedLine(file.mid(inside.size()), link);
+      continue;
+    }
     if (const QString reason = removeFile(file); !reason.isEmpty()) {
       failed << file + QStringLiteral("：") + reason;
     }
   }
   for (const QString& made : deepestFirst(log->folders)) {
-    if (isRealFolder(made)) QDir().rmdir(made);
+    if (isRealFolder(made) && throughLink(made, false).isEmpty()) QDir().rmdir(made);
   }
   QFile::remove(logPath());
 
   // What is left in the install folder and in the folders setup made
   // inside it: the user's own files, named once each.
   QStringList kept;
-  const QString inside = folder + u'/';
   QStringList places{folder};
   for (const QString& made : log->folders) {
-    if (made.startsWith(inside)) places << made;
+    if (made.startsWith(inside) && throughLink(made, true).isEmpty()) places << made;
   }
   for (const QString& place : places) {
     if (!isRealFolder(place)) continue;
@@ -487,6 +554,7 @@ Installer::Outcome Installer::uninstall(const QString& folderText, SetupDialogs&
                      ? QStringLiteral("完成")
                      : QStringLiteral("卸载没有完成，有%1项未能删除：\n").arg(failed.size()) +
                            listForMessage(failed, 5);
+  text += refusedSection(refused, {});
   if (!kept.isEmpty()) {
     text += QStringLiteral("\n\n以下文件不是安装程序创建的，已保留：\n") +
             listForMessage(kept, 20) + QStringLiteral("\n（位于") + folder + QStringLiteral("）");

@@ -67,6 +67,10 @@ class Installer {
   Outcome install(const QString& folderText, SetupDialogs& dialogs,
                   const Progress& progress = {});
 
+  // What the last install left alone because it led outside the install
+  // folder or the home folder, for the end message; empty when nothing.
+  QString refusedText() const { return refusedText_; }
+
   // Runs the installed program and makes the shortcuts the user asked for.
   void finish(const QString& folderText, bool run, bool desktopShortcut, bool menuShortcut);
 
@@ -102,6 +106,7 @@ class Installer {
   int installedVersion_ = -1;
   QString installedPath_;
   Starter starter_;
+  QString refusedText_;
 };
 
 }  // namespace kelvora::setup

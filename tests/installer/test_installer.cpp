@@ -141,21 +141,96 @@ TEST_F(InstallTest, FilesForTheHomeFolderNeverReplaceExistingOnes) {
 }
 
 TEST_F(InstallTest, KTxtDeletesNamedFilesAfterTheCopies) {
-  const QString elsewhere = tmpPath() + u"/elsewhere.tmp"_s;
-  write(elsewhere, "x");
   writeData(u"old.txt"_s, "copied, then deleted");
   writeData(u"logs/a.log"_s, "a");
   writeData(u"logs/b.log"_s, "b");
   writeData(u"logs/keep.txt"_s, "k");
-  writeData(u"K.txt"_s, "old.txt\nlogs/*.log\n" + elsewhere.toUtf8() + "\none\nlo*/keep.txt\n");
+  writeData(u"K.txt"_s, "old.txt\nlogs/*.log\none\nlo*/keep.txt\n");
   installDefault();
   EXPECT_FALSE(QFileInfo::exists(installed(u"old.txt"_s)));
   EXPECT_FALSE(QFileInfo::exists(installed(u"logs/a.log"_s)));
   EXPECT_FALSE(QFileInfo::exists(installed(u"logs/b.log"_s)));
-  EXPECT_FALSE(QFileInfo::exists(elsewhere));
   // Wildcards count in the last part only, and folders are never deleted.
   EXPECT_TRUE(QFileInfo::exists(installed(u"logs/keep.txt"_s)));
   EXPECT_TRUE(QFileInfo(installed(u"one"_s)).isDir());
+}
+
+// Each case installs into a folder of its own beside a folder of the user's
+// ("outside") that must come through untouched; the install itself goes on.
+// In the manifests and the lines expected, "@" stands for the outside folder
+// and "~" for the home folder.
+TEST_F(InstallTest, InstallLeavesAloneWhatLeadsOutsideItsFolder) {
+  writeData(u"ct/kb.dat"_s, "shipped curriculum");
+  enum Link { NoLink, SubToOutside, CtToOutside, HomeConfigToOutside };
+  struct Case {
+    const char* what;
+    QString kTxt;
+    QString cTxt;
+    Link link;
+    QString refusedHere;  // lines under the install folder's heading
+    QString refusedHome;  // lines under the home folder's heading
+  };
+  const Case cases[] = {
+      {"K.txt items climbing out or with a full path", u"../outside/victim.txt\n@/victim.txt\n"_s,
+       u""_s, NoLink, u"../outside/victim.txt\n@/victim.txt"_s, {}},
+      {"K.txt items through a linked folder", u"sub/victim.txt\nsub/*\n"_s, u""_s, SubToOutside,
+       u"sub/victim.txt（“sub”是符号链接）\nsub/*（“sub”是符号链接）"_s, {}},
+      {"C.txt names climbing out or with a full path", u""_s,
+       u"a/../../outside/new.dat\n@/new.dat\n"_s, NoLink, u"a/../../outside/new.dat\n@/new.dat"_s,
+       {}},
+      {"C.txt name through a linked folder", u""_s, u"sub/kb.dat\n"_s, SubToOutside,
+       u"sub/kb.dat（“sub”是符号链接）"_s, {}},
+      {"the school's folder ct linked to the user's", u""_s, u""_s, CtToOutside,
+       u"ct/kb.dat（“ct”是符号链接）\nct/ks.dat（“ct”是符号链接）"_s, {}},
+      {"a home folder file through a linked folder", u""_s, u""_s, HomeConfigToOutside, {},
+       u"~/.config/tool/a.conf（“.config”是符号链接）"_s},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString place = tmpPath() + u"/case%1"_s.arg(++n);
+    const QString folder = place + u"/Kelvora"_s;
+    const QString outside = place + u"/outside"_s;
+    home = place + u"/home"_s;
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    QFile::remove(settingsFile());
+    const auto expand = [&](QString text) {
+      return text.replace(u'@', outside).replace(u'~', home);
+    };
+    write(outside + u"/victim.txt"_s, "the user's");
+    write(outside + u"/kb.dat"_s, "the user's curriculum");
+    writeData(u"K.txt"_s, expand(c.kTxt).toUtf8());
+    writeData(u"C.txt"_s, "ks.dat\n" + expand(c.cTxt).toUtf8());
+    const auto link = [&](const QString& at) {
+      QDir().mkpath(QFileInfo(at).path());
+      ASSERT_TRUE(QFile::link(outside, at));
+    };
+    switch (c.link) {
+      case NoLink: break;
+      case SubToOutside: link(folder + u"/sub"_s); break;
+      case CtToOutside: link(folder + u"/ct"_s); break;
+      case HomeConfigToOutside:
+        writeData(u"C/.config/tool/a.conf"_s, "shipped a");
+        link(home + u"/.config"_s);
+        break;
+    }
+    const auto before = snapshot(outside);
+
+    auto installer = openInstaller();
+    ASSERT_EQ(installer->install(folder, dialogs), Installer::Outcome::Installed);
+    QString said;
+    if (!c.refusedHere.isEmpty()) {
+      said += u"\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + expand(c.refusedHere);
+    }
+    if (!c.refusedHome.isEmpty()) {
+      said += u"\n\n以下项目指向用户主目录以外，已跳过：\n"_s + expand(c.refusedHome);
+    }
+    EXPECT_EQ(installer->refusedText(), said);
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_EQ(read(folder + u"/Kelvora"_s), "program v1");
+    EXPECT_EQ(read(folder + u"/ks.dat"_s), "shipped school");
+  }
 }
 
 TEST_F(InstallTest, ManifestProgramsStartWithTheirArgumentsSplitAndNoShell) {
@@ -346,9 +421,8 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   // Installed into the user's own folder, upgraded once, used for a while.
   const QString desk = home + u"/Desktop"_s;
   write(desk + u"/letter.txt"_s, "mine");
-  const QString listed = home + u"/extra.cfg"_s;
-  write(listed, "x");
-  writeData(u"D.txt"_s, listed.toUtf8() + "\n");
+  const QString listed = desk + u"/run/extra.cfg"_s;
+  writeData(u"D.txt"_s, "run/extra.cfg\n");
   writeData(u"C/.config/tool/a.conf"_s, "shipped a");
   writeData(u"old-only.txt"_s, "dropped by the upgrade");
   auto installer = openInstaller();
@@ -359,6 +433,7 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   installer = openInstaller();
   ASSERT_EQ(installer->install(desk, dialogs), Installer::Outcome::Installed);
   installer->finish(desk, false, true, true);
+  write(listed, "made by the program");
   write(desk + u"/课程表/2024/总课表.xls"_s, "the school's work");
   write(desk + u"/one/two/notes.txt"_s, "mine, inside a folder setup made");
   const QString foreign = menuFolder() + u"/Other.desktop"_s;
@@ -370,12 +445,13 @@ TEST_F(InstallTest, UninstallRemovesWhatSetupMadeAndKeepsTheRest) {
   EXPECT_EQ(dialogs.messages,
             (QStringList{u"确定要删除吗？"_s,
                          u"完成\n\n以下文件不是安装程序创建的，已保留：\n"
-                         u"letter.txt\none/two/notes.txt\n课程表/\n（位于"_s + desk + u"）"_s}));
+                         u"letter.txt\none/two/notes.txt\nrun/\n课程表/\n（位于"_s + desk + u"）"_s}));
   EXPECT_EQ(snapshot(desk),
             (std::map<QString, QByteArray>{{u"letter.txt"_s, "mine"},
                                            {u"one/"_s, {}},
                                            {u"one/two/"_s, {}},
                                            {u"one/two/notes.txt"_s, "mine, inside a folder setup made"},
+                                           {u"run/"_s, {}},
                                            {u"课程表/"_s, {}},
                                            {u"课程表/2024/"_s, {}},
                                            {u"课程表/2024/总课表.xls"_s, "the school's work"}}));
@@ -450,9 +526,15 @@ TEST_F(InstallTest, UninstallAnsweredNoTouchesNothing) {
 
 TEST_F(InstallTest, UninstallWithNoFolderEndsAndKeepsTheRecord) {
   installDefault();
+  // With no folder known, an item naming a full path leads nowhere setup owns.
+  const QString victim = tmpPath() + u"/victim.txt"_s;
+  write(victim, "the user's");
+  writeData(u"D.txt"_s, "Kelvora\n" + victim.toUtf8() + "\n");
   auto installer = openInstaller();
   EXPECT_EQ(installer->uninstall(QString(), dialogs), Installer::Outcome::End);
-  EXPECT_EQ(dialogs.messages.last(), u"未找到配制文件！"_s);
+  EXPECT_EQ(dialogs.messages.last(),
+            u"未找到配制文件！\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + victim);
+  EXPECT_EQ(read(victim), "the user's");
   EXPECT_EQ(storedValue(u"ver"_s), u"102"_s);
   EXPECT_EQ(read(installed(u"Kelvora"_s)), "program v1");
 }
@@ -498,6 +580,58 @@ TEST_F(InstallTest, UninstallRemovesLinksWithoutFollowingThem) {
             u"完成\n\n以下文件不是安装程序创建的，已保留：\nempty\n（位于"_s + defaultFolder() + u"）"_s);
   EXPECT_FALSE(QFileInfo(installed(u"All.dat"_s)).isSymLink());
   EXPECT_EQ(read(outside + u"/precious.txt"_s), "p");
+}
+
+// As above: "@" stands for the user's folder beside the installation, which
+// uninstall must leave whole, while it removes the rest and says what it skipped.
+TEST_F(InstallTest, UninstallRemovesNothingOutsideItsFolder) {
+  struct Case {
+    const char* what;
+    QString dTxt;
+    bool subToOutside;  // <install>/sub, a link to the user's folder
+    bool ctToOutside;   // <install>/ct, where setup placed files, now such a link
+    QString refused;
+  };
+  const Case cases[] = {
+      {"D.txt items climbing out or with a full path", u"../outside/victim.txt\n@/victim.txt\n"_s,
+       false, false, u"../outside/victim.txt\n@/victim.txt"_s},
+      {"D.txt items through a linked folder", u"sub/victim.txt\nsub/*.txt\n"_s, true, false,
+       u"sub/victim.txt（“sub”是符号链接）\nsub/*.txt（“sub”是符号链接）"_s},
+      {"files setup placed, now behind a link", u""_s, false, true,
+       u"ct/ks.dat（“ct”是符号链接）"_s},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString place = tmpPath() + u"/case%1"_s.arg(++n);
+    const QString folder = place + u"/Kelvora"_s;
+    const QString outside = place + u"/outside"_s;
+    QFile::remove(settingsFile());
+    const auto expand = [&](QString text) { return text.replace(u'@', outside); };
+    writeData(u"D.txt"_s, expand(c.dTxt).toUtf8());
+    auto installer = openInstaller();
+    ASSERT_EQ(installer->install(folder, dialogs), Installer::Outcome::Installed);
+    write(outside + u"/victim.txt"_s, "the user's");
+    write(outside + u"/ks.dat"_s, "the user's school");
+    if (c.subToOutside) {
+      ASSERT_TRUE(QFile::link(outside, folder + u"/sub"_s));
+    }
+    if (c.ctToOutside) {
+      ASSERT_TRUE(QDir(folder + u"/ct"_s).removeRecursively());
+      ASSERT_TRUE(QFile::link(outside, folder + u"/ct"_s));
+    }
+    const auto before = snapshot(outside);
+
+    dialogs.messages.clear();
+    installer = openInstaller();
+    EXPECT_EQ(installer->uninstall(folder, dialogs), Installer::Outcome::End);
+    // The user's own files may follow, after a blank line.
+    const QString said = u"完成\n\n以下项目指向安装文件夹以外，已跳过：\n"_s + expand(c.refused);
+    const QString& last = dialogs.messages.last();
+    EXPECT_TRUE(last == said || last.startsWith(said + u"\n\n"_s)) << last.toStdString();
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/Kelvora"_s));
+  }
 }
 
 TEST_F(InstallTest, FinishRunsTheProgramAndWritesBothShortcuts) {

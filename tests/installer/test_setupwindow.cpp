@@ -157,6 +157,17 @@ TEST_F(Form1Test, ChoosingAFolderNamesTheProductBelowIt) {
   EXPECT_EQ(form->Dir1->currentItem()->text().trimmed(), u"Apps"_s);
 }
 
+TEST_F(Form1Test, TheEndMessageNamesWhatWasLeftAlone) {
+  writeData(u"K.txt"_s, "../Other/old.txt\n");
+  auto form = openWindow();
+  form->show();
+  click(form->Command1);
+  EXPECT_EQ(dialogs.messages,
+            QStringList{u"安装完成\n安装位置："_s + defaultFolder() +
+                        u"\n\n以下项目指向安装文件夹以外，已跳过：\n../Other/old.txt"_s});
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+}
+
 TEST_F(Form1Test, TheFolderBoxShowsTheFolderUsedBeforeCopying) {
   const std::pair<QString, QString> cases[] = {
       {u"D:\\Apps\\X"_s, home + u"/D:/Apps/X"_s},
