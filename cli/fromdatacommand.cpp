@@ -90,6 +90,10 @@ int fromDataCommand(const QStringList& arguments) {
     printError(QStringLiteral("文件夹不存在：%1").arg(folder));
     return ExitBadInput;
   }
+  if (!QFileInfo(folder).isReadable() || !QFileInfo(folder).isExecutable()) {
+    printError(QStringLiteral("没有权限读取文件夹：%1").arg(folder));
+    return ExitBadInput;
+  }
   QStringList dataPaths;
   for (int i = 0; i < DataFiles::kFileCount; ++i) {
     const QString name = DataFiles::fileName(static_cast<DataFiles::File>(i));

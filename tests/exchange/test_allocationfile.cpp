@@ -89,11 +89,12 @@ TEST(AllocationFile, ShortLongMissingAndUnreadableFiles) {
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ((*table)[31][415], 1);
 
-  for (const QString& bad : {dir.filePath(QStringLiteral("missing.mkl")), dir.path()}) {
-    QString error;
-    EXPECT_FALSE(AllocationFile::read(bad, &error).has_value()) << bad.toStdString();
-    EXPECT_EQ(error, QStringLiteral("文件错误"));
-  }
+  // A missing file has the usual words; a folder says what it is.
+  QString error;
+  EXPECT_FALSE(AllocationFile::read(dir.filePath(QStringLiteral("missing.mkl")), &error).has_value());
+  EXPECT_EQ(error, QStringLiteral("文件错误"));
+  EXPECT_FALSE(AllocationFile::read(dir.path(), &error).has_value());
+  EXPECT_TRUE(error.contains(QStringLiteral("是文件夹，不是普通文件"))) << error.toStdString();
 }
 
 TEST(AllocationFile, TeachersInTheOrderTheFileNamesThem) {

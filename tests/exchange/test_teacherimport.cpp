@@ -329,7 +329,7 @@ TEST(TeacherImport, EachUnreadableFileSaysWhy) {
   }
   const TeacherImport missing = importTeachers(dir.filePath(QStringLiteral("none.xlsx")), subjectNames());
   EXPECT_EQ(missing.outcome, TeacherImport::Outcome::Unreadable);
-  EXPECT_TRUE(missing.message.startsWith(QStringLiteral("无法读取该文件：文件不存在或无法打开")));
+  EXPECT_TRUE(missing.message.startsWith(QStringLiteral("无法读取该文件：文件不存在。"))) << missing.message.toStdString();
   EXPECT_NE(missing.message, noHeader);
 }
 

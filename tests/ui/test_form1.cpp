@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace kelvora;
 using kelvora::test::control;
 using kelvora::test::ScriptedDialogs;
@@ -263,19 +267,44 @@ TEST(Form1Navigation, HintLabel) {
   for (int k = 1; k < 10; ++k) EXPECT_LT(f.Command1[order[k - 1]]->y(), f.Command1[order[k]]->y());
 }
 
+// While it lives, this process cannot write a byte into any file (the
+// writes fail with EFBIG instead of ending the process).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*signal_)(int) = nullptr;
+};
+
 TEST(Form1Shutdown, AnEditThatCannotBeWrittenIsReportedOnce) {
   Window w;
-  // A file on a full device: opening works, every write fails.
-  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), w.path("kmgh.dat")));
   w.open();
   auto& f = *w.form;
   f.show();
   f.pageButtonClick(3);
   FlexGrid* grid = control<FlexGrid>(f.Picture3, QStringLiteral("MSFKM"));
   const QPoint cell = grid->viewport()->mapFrom(grid, grid->cellRect(2, 2).center());
-  for (int i = 0; i < 2; ++i) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::qWait(10);
+  {
+    // As on a full disk: the files are open, and every write fails.
+    const FileSizeLimit full;
+    for (int i = 0; i < 2; ++i) {
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+      QTest::qWait(10);
+    }
   }
   ASSERT_EQ(w.dialogs->messages.size(), 1u);
   EXPECT_EQ(w.dialogs->messages[0].text,

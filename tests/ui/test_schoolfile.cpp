@@ -8,10 +8,14 @@
 #include "teacherpage.h"
 #include "testwindow.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -76,16 +80,34 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("学校信息尚未保存，是否保存？"));
 }
 
+// Whatever is picked, a document that cannot be used gives one message and
+// changes nothing; a pipe is refused at once instead of stopping the window.
 TEST(SchoolFile, BadDocumentChangesNothing) {
   TestWindow w;
   Form1& f = w.open();
   w.writeFile(QStringLiteral("bad.kelvora"), QByteArray("{\"format\": \"something else\"}"));
+  w.writeFile(QStringLiteral("twice.kelvora"), QByteArray("{\"format\": \"kelvora-school\", \"format\": \"x\"}"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(w.path(QStringLiteral("pipe.kelvora"))).constData(), 0644), 0);
+  ASSERT_TRUE(QDir().mkdir(w.path(QStringLiteral("folder.kelvora"))));
   const QByteArray ks = w.fileBytes(QStringLiteral("ks.dat"));
   const int classes = f.model().classCount;
-  w.dialogs->openPaths.push_back(w.path(QStringLiteral("bad.kelvora")));
-  f.openSchool();
-  ASSERT_EQ(w.dialogs->messages.size(), 1u);
-  EXPECT_FALSE(w.dialogs->messages[0].text.isEmpty());
-  EXPECT_EQ(f.model().classCount, classes);
-  EXPECT_EQ(w.fileBytes(QStringLiteral("ks.dat")), ks);
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"bad.kelvora", "kelvora-school"},
+      {"twice.kelvora", "format 出现了两次"},
+      {"pipe.kelvora", "是管道，不是普通文件"},
+      {"folder.kelvora", "是文件夹，不是普通文件"},
+  };
+  for (const auto& c : cases) {
+    w.dialogs->messages.clear();
+    w.dialogs->openPaths.push_back(w.path(QString::fromUtf8(c.name)));
+    f.openSchool();
+    ASSERT_EQ(w.dialogs->messages.size(), 1u) << c.name;
+    EXPECT_TRUE(w.dialogs->messages[0].text.contains(QString::fromUtf8(c.message)))
+        << c.name << ": " << w.dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(f.model().classCount, classes);
+    EXPECT_EQ(w.fileBytes(QStringLiteral("ks.dat")), ks);
+  }
 }
