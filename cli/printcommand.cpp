@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "commands.h"
 
+#include "regularfile.h"
 #include "schooldocument.h"
 #include "timetableprint.h"
 
@@ -56,6 +57,11 @@ int printCommand(const QStringList& arguments) {
   }
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     printError(QStringLiteral("打印需要图形库，无法启动"));
+    return ExitBadInput;
+  }
+
+  if (const QString problem = replaceTargetProblem(*file); !problem.isEmpty()) {
+    printError(QStringLiteral("--to：") + problem);
     return ExitBadInput;
   }
 

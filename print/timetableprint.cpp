@@ -1,5 +1,8 @@
 #include "timetableprint.h"
 
+#include "regularfile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -221,7 +224,12 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
 QString printWeeks(const SchoolModel& model, const PrintHeading& heading, const std::vector<PrintedWeek>& weeks,
                    const QString& path) {
   if (weeks.empty()) return QStringLiteral("没有可打印的课表");
-  auto writer = std::make_unique<QPdfWriter>(path);
+  if (const QString problem = replaceTargetProblem(path); !problem.isEmpty()) return problem;
+  // The pages are made in memory and then replace the file whole, like any
+  // other file the program writes.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  auto writer = std::make_unique<QPdfWriter>(&pdf);
   writer->setResolution(kResolution);
   writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                     QPageLayout::Millimeter));
@@ -237,7 +245,8 @@ QString printWeeks(const SchoolModel& model, const PrintHeading& heading, const 
     paintWeek(painter, page, model, heading, weeks[i]);
   }
   if (!painter.end()) return QStringLiteral("写入文件 %1 时出错。").arg(QFileInfo(path).absoluteFilePath());
-  return {};
+  writer.reset();
+  return replaceFile(path, pdf.data());
 }
 
 QString printWeek(const SchoolModel& model, const PrintHeading& heading, const PrintedWeek& week, const QString& path) {

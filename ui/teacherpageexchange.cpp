@@ -6,6 +6,7 @@
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "pagehost.h"
+#include "regularfile.h"
 #include "schoolmodel.h"
 #include "teacherimport.h"
 
@@ -70,14 +71,22 @@ void TeacherPage::applyImport(const TeacherImport& found) {
 void TeacherPage::Command13_Click() {
   const auto path = dialogs().saveFile(QStringLiteral("保存在..."), kAllocationFilter);
   if (!path) return;
+  const auto failed = [&](const QString& why) {
+    dialogs().message(QStringLiteral("保存失败：") + QDir::toNativeSeparators(*path) + u'\n' + why,
+                      MessageButtons::Ok, MessageIcon::Critical);
+  };
+  // A folder or a pipe under that name is not offered for replacing.
+  if (const QString problem = replaceTargetProblem(*path); !problem.isEmpty()) {
+    failed(problem);
+    return;
+  }
   if (QFileInfo::exists(*path) &&
       dialogs().message(QStringLiteral("已经存在的文件，是否换掉原来的？"), MessageButtons::YesNo,
                         MessageIcon::Critical) != MessageAnswer::Yes)
     return;
   QString why;
   if (!AllocationFile::write(*path, model().assignment, &why)) {
-    dialogs().message(QStringLiteral("保存失败：") + QDir::toNativeSeparators(*path) + u'\n' + why,
-                      MessageButtons::Ok, MessageIcon::Critical);
+    failed(why);
     return;
   }
   dialogs().beep();

@@ -88,6 +88,9 @@ TEST(CliPrint, RefusesBadRequests) {
       {{school, QStringLiteral("--classes"), QStringLiteral("--teachers"), QStringLiteral("--to"), pdf}, 2, "请给出 --classes 或 --teachers 之一"},
       {{school, QStringLiteral("--classes")}, 2, "缺少 --to PDF 文件"},
       {{school, QStringLiteral("--classes"), QStringLiteral("--to"), pdf}, 1, "学校文件中没有课表，请先排课（kelvora-cli schedule）"},
+      {{school, QStringLiteral("--classes"), QStringLiteral("--to"), folder.path()}, 2, "是文件夹，不是普通文件"},
+      {{school, QStringLiteral("--classes"), QStringLiteral("--to"), folder.filePath(QStringLiteral("none/x.pdf"))}, 2,
+       "文件夹不存在"},
   };
   for (const Case& test : cases) {
     const Outcome outcome = cli(QStringList{QStringLiteral("print")} + test.arguments);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <set>
 
@@ -90,6 +92,10 @@ TEST(TimetablePrint, RefusesWhatCannotBeWritten) {
   const SchoolModel& model = scheduledSchool();
   QTemporaryDir folder;
   EXPECT_FALSE(printClasses(model, {}, folder.filePath(QStringLiteral("missing/folder/x.pdf"))).isEmpty());
+  // A pipe would hold the printing until someone read it.
+  const QString pipe = folder.filePath(QStringLiteral("pipe.pdf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  EXPECT_TRUE(printClasses(model, {}, pipe).contains(QStringLiteral("是管道")));
   SchoolModel empty = model;
   empty.slotTeacher = {};
   EXPECT_EQ(printTeachers(empty, {}, folder.filePath(QStringLiteral("t.pdf"))), QStringLiteral("没有可打印的课表"));

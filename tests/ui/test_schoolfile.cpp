@@ -111,3 +111,20 @@ TEST(SchoolFile, BadDocumentChangesNothing) {
     EXPECT_EQ(w.fileBytes(QStringLiteral("ks.dat")), ks);
   }
 }
+
+// However much is typed or pasted into the school's name, what is saved opens
+// again.
+TEST(SchoolFile, ALongPastedNameStillSavesADocumentThatOpens) {
+  TestWindow w;
+  Form1& f = w.open();
+  auto* name = control<QLineEdit>(f.Picture8, QStringLiteral("Text3"));
+  name->selectAll();
+  name->insert(QString(kMaxDocumentTextLength + 200, QChar(u'校')));
+  EXPECT_EQ(name->text().size(), kMaxDocumentTextLength);
+  const QString path = w.path(QStringLiteral("long.kelvora"));
+  w.dialogs->savePaths.push_back(path);
+  f.saveSchool();
+  const SchoolDocumentResult opened = loadSchoolDocument(path);
+  ASSERT_TRUE(opened.document) << opened.error.toStdString();
+  EXPECT_EQ(opened.document->schoolName, name->text());
+}
