@@ -87,6 +87,7 @@ DataFiles::OpenReport DataFiles::openAll() {
     // A folder, pipe or device under a data file's name is never opened: a
     // pipe would stop the program on its first read.
     if (const FileKind kind = fileKind(file->fileName()); kind != FileKind::Regular && kind != FileKind::Missing) {
+      report.notWritable << fileName(which);
       report.notReadable << fileName(which);
       continue;
     }

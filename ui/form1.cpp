@@ -301,8 +301,15 @@ void Form1::start() {
   titleTimer_->start();
   updateTitle();
 
-  if (!opened.allWritable()) {
-    // Shown once the window is up, so the user sees it over the program.
+  // Shown once the window is up, so the user sees it over the program.
+  if (!opened.notReadable.isEmpty()) {
+    const QString files = opened.notReadable.join(QStringLiteral("、"));
+    QTimer::singleShot(0, this, [this, files] {
+      dialogs().message(QStringLiteral("程序文件夹中的数据文件无法读取（%1），这些数据按空白处理，对它们的修改将不会保存。"
+                                       "请把它们换成可读写的普通文件后重新启动本软件。")
+                            .arg(files));
+    });
+  } else if (!opened.allWritable()) {
     const QString files = opened.notWritable.join(QStringLiteral("、"));
     QTimer::singleShot(0, this, [this, files] {
       dialogs().message(QStringLiteral("程序文件夹不可写入（%1），本次所做的修改将不会保存。").arg(files));

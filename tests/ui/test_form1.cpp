@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kelvora;
 using kelvora::test::control;
@@ -130,6 +133,20 @@ TEST(Form1StartUp, AllFilesMissingGivesAnEmptySchool) {
     EXPECT_FALSE(page->isVisibleTo(&f));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i != 8) << i;
   EXPECT_TRUE(w.dialogs->messages.empty());
+}
+
+// A data file that is a pipe or a folder: the window still comes up (a pipe
+// would stop it on the first read), says which file, and writes nothing there.
+TEST(Form1StartUp, DataFilesThatAreNotFilesAreNamed) {
+  Window w;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(w.path("kb.dat")).constData(), 0644), 0);
+  ASSERT_TRUE(QDir().mkdir(w.path("sjj.dat")));
+  w.open();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.dialogs->messages.size(), 1u);
+  const QString& text = w.dialogs->messages[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("程序文件夹中的数据文件无法读取（kb.dat、sjj.dat）"))) << text.toStdString();
+  EXPECT_TRUE(QFileInfo(w.path("kb.dat")).isFile() == false && QFileInfo(w.path("sjj.dat")).isDir());
 }
 
 TEST(Form1StartUp, StoredSettingsAndTheDirtyFlag) {
