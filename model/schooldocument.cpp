@@ -218,7 +218,7 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   if (parseError.error != QJsonParseError::NoError)
     return {nullptr, QStringLiteral("学校文件不是有效的 JSON 文本（第 %1 个字节附近）").arg(parseError.offset + 1)};
   if (!parsed.isObject()) return {nullptr, QStringLiteral("学校文件不是 Kelvora 学校文件")};
-  if (const QString repeated = firstRepeatedKey(json); !repeated.isEmpty())
+  if (const QString repeated = repeatedKey(json); !repeated.isEmpty())
     return {nullptr, QStringLiteral("学校文件中的 %1 出现了两次，文件已损坏或被改动过").arg(repeated)};
   const QJsonObject root = parsed.object();
   if (root.value(QStringLiteral("format")).toString() != kSchoolDocumentFormat)

@@ -331,7 +331,7 @@ TEST(SchoolDocument, RepeatedKeysAreRefused) {
       {R"([{"a": true}, {"b": null, "b": false}])", "[1].b"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(firstRepeatedKey(QByteArray(c.json)), QString::fromUtf8(c.repeated)) << c.json;
+    EXPECT_EQ(repeatedKey(QByteArray(c.json)), QString::fromUtf8(c.repeated)) << c.json;
 
   QByteArray json = schoolDocumentJson(*busySchool(4));
   ASSERT_TRUE(parseSchoolDocument(json).document);

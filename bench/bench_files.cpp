@@ -1,0 +1,60 @@
+// Saving and opening the largest school's document: the whole-file writer
+// (temporary file, sync, rename) and the reading checks (file kind, repeated
+// keys, every value).
+
+#include "jsonkeys.h"
+#include "regularfile.h"
+#include "schooldocument.h"
+#include "schoolfixtures.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace kelvora;
+using namespace kelvora::test;
+
+namespace {
+
+SchoolDocument largestSchool() {
+  SchoolDocument document;
+  document.model = *buildSchool(SchoolSize::XL);
+  SchoolModel& m = document.model;
+  for (int t = 0; t < kWeekSlots; ++t)
+    for (int c = 0; c < m.classCount; ++c) {
+      m.slotSubject[t][c] = std::uint8_t(1 + (t + c) % 20);
+      m.slotTeacher[t][c] = std::uint8_t(1 + (t * 7 + c) % 200);
+    }
+  document.hasTimetable = true;
+  return document;
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+  const SchoolDocument document = largestSchool();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("school.kelvora"));
+  for (auto _ : state) {
+    if (const QString error = saveSchoolDocument(document, path); !error.isEmpty()) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * schoolDocumentJson(document).size());
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDocument(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("school.kelvora"));
+  saveSchoolDocument(largestSchool(), path);
+  for (auto _ : state) benchmark::DoNotOptimize(loadSchoolDocument(path).document);
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+
+void BM_RepeatedKeyScan(benchmark::State& state) {
+  const QByteArray json = schoolDocumentJson(largestSchool());
+  for (auto _ : state) benchmark::DoNotOptimize(repeatedKey(json));
+  state.SetBytesProcessed(state.iterations() * json.size());
+}
+BENCHMARK(BM_RepeatedKeyScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
