@@ -110,7 +110,10 @@ TEST_F(CliFiles, WhatIsNotARegularFileIsNotRead) {
       SCOPED_TRACE(std::string(reader.what) + " that is " + kind.words);
       if (!make(kind.kind, file)) continue;
       const CliOutcome outcome = run(kind.kind, reader.arguments);
-      if (outcome.status == 99) GTEST_SKIP() << "cannot give up rights here";
+      if (outcome.status == 99) {
+        GTEST_LOG_(INFO) << "skipped: cannot give up rights here";
+        continue;
+      }
       EXPECT_EQ(outcome.status, 2) << outcome.err.toStdString();
       EXPECT_TRUE(outcome.err.contains(QFileInfo(file).fileName())) << outcome.err.toStdString();
       EXPECT_TRUE(outcome.err.contains(QString::fromUtf8(kind.words))) << outcome.err.toStdString();
