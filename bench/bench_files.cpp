@@ -19,12 +19,7 @@ namespace {
 SchoolDocument largestSchool() {
   SchoolDocument document;
   document.model = *buildSchool(SchoolSize::XL);
-  SchoolModel& m = document.model;
-  for (int t = 0; t < kWeekSlots; ++t)
-    for (int c = 0; c < m.classCount; ++c) {
-      m.slotSubject[t][c] = std::uint8_t(1 + (t + c) % 20);
-      m.slotTeacher[t][c] = std::uint8_t(1 + (t * 7 + c) % 200);
-    }
+  fillEverySlot(document.model);
   document.hasTimetable = true;
   return document;
 }

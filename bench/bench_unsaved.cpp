@@ -16,12 +16,7 @@ void BM_UnsavedFingerprint(benchmark::State& state) {
   SchoolDocument document;
   document.model = *buildSchool(SchoolSize::XL);
   SchoolModel& m = document.model;
-  // Every slot of every class taken, as after a run.
-  for (int t = 0; t < kWeekSlots; ++t)
-    for (int c = 0; c < m.classCount; ++c) {
-      m.slotSubject[t][c] = std::uint8_t(1 + (t + c) % 20);
-      m.slotTeacher[t][c] = std::uint8_t(1 + (t * 7 + c) % 200);
-    }
+  fillEverySlot(m);
   document.hasTimetable = true;
   for (auto _ : state) benchmark::DoNotOptimize(unsavedFingerprint(document));
   state.SetLabel(std::to_string(m.classCount) + " classes");

@@ -77,8 +77,8 @@ const ReadLimits& teacherListLimits() {
   return limits;
 }
 
-QString unreadableListMessage(XlsError error) {
-  switch (error) {
+QString unreadableListMessage(const XlsFailure& failure) {
+  switch (failure.code) {
     case XlsError::Encrypted:
       return QStringLiteral("无法读取该文件：文件已加密。请在电子表格程序中取消密码保护并保存后再导入。");
     case XlsError::NotWorkbook:
@@ -88,9 +88,11 @@ QString unreadableListMessage(XlsError error) {
     case XlsError::TooLarge:
       return QStringLiteral("无法读取该文件：文件过大。导入只读前 9 个工作表，最多 65536 行、100 万个单元格；"
                             "请删去多余的工作表和行后再导入。");
-    case XlsError::NotRegularFile:  // the reader's own words name the kind
+    case XlsError::NotRegularFile:
+      return failure.message;
     case XlsError::CannotRead:
-      return QStringLiteral("无法读取该文件：文件不存在或无法打开。请检查文件是否存在、是否有权读取、是否正被其他程序占用。");
+      return QStringLiteral("无法读取该文件：%1。请检查文件是否存在、是否有权读取、是否正被其他程序占用。")
+          .arg(failure.message);
     case XlsError::Corrupt:
     case XlsError::CannotWrite:
     case XlsError::Invalid:
@@ -104,17 +106,7 @@ TeacherImport importTeachers(const QString& path, const SubjectNameTable& subjec
   if (!workbook) {
     TeacherImport result;
     result.outcome = TeacherImport::Outcome::Unreadable;
-    switch (workbook.error()) {
-      case XlsError::NotRegularFile:
-        result.message = workbook.message();
-        break;
-      case XlsError::CannotRead:  // with the reason the system gave
-        result.message = QStringLiteral("无法读取该文件：%1。请检查文件是否存在、是否有权读取、是否正被其他程序占用。")
-                             .arg(workbook.message());
-        break;
-      default:
-        result.message = unreadableListMessage(workbook.error());
-    }
+    result.message = unreadableListMessage(workbook.failure());
     return result;
   }
   return importTeachers(workbook.value(), subjectNames);

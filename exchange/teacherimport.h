@@ -49,8 +49,10 @@ const ReadLimits& teacherListLimits();
 
 // The message for a file the import cannot read, by the reader's error:
 // "无法读取该文件：" and what is wrong with it (encrypted, not a spreadsheet,
-// damaged, a format not read, too large, missing) and what to do.
-QString unreadableListMessage(XlsError error);
+// damaged, a format not read, too large, missing or without rights, with the
+// system's reason) and what to do. A folder, pipe or device keeps the
+// reader's own sentence, which names the kind.
+QString unreadableListMessage(const XlsFailure& failure);
 
 // Reads a teacher list: finds the header row by its keywords on sheets 1 to
 // 9, rows 1 to 5, columns 1 to 29, then takes one teacher per row below it
