@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ruletable.h"
 #include "schoolmodel.h"
 
 #include <array>
@@ -48,7 +49,8 @@ class ClassPlacementRules {
   // The pass that takes the class's pair of `subject`.
   int passOf(int subject) const;
   int preset(int slot) const { return model_.slotPreset[slot][c_]; }
-  bool teaching(int slot) const { return preset(slot) != kPresetNotTaught; }
+  bool teaching(int slot) const { return slot >= 0 && slot < kWeekSlots && ((week_.teaching >> slot) & 1) != 0; }
+  const ClassWeekShape& week() const { return week_; }
 
   // A lesson of `subject` may stand in `slot` as far as the region goes.
   bool inRegion(int subject, int slot) const;
@@ -66,41 +68,8 @@ class ClassPlacementRules {
  private:
   const SchoolModel& model_;
   int c_;
-  std::array<std::uint8_t, kSubjects> rules_{};
-  int passOneDays_ = 0;
-};
-
-// The school-wide limits beside the rules, for a finished timetable: the
-// slots a teacher cannot teach at (their own and their subject group's
-// activities) and the most classes of a subject at one slot. The validator,
-// the hand-move checker and the words about unplaced lessons all ask here.
-class TimeLimits {
- public:
-  explicit TimeLimits(const SchoolModel& model);
-
-  bool unavailable(int teacher, int slot) const {
-    return teacher > 0 && teacher < kTeacherRecords && hasSlot(unavailable_[static_cast<std::size_t>(teacher)], slot);
-  }
-  // 0: the subject has no limit.
-  int venueLimit(int subject) const { return subject > 0 && subject < kSubjects ? venueLimits_[static_cast<std::size_t>(subject)] : 0; }
-  // Classes of the school with a lesson of `subject` in `slot`.
-  int classesAt(int subject, int slot) const;
-
-  // Why the teacher cannot teach in `slot`: "王秀英 周三全天不排课",
-  // "王秀英 周三下午第二节有数学教研".
-  QString unavailableReason(int teacher, int slot) const;
-  // All of a teacher's unavailable slots: "王秀英 周三全天不排课",
-  // "王秀英 周五下午不排课、周三下午第二节有数学教研"; empty when none.
-  QString teacherTimesText(int teacher) const;
-  // "体育 场地每节最多 3 个班".
-  QString venueReason(int subject) const;
-
- private:
-  QString teacherName(int teacher) const;
-
-  const SchoolModel& model_;
-  std::array<SlotSet, kTeacherRecords> unavailable_{};
-  std::array<int, kSubjects> venueLimits_{};
+  SubjectRules rules_{};
+  ClassWeekShape week_;
 };
 
 }  // namespace kelvora

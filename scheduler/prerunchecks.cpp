@@ -1,7 +1,8 @@
 #include "prerunchecks.h"
 
-#include "scheduler.h"
+#include "ruletable.h"
 #include "schedulerinput.h"
+#include "schoolconstraints.h"
 #include "teachingunits.h"
 
 #include <QStringList>
@@ -22,15 +23,6 @@ bool above(int value, int perMille, int of) { return value * 1000 > perMille * o
 
 QString num(int n) { return QString::number(n); }
 
-// Slots of a class holding a preset lesson of a subject.
-std::uint64_t presetLessonSlots(const SchedulerInput::ClassData& cls) {
-  std::uint64_t held = 0;
-  for (int t = 0; t < kWeekSlots; ++t)
-    if (cls.presets[static_cast<std::size_t>(t)] >= 1 && cls.presets[static_cast<std::size_t>(t)] <= kScheduledSubjects)
-      held |= std::uint64_t{1} << t;
-  return held;
-}
-
 // Lessons of a subject still to place after its presets.
 int toPlace(const SchedulerInput::ClassData& cls, int s) {
   return std::max(0, cls.demand[static_cast<std::size_t>(s)] - cls.presetCount[static_cast<std::size_t>(s)]);
@@ -41,7 +33,7 @@ int toPlace(const SchedulerInput::ClassData& cls, int s) {
 std::optional<PreRunMessage> slotShortage(const SchedulerInput& input) {
   for (int c = 0; c < input.classCount(); ++c) {
     const SchedulerInput::ClassData& cls = input.classData(c);
-    const std::uint64_t free = cls.usableSlots & ~presetLessonSlots(cls);
+    const std::uint64_t free = cls.usableSlots & ~cls.week.presetLessons;
     int lessons = 0;
     for (int s = 1; s <= kScheduledSubjects; ++s) lessons += toPlace(cls, s);
     const int room = std::popcount(free);
@@ -56,13 +48,9 @@ std::optional<PreRunMessage> slotShortage(const SchedulerInput& input) {
       std::uint64_t region = 0;
       QStringList subjects;
       for (int s = 1; s <= kScheduledSubjects; ++s) {
-        const int pass = SchedulerInput::passFor(cls.rules[static_cast<std::size_t>(s)],
-                                                 cls.teacher[static_cast<std::size_t>(s)] != 0);
+        const int pass = passFor(cls.rules[static_cast<std::size_t>(s)], cls.teacher[static_cast<std::size_t>(s)] != 0);
         if ((pass != passes[0] && pass != passes[1]) || toPlace(cls, s) == 0) continue;
-        const Scheduler::PassShape& shape = Scheduler::passShape(pass);
-        std::uint64_t slotsOfPass = shape.range & free;
-        if (shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied) slotsOfPass &= ~cls.lastAfternoonSlots;
-        region |= slotsOfPass;
+        region |= passRegion(pass, cls.week) & free;
         bound += toPlace(cls, s);
         subjects << input.subjectName(s);
       }
@@ -111,68 +99,6 @@ std::optional<PreRunMessage> presetClash(const SchedulerInput& input) {
                                     presetSlotText(input.classData(first), t), input.classLabel(first),
                                     input.classLabel(c))};
     }
-  }
-  return std::nullopt;
-}
-
-QString teacherText(const SchedulerInput& input, int m) {
-  const QString name = input.teacherName(m).trimmed();
-  return QStringLiteral("教师") + (name.isEmpty() ? QString::number(m) + QStringLiteral("号") : name);
-}
-
-// A teacher who cannot teach at some slots, with more lessons to place than
-// slots left: those of their classes' weeks that are free, less their
-// unavailable slots and the slots their presets hold.
-std::optional<PreRunMessage> teacherTimeShortage(const SchedulerInput& input) {
-  std::array<int, kTeacherRecords> lessons{};
-  std::array<std::uint64_t, kTeacherRecords> room{}, presetSlots{};
-  for (int c = 0; c < input.classCount(); ++c) {
-    const SchedulerInput::ClassData& cls = input.classData(c);
-    const std::uint64_t free = cls.usableSlots & ~presetLessonSlots(cls);
-    for (int s = 1; s <= kScheduledSubjects; ++s) {
-      const int m = cls.teacher[static_cast<std::size_t>(s)];
-      if (m == 0 || input.teacherUnavailable(m) == 0) continue;
-      lessons[static_cast<std::size_t>(m)] += toPlace(cls, s);
-      if (cls.demand[static_cast<std::size_t>(s)] != 0) room[static_cast<std::size_t>(m)] |= free;
-    }
-    for (int t = 0; t < kWeekSlots; ++t) {
-      const int preset = cls.presets[static_cast<std::size_t>(t)];
-      if (preset >= 1 && preset <= kScheduledSubjects && cls.teacher[static_cast<std::size_t>(preset)] != 0)
-        presetSlots[cls.teacher[static_cast<std::size_t>(preset)]] |= std::uint64_t{1} << t;
-    }
-  }
-  for (int m = 1; m < kTeacherRecords; ++m) {
-    const std::uint64_t unavailable = input.teacherUnavailable(m);
-    if (unavailable == 0) continue;
-    const int left = std::popcount(room[static_cast<std::size_t>(m)] & ~unavailable & ~presetSlots[static_cast<std::size_t>(m)]);
-    if (lessons[static_cast<std::size_t>(m)] > left)
-      return PreRunMessage{PreRunCheck::TeacherSlots, false,
-                           QStringLiteral("%1有 %2 节课要排，但除去不排课时间（含教研活动）只剩 %3 个可排时段，请减少其课时或修改不排课时间")
-                               .arg(teacherText(input, m)).arg(lessons[static_cast<std::size_t>(m)]).arg(left)};
-  }
-  return std::nullopt;
-}
-
-// A subject whose venue holds fewer lessons in the week than the school has:
-// the limit at every teaching slot of the classes that learn it.
-std::optional<PreRunMessage> venueShortage(const SchedulerInput& input) {
-  for (int s = 1; s <= kScheduledSubjects; ++s) {
-    const int limit = input.venueLimit(s);
-    if (limit == 0) continue;
-    int lessons = 0;
-    std::uint64_t taught = 0;
-    for (int c = 0; c < input.classCount(); ++c) {
-      const SchedulerInput::ClassData& cls = input.classData(c);
-      const int demand = std::max<int>(cls.demand[static_cast<std::size_t>(s)], cls.presetCount[static_cast<std::size_t>(s)]);
-      if (demand == 0) continue;
-      lessons += demand;
-      taught |= cls.usableSlots;
-    }
-    const int room = limit * std::popcount(taught);
-    if (lessons > room)
-      return PreRunMessage{PreRunCheck::VenueSlots, false,
-                           QStringLiteral("%1场地每节最多 %2 个班，%3 个上课时段最多上 %4 节，但全校有 %5 节%1课，请放宽场地限制或减少课时")
-                               .arg(input.subjectName(s)).arg(limit).arg(std::popcount(taught)).arg(room).arg(lessons)};
   }
   return std::nullopt;
 }
@@ -267,7 +193,7 @@ std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
     return refuse(PreRunCheck::M4, QStringLiteral("由于大部分课程未分配，无法执行，请分配任教学科"));
 
   const SchedulerInput input(model);
-  for (const auto& proof : {slotShortage(input), presetClash(input), teacherTimeShortage(input), venueShortage(input)})
+  for (const auto& proof : {slotShortage(input), presetClash(input), SchoolConstraints(model).proof(input)})
     if (proof) return refuse(proof->check, proof->text);
   return out;
 }

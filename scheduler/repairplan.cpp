@@ -1,7 +1,6 @@
 #include "repairplan.h"
 
-#include "scheduler.h"
-#include "weekslots.h"
+#include "ruletable.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,8 +9,6 @@
 namespace kelvora {
 
 namespace {
-
-constexpr std::uint64_t kMorningSlots = periodsOfEveryDay(0, 3);
 
 // Maximum flow on a small graph (Dinic), for the question how many of a
 // teacher's or a class's lessons the rules leave room for.
@@ -93,54 +90,29 @@ RepairPlan::RepairPlan(const SchedulerInput& input) : input_(input) {
       if (const int m = input.initialTeachers()[static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t)])
         presetTeacherSlots[static_cast<std::size_t>(m)] |= std::uint64_t{1} << t;
 
-  constexpr std::uint64_t morning = kMorningSlots, afternoon = periodsOfEveryDay(4, 6);
   for (int c = 0; c < classes; ++c) {
     const SchedulerInput::ClassData& cls = input.classData(c);
-    std::uint64_t presetLessons = 0;
-    for (int t = 0; t < kWeekSlots; ++t)
-      if (cls.presets[static_cast<std::size_t>(t)] >= 1 && cls.presets[static_cast<std::size_t>(t)] <= kScheduledSubjects)
-        presetLessons |= std::uint64_t{1} << t;
+    const std::uint64_t presetLessons = cls.week.presetLessons;
 
     for (int s = 1; s <= kScheduledSubjects; ++s) {
       Pair& pair = pairs_[pairIndex(c, s)];
       const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
       pair.teacher = cls.teacher[static_cast<std::size_t>(s)];
-      pair.pass = static_cast<std::uint8_t>(SchedulerInput::passFor(rules, pair.teacher != 0));
+      pair.pass = static_cast<std::uint8_t>(passFor(rules, pair.teacher != 0));
       pair.missing = static_cast<std::int16_t>(cls.demand[static_cast<std::size_t>(s)] -
                                                cls.presetCount[static_cast<std::size_t>(s)]);
       for (int t = 0; t < kWeekSlots; ++t)
-        if (cls.presets[static_cast<std::size_t>(t)] == s) pair.presets |= std::uint64_t{1} << t;
+        if (cls.presets[static_cast<std::size_t>(t)] == s) pair.presets |= slotMask(t);
 
-      std::uint64_t region = 0;
-      if (pair.pass == 1) {
-        // The last teaching slot of each day pass 1 uses, unless kept free.
-        for (int d = 0; d < cls.passOneDays; ++d) {
-          const int p = cls.lastTeachingPeriod[static_cast<std::size_t>(d)];
-          if (p >= 0 && cls.presets[static_cast<std::size_t>(d * 7 + p)] < kSubjectNA) region |= std::uint64_t{1} << (d * 7 + p);
-        }
-      } else {
-        const Scheduler::PassShape& shape = Scheduler::passShape(pair.pass);
-        region = shape.range & cls.usableSlots;
-        if (shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied) region &= ~cls.lastAfternoonSlots;
+      const std::uint64_t region = passRegion(pair.pass, cls.week) & cls.usableSlots;
+      if (pair.pass != 1) {
+        const PassShape& shape = passShape(pair.pass);
         pair.flags |= kDaily;
-        if ((rules >> RuleOncePerDay) & 1) pair.flags |= kRule4;
-        if ((rules >> RuleOncePerHalfDay) & 1) pair.flags |= kRule5;
-        if (((rules >> RuleOncePerDay) & 1) && ((rules >> RuleDoublePeriod) & 1)) pair.flags |= kDouble;
-        const unsigned halves = cls.teachingHalfDays;
-        switch (shape.half) {
-          case DayHalf::Morning:
-            pair.halfSlots = morning;
-            pair.coverDays = static_cast<std::uint8_t>(halves & 0x7F);
-            break;
-          case DayHalf::Afternoon:
-            pair.halfSlots = afternoon;
-            pair.coverDays = static_cast<std::uint8_t>((halves >> 8) & 0x7F);
-            break;
-          case DayHalf::WholeDay:
-            pair.halfSlots = morning | afternoon;
-            pair.coverDays = static_cast<std::uint8_t>((halves | halves >> 8) & 0x7F);
-            break;
-        }
+        if (hasRule(rules, RuleOncePerDay)) pair.flags |= kRule4;
+        if (hasRule(rules, RuleOncePerHalfDay)) pair.flags |= kRule5;
+        if (hasRule(rules, RuleOncePerDay) && hasRule(rules, RuleDoublePeriod)) pair.flags |= kDouble;
+        pair.halfSlots = periodsOfEveryDay(firstPeriodOf(shape.half), lastPeriodOf(shape.half));
+        pair.coverDays = cls.week.coverDays(shape.half);
       }
       pair.allowed = region & ~presetLessons;
       if (pair.teacher != 0) pair.unavailable = pair.allowed & input.teacherUnavailable(pair.teacher);

@@ -70,11 +70,8 @@ class RepairPlan {
   int classShortageOf(std::size_t pairIndex) const { return classShortage_[pairIndex]; }
 
   // Slots of the half-day of `slot`, and of its day.
-  static std::uint64_t halfDayOf(int slot) {
-    const int day = slot / kPeriodsPerDay;
-    return slot % kPeriodsPerDay < 4 ? std::uint64_t{0xF} << (day * 7) : std::uint64_t{0x70} << (day * 7);
-  }
-  static std::uint64_t dayOf(int slot) { return std::uint64_t{0x7F} << (slot / kPeriodsPerDay * 7); }
+  static std::uint64_t halfDayOf(int slot) { return halfDaySlots(slot); }
+  static std::uint64_t dayOf(int slot) { return daySlots(slot); }
 
  private:
   void findShortages();

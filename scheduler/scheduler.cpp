@@ -1,6 +1,5 @@
 #include "scheduler.h"
 
-#include "weekslots.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,26 +9,6 @@ namespace kelvora {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr Scheduler::PassShape shape(int low, int high, DayHalf half, bool before = false, bool after = false,
-                                     bool teacher = true) {
-  return {low, high, half, before, after, teacher, periodsOfEveryDay(low, high)};
-}
-
-// Indexed by pass; entries 0 and 1 are placeholders, pass 1 has a search of its own.
-constexpr std::array<Scheduler::PassShape, kPasses + 1> kPassShapes = {
-    shape(0, 6, DayHalf::WholeDay),
-    shape(4, 6, DayHalf::WholeDay),
-    shape(1, 3, DayHalf::Morning),
-    shape(4, 5, DayHalf::Afternoon, false, true),
-    shape(0, 3, DayHalf::Morning),
-    shape(4, 6, DayHalf::Afternoon),
-    shape(1, 5, DayHalf::WholeDay, true),
-    shape(0, 5, DayHalf::WholeDay, true),
-    shape(1, 6, DayHalf::WholeDay),
-    shape(0, 6, DayHalf::WholeDay),
-    shape(0, 6, DayHalf::WholeDay, false, false, false),
-};
 
 std::uint16_t halfDayBit(int day, int period) {
   return static_cast<std::uint16_t>(1u << (period < 4 ? day : day + 8));
@@ -58,8 +37,6 @@ QString failureMessage(int failure, const QString& subjectName) {
     default: return {};
   }
 }
-
-const Scheduler::PassShape& Scheduler::passShape(int pass) { return kPassShapes[static_cast<std::size_t>(pass)]; }
 
 Scheduler::Scheduler(const SchedulerInput& input)
     : input_(input), classCount_(static_cast<std::size_t>(input.classCount())) {
@@ -166,8 +143,6 @@ Scheduler::Search Scheduler::searchLastPeriod(int c, int s, int k, SchedulerRand
 namespace {
 
 constexpr std::uint64_t kWeek = (std::uint64_t{1} << kWeekSlots) - 1;
-constexpr std::uint64_t kMorningSlots = periodsOfEveryDay(0, 3);
-constexpr std::uint64_t kAfternoonSlots = periodsOfEveryDay(4, 6);
 
 // All slots of the days in a 7-bit day set.
 constexpr std::array<std::uint64_t, 128> kDaySlots = [] {
@@ -265,7 +240,7 @@ Scheduler::Search Scheduler::searchSlot(int pass, int c, int s, int& k, int rema
 }
 
 Scheduler::PairSearch Scheduler::pairSearch(int pass, int c, int s) const {
-  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  const PassShape& shape = passShape(pass);
   const SchedulerInput::ClassData& cls = input_.classData(c);
   const std::uint8_t rules = cls.rules[static_cast<std::size_t>(s)];
   // Refused without a count: slots not usable, and in passes 6 and 7 the
@@ -332,7 +307,7 @@ Scheduler::Search Scheduler::searchLesson(const PairSearch& search, int& k, int 
 }
 
 void Scheduler::stepSlot(int pass, int& day, int& period) {
-  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  const PassShape& shape = passShape(pass);
   if (++period > shape.high) {
     period = shape.low;
     if (++day == kDays) day = 0;
@@ -340,7 +315,7 @@ void Scheduler::stepSlot(int pass, int& day, int& period) {
 }
 
 bool Scheduler::tryDoublePeriod(int c, int s, int d, int p1, int pass, int& k) {
-  const PassShape& shape = kPassShapes[static_cast<std::size_t>(pass)];
+  const PassShape& shape = passShape(pass);
   const SchedulerInput::ClassData& cls = input_.classData(c);
   const int m = cls.teacher[static_cast<std::size_t>(s)];
   const bool lastPeriodTest = shape.lastPeriodBeforeOccupied || shape.lastPeriodAfterOccupied;

@@ -87,18 +87,9 @@ class Scheduler {
   }
   std::uint8_t pairFlags(int subject, int classIndex) const { return pairs_[pairIndex(classIndex, subject)].flags; }
 
-  // Stepping range and rule half of pass 2..10.
-  struct PassShape {
-    int low;
-    int high;
-    DayHalf half;
-    bool lastPeriodBeforeOccupied;  // passes 6 and 7
-    bool lastPeriodAfterOccupied;   // pass 3
-    bool teacherTest;               // all but pass 10
-    std::uint64_t range;            // the slots of the stepping range, all days
-  };
-  // The shape of pass 2..10.
-  static const PassShape& passShape(int pass);
+  // The pass table, kept under the engine's name for its callers.
+  using PassShape = kelvora::PassShape;
+  static const PassShape& passShape(int pass) { return kelvora::passShape(pass); }
 
  private:
   // What the tests of a pair's lessons need, kept in step with the timetable.

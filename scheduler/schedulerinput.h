@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ruletable.h"
 #include "schoolmodel.h"
 
 #include <QString>
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace kelvora {
-
-// Subjects the scheduler places: 1..26. Arrays indexed by subject keep slot 0.
-inline constexpr int kScheduledSubjects = 26;
-inline constexpr int kPairSubjects = kScheduledSubjects + 1;
-inline constexpr int kPasses = 10;
-
-// The part of the day a pass's rule tests look at.
-enum class DayHalf : std::uint8_t { Morning, Afternoon, WholeDay };
 
 // One class and subject, as a pass takes it, with the lessons it still needs
 // then: the demand less the presets, the only lessons of the pair placed
@@ -51,6 +44,7 @@ class SchedulerInput {
     std::array<std::uint8_t, kSlotArray> presets{};
     std::array<std::uint8_t, kPairSubjects> demand{};       // weekly periods per subject
     std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
+    ClassWeekShape week;  // the presets as the rules see them, whole
   };
 
   explicit SchedulerInput(const SchoolModel& model);
@@ -60,7 +54,7 @@ class SchedulerInput {
   // The pairs pass 1..10 takes, in the order the pass visits them.
   const std::vector<SchedulerPair>& passPairs(int pass) const { return passPairs_[pass - 1]; }
   // Which pass takes a pair, from its rule kinds and whether it has a teacher.
-  static int passFor(std::uint8_t rules, bool hasTeacher);
+  static int passFor(std::uint8_t rules, bool hasTeacher) { return kelvora::passFor(rules, hasTeacher); }
 
   // The timetable and its teacher occupancy right after the reset from the presets.
   const std::vector<std::uint8_t>& initialSubjects() const { return initialSubjects_; }
@@ -105,10 +99,5 @@ class SchedulerInput {
   std::array<QString, kPairSubjects> venueTexts_;
   bool hasVenueLimits_ = false;
 };
-
-// Pass 1's day count D from a division's last-slot code b: floor(x / 2) + 5,
-// x = b / 16 - 1 rounded to the nearest integer with halves to even. Codes past
-// Sunday afternoon are held to the seven days of the week.
-int passOneDayCount(int lastSlotCode);
 
 }  // namespace kelvora

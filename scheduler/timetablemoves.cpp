@@ -43,28 +43,19 @@ struct TimetableMoves::Query {
   ClassPlacementRules rules;
   ClassWeek week;
   std::vector<RuleViolation> before;  // the lesson's subject, as the week stands
-  TimeLimits limits;
+  SchoolConstraints limits;
 };
 
-TimetableMoves::TimetableMoves(SchoolModel& model) : model_(model), busy_(kTeacherRecords) { refresh(); }
+TimetableMoves::TimetableMoves(SchoolModel& model) : model_(model) { refresh(); }
 
 void TimetableMoves::refresh() {
   classCount_ = std::clamp(model_.classCount, 0, kClassRows);
-  for (auto& row : busy_) row.fill(0);
-  for (int t = 0; t < kWeekSlots; ++t)
-    for (int c = 0; c < classCount_; ++c) ++busy_[model_.slotTeacher[t][c]][static_cast<std::size_t>(t)];
+  state_.loadFrom(model_);
 }
 
 int TimetableMoves::classOfTeacherLesson(int teacher, int slot) const {
   if (teacher <= 0 || teacher >= kTeacherRecords || slot < 0 || slot >= kWeekSlots) return -1;
-  if (busy_[static_cast<std::size_t>(teacher)][static_cast<std::size_t>(slot)] == 0) return -1;
   return otherClassWithTeacher(teacher, slot, -1);
-}
-
-int TimetableMoves::otherClassWithTeacher(int teacher, int slot, int except) const {
-  for (int c = 0; c < classCount_; ++c)
-    if (c != except && model_.slotTeacher[slot][c] == teacher) return c;
-  return -1;
 }
 
 QString TimetableMoves::teacherName(int teacher) const { return teacherDisplayName(model_, teacher); }
@@ -89,7 +80,7 @@ LessonTargets TimetableMoves::legalTargets(int c, int slot) const {
     for (TargetVerdict& target : result.targets) target.reason = result.refusal;
     return result;
   }
-  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}, TimeLimits(model_)};
+  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}, SchoolConstraints(model_)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(query, to);
@@ -100,7 +91,7 @@ TargetVerdict TimetableMoves::verdict(int c, int from, int to) const {
   if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
   const QString refusal = moveRefusal(c, from);
   if (!refusal.isEmpty()) return {TargetKind::Illegal, refusal, 0, -1};
-  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}, TimeLimits(model_)};
+  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}, SchoolConstraints(model_)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   return judge(query, to);
@@ -121,14 +112,14 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
 
   // The teachers: each must be free in the slot the lesson goes to, in every
   // other class.
-  if (m != 0 && busy_[static_cast<std::size_t>(m)][static_cast<std::size_t>(to)] > (m2 == m ? 1 : 0)) {
+  if (m != 0 && busy(m, to) > (m2 == m ? 1 : 0)) {
     const int other = otherClassWithTeacher(m, to, c);
     TargetVerdict v = illegal(QStringLiteral("%1 此时在 %2 上课").arg(teacherName(m), classLabel(model_, other)));
     v.busyTeacher = m;
     v.busyClass = other;
     return v;
   }
-  if (s2 != 0 && m2 != 0 && busy_[static_cast<std::size_t>(m2)][static_cast<std::size_t>(from)] > (m2 == m ? 1 : 0)) {
+  if (s2 != 0 && m2 != 0 && busy(m2, from) > (m2 == m ? 1 : 0)) {
     const int other = otherClassWithTeacher(m2, from, c);
     return illegal(QStringLiteral("对调后 %1 %2在 %3 上课")
                        .arg(teacherName(m2), weekSlotText(from), classLabel(model_, other)));
@@ -138,10 +129,9 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
   if (q.limits.unavailable(m, to)) return illegal(q.limits.unavailableReason(m, to));
   if (s2 != 0 && q.limits.unavailable(m2, from)) return illegal(QStringLiteral("对调后") + q.limits.unavailableReason(m2, from));
   if (s2 != s) {
-    if (const int limit = q.limits.venueLimit(s); limit != 0 && q.limits.classesAt(s, to) + 1 > limit)
-      return illegal(q.limits.venueReason(s));
-    if (const int limit = q.limits.venueLimit(s2); s2 != 0 && limit != 0 && q.limits.classesAt(s2, from) + 1 > limit)
-      return illegal(QStringLiteral("对调后") + q.limits.venueReason(s2));
+    if (QString why = q.limits.arrivalRefusal(state_, s, to); !why.isEmpty()) return illegal(why);
+    if (s2 != 0)
+      if (QString why = q.limits.arrivalRefusal(state_, s2, from); !why.isEmpty()) return illegal(QStringLiteral("对调后") + why);
   }
 
   // The regions.
@@ -217,7 +207,7 @@ std::optional<TimetableChange> TimetableMoves::planTwoStep(int c, int from, int 
   const int m = v.busyTeacher;
   const int m2 = model_.slotTeacher[to][c];
   // Only one other lesson may hold the teacher there: moving it frees the slot.
-  if (busy_[static_cast<std::size_t>(m)][static_cast<std::size_t>(to)] - (m2 == m ? 1 : 0) != 1) return std::nullopt;
+  if (busy(m, to) - (m2 == m ? 1 : 0) != 1) return std::nullopt;
   const LessonTargets first = legalTargets(v.busyClass, to);
   for (int u = 0; u < kWeekSlots; ++u) {
     if (!first.targets[static_cast<std::size_t>(u)].legal()) continue;
@@ -255,10 +245,7 @@ std::optional<TimetableChange> TimetableMoves::planFix(int c, int slot) const {
 void TimetableMoves::setCell(int c, int slot, std::uint8_t subject, std::uint8_t teacher, std::uint8_t preset) {
   if (c < 0 || c >= kClassRows || slot < 0 || slot >= kWeekSlots) return;
   const auto t = static_cast<std::size_t>(slot);
-  if (c < classCount_) {
-    --busy_[model_.slotTeacher[t][static_cast<std::size_t>(c)]][t];
-    ++busy_[teacher][t];
-  }
+  if (c < classCount_) state_.set(c, slot, subject, teacher);
   model_.slotSubject[t][static_cast<std::size_t>(c)] = subject;
   model_.slotTeacher[t][static_cast<std::size_t>(c)] = teacher;
   model_.slotPreset[t][static_cast<std::size_t>(c)] = preset;

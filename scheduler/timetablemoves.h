@@ -1,6 +1,8 @@
 #pragma once
 
 #include "placementrules.h"
+#include "schoolconstraints.h"
+#include "timetablestate.h"
 #include "schoolmodel.h"
 
 #include <QString>
@@ -106,12 +108,14 @@ class TimetableMoves {
   TargetVerdict judge(const Query& query, int to) const;
   void setCell(int classIndex, int slot, std::uint8_t subject, std::uint8_t teacher, std::uint8_t preset);
   QString teacherName(int teacher) const;
-  int otherClassWithTeacher(int teacher, int slot, int except) const;
+  int otherClassWithTeacher(int teacher, int slot, int except) const {
+    return state_.otherClassOfTeacher(teacher, slot, except);
+  }
+  int busy(int teacher, int slot) const { return teacher > 0 && teacher < kTeacherRecords ? state_.teacherCount(teacher, slot) : 0; }
 
   SchoolModel& model_;
   int classCount_ = 0;
-  // busy_[teacher][slot]: classes that have the teacher in the slot.
-  std::vector<std::array<std::uint16_t, kWeekSlots>> busy_;
+  TimetableState state_;  // the model's timetable with its teacher and venue indexes
 };
 
 // Undo and redo of the changes made by hand.

@@ -19,45 +19,23 @@ constexpr int kCostScale = 4;
 
 TimetableRepair::TimetableRepair(const RepairPlan& plan) : plan_(plan) {
   const int classes = plan.classCount();
-  table_.resize(classes);
   best_.resize(classes);
-  occupied_.assign(static_cast<std::size_t>(classes), 0);
-  held_.assign(plan.pairCount(), 0);
-  teacherClass_.assign(static_cast<std::size_t>(kTeacherRecords) * kWeekSlots, 0);
-  venueCount_.assign(static_cast<std::size_t>(kPairSubjects) * kWeekSlots, 0);
   tabu_.assign(plan.pairCount() * kWeekSlots, 0);
   weight_.assign(plan.pairCount(), 1);
 }
 
 void TimetableRepair::load(const Timetable& start) {
-  table_ = start;
-  std::fill(occupied_.begin(), occupied_.end(), 0);
-  std::fill(held_.begin(), held_.end(), 0);
-  teacherSlots_.fill(0);
-  std::fill(venueCount_.begin(), venueCount_.end(), 0);
+  state_.load(start);
   std::fill(tabu_.begin(), tabu_.end(), 0);
   std::fill(weight_.begin(), weight_.end(), 1);
   pool_.clear();
   steps_ = 0;
-  for (int c = 0; c < plan_.classCount(); ++c)
-    for (int t = 0; t < kWeekSlots; ++t) {
-      const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
-      const int s = table_.subject[i];
-      if (s == 0) continue;
-      occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
-      held_[RepairPlan::pairIndex(c, s)] |= bitOf(t);
-      ++venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)];
-      if (const int m = table_.teacher[i]) {
-        teacherSlots_[static_cast<std::size_t>(m)] |= bitOf(t);
-        teacherClass_[static_cast<std::size_t>(m) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
-      }
-    }
   for (std::size_t i = 0; i < plan_.pairCount(); ++i) {
     const RepairPlan::Pair& pair = plan_.pair(i);
-    const int placed = std::popcount(held_[i] & ~pair.presets);
+    const int placed = std::popcount(state_.held(i) & ~pair.presets);
     for (int k = placed; k < pair.missing; ++k) pool_.push_back(static_cast<std::uint32_t>(i));
   }
-  best_ = table_;
+  best_ = state_.timetable();
   bestMissing_ = lowest_ = missing();
   lowestAt_ = 0;
 }
@@ -91,7 +69,7 @@ TimetableRepair::Outcome TimetableRepair::run(SchedulerRandom& random, std::uint
 }
 
 void TimetableRepair::saveBest() {
-  best_ = table_;  // same size: no allocation
+  best_ = state_.timetable();  // same size: no allocation
   bestMissing_ = missing();
 }
 
@@ -110,7 +88,7 @@ void TimetableRepair::step(SchedulerRandom& random) {
   int bestCost = 0, ties = 0, bestSlot = -1;
   bool bestTabu = false;
   const std::uint8_t crowded = crowdedDays(static_cast<int>(pair / kPairSubjects));
-  for (std::uint64_t free = p.allowed & ~held_[pair]; free != 0; free &= free - 1) {
+  for (std::uint64_t free = p.allowed & ~state_.held(pair); free != 0; free &= free - 1) {
     const int t = std::countr_zero(free);
     int cost = evaluate(pair, t, trial);
     if (cost < 0) continue;
@@ -152,7 +130,7 @@ void TimetableRepair::step(SchedulerRandom& random) {
 // The day balance, a preference: days of the class holding two lessons more
 // than its emptiest teaching day.
 std::uint8_t TimetableRepair::crowdedDays(int c) const {
-  const std::uint64_t occupied = occupied_[static_cast<std::size_t>(c)];
+  const std::uint64_t occupied = state_.occupied(c);
   const std::uint64_t teaching = plan_.input().classData(c).usableSlots;
   std::array<int, kDays> load{};
   int fewest = kPeriodsPerDay;
@@ -174,13 +152,13 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
   out.count = 0;
   int cost = 0;
 
-  if (occupied_[static_cast<std::size_t>(c)] & bit) {
+  if (state_.occupied(c) & bit) {
     const std::size_t q = pairAt(c, t);
     out.add(c, t);
     cost += static_cast<int>(weight_[q]) + keepRuleFour(q, c, bit, out);
   }
-  if (p.teacher != 0 && (teacherSlots_[p.teacher] & bit)) {
-    const int other = teacherClass_[static_cast<std::size_t>(p.teacher) * kWeekSlots + static_cast<std::size_t>(t)];
+  if (p.teacher != 0 && (state_.teacherSlots(p.teacher) & bit)) {
+    const int other = state_.classOfTeacher(p.teacher, t);
     if (other != c) {
       const std::size_t q = pairAt(other, t);
       out.add(other, t);
@@ -189,7 +167,7 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
   }
   const int s = static_cast<int>(pair % kPairSubjects);
   if (const int limit = plan_.input().venueLimit(s);
-      limit != 0 && venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)] >= limit) {
+      limit != 0 && state_.subjectCount(s, t) >= limit) {
     const int venueCost = freeVenue(s, c, t, out);
     if (venueCost < 0) return -1;
     cost += venueCost;
@@ -197,7 +175,7 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
   if ((p.flags & RepairPlan::kDaily) == 0) return cost * kCostScale;
 
   // The pair's own lessons: rule 5, at most two a day, rule 4.
-  std::uint64_t held = held_[pair];
+  std::uint64_t held = state_.held(pair);
   const std::uint64_t day = RepairPlan::dayOf(t);
   const int w = static_cast<int>(weight_[pair]);
   if (p.flags & RepairPlan::kRule5) {
@@ -237,7 +215,7 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
 int TimetableRepair::keepRuleFour(std::size_t q, int c, std::uint64_t removed, Ejections& out) const {
   const RepairPlan::Pair& pair = plan_.pair(q);
   if ((pair.flags & RepairPlan::kRule4) == 0) return 0;
-  std::uint64_t held = held_[q] & ~removed;
+  std::uint64_t held = state_.held(q) & ~removed;
   if (ruleFourHolds(pair, held)) return 0;
   int cost = 0;
   for (int d = 0; d < kDays; ++d) {
@@ -253,17 +231,17 @@ int TimetableRepair::keepRuleFour(std::size_t q, int c, std::uint64_t removed, E
 
 int TimetableRepair::freeVenue(int s, int c, int t, Ejections& out) const {
   const int limit = plan_.input().venueLimit(s);
-  int held = venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)];
+  int held = state_.subjectCount(s, t);
   for (int k = 0; k < out.count; ++k)
     if (out.slot[static_cast<std::size_t>(k)] == t &&
-        table_.subjectAt(t, out.classIndex[static_cast<std::size_t>(k)]) == s)
+        state_.subjectAt(out.classIndex[static_cast<std::size_t>(k)], t) == s)
       --held;
   if (held < limit) return 0;
   // The cheapest lesson to move, the first class of equals.
   int chosen = -1;
   std::uint32_t cheapest = 0;
   for (int other = 0; other < plan_.classCount(); ++other) {
-    if (other == c || table_.subjectAt(t, other) != s) continue;
+    if (other == c || state_.subjectAt(other, t) != s) continue;
     const std::size_t q = RepairPlan::pairIndex(other, s);
     if (plan_.pair(q).presets & bitOf(t)) continue;
     bool leaving = false;
@@ -298,29 +276,13 @@ bool TimetableRepair::ruleFourHolds(const RepairPlan::Pair& pair, std::uint64_t 
 }
 
 void TimetableRepair::place(std::size_t pair, int t) {
-  const RepairPlan::Pair& p = plan_.pair(pair);
   const int c = static_cast<int>(pair / kPairSubjects);
-  const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
-  table_.subject[i] = static_cast<std::uint8_t>(pair % kPairSubjects);
-  table_.teacher[i] = p.teacher;
-  occupied_[static_cast<std::size_t>(c)] |= bitOf(t);
-  held_[pair] |= bitOf(t);
-  ++venueCount_[(pair % kPairSubjects) * kWeekSlots + static_cast<std::size_t>(t)];
-  if (p.teacher != 0) {
-    teacherSlots_[p.teacher] |= bitOf(t);
-    teacherClass_[static_cast<std::size_t>(p.teacher) * kWeekSlots + static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(c);
-  }
+  state_.set(c, t, static_cast<std::uint8_t>(pair % kPairSubjects), plan_.pair(pair).teacher);
 }
 
 void TimetableRepair::takeOff(int c, int t) {
-  const std::size_t i = static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(t);
   const std::size_t pair = pairAt(c, t);
-  if (const int m = table_.teacher[i]) teacherSlots_[static_cast<std::size_t>(m)] &= ~bitOf(t);
-  table_.subject[i] = 0;
-  table_.teacher[i] = 0;
-  occupied_[static_cast<std::size_t>(c)] &= ~bitOf(t);
-  held_[pair] &= ~bitOf(t);
-  --venueCount_[(pair % kPairSubjects) * kWeekSlots + static_cast<std::size_t>(t)];
+  state_.clear(c, t);
   pool_.push_back(static_cast<std::uint32_t>(pair));
 }
 

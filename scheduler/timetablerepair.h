@@ -3,6 +3,7 @@
 #include "repairplan.h"
 #include "schedulerrandom.h"
 #include "timetable.h"
+#include "timetablestate.h"
 
 #include <array>
 #include <atomic>
@@ -48,7 +49,7 @@ class TimetableRepair {
 
   int missing() const { return static_cast<int>(pool_.size()); }
   std::uint64_t steps() const { return steps_; }
-  const Timetable& timetable() const { return table_; }
+  const Timetable& timetable() const { return state_.timetable(); }
   // The state with the fewest lessons missing since load(), the earliest of
   // equals; brought up to date by run().
   int bestMissing() const { return bestMissing_; }
@@ -83,17 +84,12 @@ class TimetableRepair {
   void place(std::size_t pair, int slot);
   void takeOff(int c, int slot);
   std::size_t pairAt(int c, int slot) const {
-    return RepairPlan::pairIndex(c, table_.subject[static_cast<std::size_t>(c) * kWeekSlots + static_cast<std::size_t>(slot)]);
+    return RepairPlan::pairIndex(c, state_.subjectAt(c, slot));
   }
   void saveBest();
 
   const RepairPlan& plan_;
-  Timetable table_;
-  std::vector<std::uint64_t> occupied_;  // per class
-  std::vector<std::uint64_t> held_;      // per pair: slots holding the subject, presets included
-  std::array<std::uint64_t, kTeacherRecords> teacherSlots_{};
-  std::vector<std::uint16_t> teacherClass_;  // [teacher * kWeekSlots + slot]: the class the teacher is in
-  std::vector<std::uint16_t> venueCount_;    // [subject * kWeekSlots + slot]: classes with the subject then
+  TimetableState state_;  // the timetable with its occupancy, pair, teacher and venue indexes
   std::vector<std::uint32_t> pool_;          // one pair index per missing lesson
   std::vector<std::uint32_t> tabu_;          // [pair * kWeekSlots + slot]: no return before this step
   std::vector<std::uint32_t> weight_;        // per pair: the cost of taking one of its lessons off

@@ -1,7 +1,8 @@
 #include "timetablevalidator.h"
 
 #include "placementrules.h"
-#include "schedulerinput.h"
+#include "schoolconstraints.h"
+#include "timetablestate.h"
 
 #include <algorithm>
 #include <array>
@@ -11,59 +12,74 @@ namespace kelvora {
 
 namespace {
 
-// 星期一, … 星期日.
-
 // 星期一上午第一节 for slot 0.
-QString slotText(int t) {
-  const int p = t % 7;
-  return weekDayLongName(t / 7) + (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1)
-                                 : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
-         QStringLiteral("节");
-}
+QString slotText(int t) { return weekDayLongName(t / kPeriodsPerDay) + periodName(t % kPeriodsPerDay); }
 
 QString subjectText(const SchoolModel& model, int s) {
   const QString name = subjectDisplayName(model, s);
   return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
 }
 
-QString where(const SchoolModel& model, int c, int t) {
-  return QStringLiteral("%1 %2：").arg(classLabel(model, c), slotText(t));
-}
+// Findings of one class, each placed at its class and slot.
+class ClassFindings {
+ public:
+  ClassFindings(const SchoolModel& model, int c, std::vector<Finding>& out) : model_(model), c_(c), out_(out) {}
 
-void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStringList& problems) {
+  void at(Finding::Kind kind, int t, int teacher, int subject, const QString& what) {
+    out_.push_back({kind, c_, t, t / kPeriodsPerDay, teacher, subject,
+                    QStringLiteral("%1 %2：").arg(classLabel(model_, c_), slotText(t)) + what});
+  }
+  void onDay(Finding::Kind kind, int day, int subject, const QString& what) {
+    out_.push_back({kind, c_, -1, day, 0, subject,
+                    QStringLiteral("%1 %2 %3：").arg(classLabel(model_, c_), subjectText(model_, subject), weekDayLongName(day)) + what});
+  }
+  void inWeek(Finding::Kind kind, int subject, const QString& what) {
+    out_.push_back({kind, c_, -1, -1, 0, subject, QStringLiteral("%1 %2：").arg(classLabel(model_, c_), subjectText(model_, subject)) + what});
+  }
+
+ private:
+  const SchoolModel& model_;
+  int c_;
+  std::vector<Finding>& out_;
+};
+
+void checkClass(const SchoolModel& model, const SchoolConstraints& limits, int c, std::vector<Finding>& out) {
+  using Kind = Finding::Kind;
   const ClassPlacementRules rules(model, c);
   const ClassWeek week = rules.currentWeek();
+  ClassFindings found(model, c, out);
   std::array<int, kSubjects> count{};
   for (int t = 0; t < kWeekSlots; ++t) {
     const int s = week[static_cast<std::size_t>(t)];
     const int teacher = model.slotTeacher[t][c];
     if (rules.preset(t) >= kSubjectNA) {
-      if (s != 0 || teacher != 0) problems << where(model, c, t) + QStringLiteral("不排的时段排了课");
+      if (s != 0 || teacher != 0) found.at(Kind::LessonInUntaughtSlot, t, teacher, s, QStringLiteral("不排的时段排了课"));
       continue;
     }
-    if (rules.preset(t) != 0 && s != rules.preset(t)) problems << where(model, c, t) + QStringLiteral("预设的课没有保留");
+    if (rules.preset(t) != 0 && s != rules.preset(t)) found.at(Kind::PresetLost, t, teacher, rules.preset(t), QStringLiteral("预设的课没有保留"));
     if (s == 0) {
-      if (teacher != 0) problems << where(model, c, t) + QStringLiteral("没有课却有任课教师");
+      if (teacher != 0) found.at(Kind::TeacherWithoutLesson, t, teacher, 0, QStringLiteral("没有课却有任课教师"));
       continue;
     }
     if (s > kScheduledSubjects) {
-      problems << where(model, c, t) + QStringLiteral("科目%1不是可排的科目").arg(s);
+      found.at(Kind::UnknownSubject, t, teacher, s, QStringLiteral("科目%1不是可排的科目").arg(s));
       continue;
     }
     ++count[s];
-    if (teacher != model.assignment[s][c]) problems << where(model, c, t) + QStringLiteral("任课教师与分配的不同");
+    if (teacher != model.assignment[s][c]) found.at(Kind::WrongTeacher, t, teacher, s, QStringLiteral("任课教师与分配的不同"));
     if (rules.preset(t) != 0) continue;  // the user's own placement: rules are the user's business
-    if (!rules.inRegion(s, t)) problems << where(model, c, t) + QStringLiteral("不在排课规则允许的时段");
-    if (limits.unavailable(teacher, t)) problems << where(model, c, t) + limits.unavailableReason(teacher, t);
+    if (!rules.inRegion(s, t)) found.at(Kind::OutsideRegion, t, teacher, s, QStringLiteral("不在排课规则允许的时段"));
+    if (limits.unavailable(teacher, t)) found.at(Kind::TeacherTime, t, teacher, s, limits.unavailableReason(teacher, t));
   }
 
   std::vector<RuleViolation> violations;
   for (int s = 1; s <= kScheduledSubjects; ++s)
     if (count[s] != 0) rules.addViolations(week, s, violations);
   for (const RuleViolation& v : violations) {
-    const QString head = QStringLiteral("%1 %2 %3：").arg(classLabel(model, c), subjectText(model, v.subject), weekDayLongName(v.day));
-    problems << head + (v.kind == RuleViolation::HalfDay ? QStringLiteral("违反“每半日不能重复”")
-                                                         : QStringLiteral("一天有 %1 节").arg(v.count));
+    if (v.kind == RuleViolation::HalfDay)
+      found.onDay(Kind::HalfDayRepeat, v.day, v.subject, QStringLiteral("违反“每半日不能重复”"));
+    else
+      found.onDay(Kind::DayCount, v.day, v.subject, QStringLiteral("一天有 %1 节").arg(v.count));
   }
 
   const int curriculum = model.classInfo[c].curriculumScheme;
@@ -72,18 +88,17 @@ void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStri
                            ? model.curriculumSchemes[curriculum].periods[gradeOfClass(model, c)][s]
                            : 0;
     if (count[s] != demand)
-      problems << QStringLiteral("%1 %2：排了 %3 节，应排 %4 节")
-                      .arg(classLabel(model, c), subjectText(model, s)).arg(count[s]).arg(demand);
+      found.inWeek(Kind::PeriodCount, s, QStringLiteral("排了 %1 节，应排 %2 节").arg(count[s]).arg(demand));
   }
 }
 
 }  // namespace
 
-QStringList timetableProblems(const SchoolModel& model) {
-  QStringList problems;
+std::vector<Finding> timetableFindings(const SchoolModel& model) {
+  std::vector<Finding> out;
   const int classCount = std::clamp(model.classCount, 0, kClassRows);
-  const TimeLimits limits(model);
-  for (int c = 0; c < classCount; ++c) checkClass(model, limits, c, problems);
+  const SchoolConstraints limits(model);
+  for (int c = 0; c < classCount; ++c) checkClass(model, limits, c, out);
 
   // No teacher in two classes at once, unless presets alone put them there.
   for (int t = 0; t < kWeekSlots; ++t) {
@@ -97,27 +112,21 @@ QStringList timetableProblems(const SchoolModel& model) {
     }
     for (int m = 1; m < kTeacherRecords; ++m)
       if (seen[m] > 1 && placed[m])
-        problems << QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m]);
+        out.push_back({Finding::Kind::TeacherClash, -1, t, t / kPeriodsPerDay, m, 0,
+                       QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m])});
   }
 
-  // No more classes of a subject at once than its venue holds, unless
-  // presets alone put them there.
-  for (int s = 1; s <= kScheduledSubjects; ++s) {
-    const int limit = limits.venueLimit(s);
-    if (limit == 0) continue;
-    for (int t = 0; t < kWeekSlots; ++t) {
-      int classes = 0;
-      bool placed = false;
-      for (int c = 0; c < classCount; ++c)
-        if (model.slotSubject[t][c] == s) {
-          ++classes;
-          placed = placed || model.slotPreset[t][c] == 0;
-        }
-      if (classes > limit && placed)
-        problems << QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(slotText(t), subjectText(model, s)).arg(classes).arg(limits.venueReason(s));
-    }
-  }
-  return problems;
+  // The school-wide limits over the whole timetable (venues).
+  TimetableState state;
+  state.loadFrom(model);
+  limits.addFindings(state, model, out);
+  return out;
+}
+
+QStringList timetableProblems(const SchoolModel& model) {
+  QStringList lines;
+  for (const Finding& f : timetableFindings(model)) lines << f.text;
+  return lines;
 }
 
 }  // namespace kelvora

@@ -1,0 +1,13 @@
+#include "registry.h"
+
+namespace kelvora {
+
+std::vector<std::unique_ptr<Constraint>> makeSchoolConstraints(const SchoolModel& model) {
+  std::vector<std::unique_ptr<Constraint>> all;
+  all.push_back(makeTeacherUnavailable(model));
+  all.push_back(makeMeetings(model));
+  all.push_back(makeVenueLimits(model));
+  return all;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,105 @@
+#include "schoolconstraints.h"
+
+#include "constraints/registry.h"
+#include "schedulerinput.h"
+#include "timetablestate.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kelvora {
+
+namespace {
+
+QString teacherText(const SchedulerInput& input, int m) {
+  const QString name = input.teacherName(m).trimmed();
+  return QStringLiteral("教师") + (name.isEmpty() ? QString::number(m) + QStringLiteral("号") : name);
+}
+
+// A teacher who cannot teach at some slots, with more lessons to place than
+// slots left: those of their classes' weeks that are free, less their
+// unavailable slots and the slots their presets hold.
+std::optional<PreRunMessage> teacherTimeShortage(const SchedulerInput& input) {
+  std::array<int, kTeacherRecords> lessons{};
+  std::array<std::uint64_t, kTeacherRecords> room{}, presetSlots{};
+  for (int c = 0; c < input.classCount(); ++c) {
+    const SchedulerInput::ClassData& cls = input.classData(c);
+    const std::uint64_t free = cls.usableSlots & ~cls.week.presetLessons;
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      const int m = cls.teacher[static_cast<std::size_t>(s)];
+      if (m == 0 || input.teacherUnavailable(m) == 0) continue;
+      lessons[static_cast<std::size_t>(m)] +=
+          std::max(0, cls.demand[static_cast<std::size_t>(s)] - cls.presetCount[static_cast<std::size_t>(s)]);
+      if (cls.demand[static_cast<std::size_t>(s)] != 0) room[static_cast<std::size_t>(m)] |= free;
+    }
+    for (int t = 0; t < kWeekSlots; ++t) {
+      const int preset = cls.presets[static_cast<std::size_t>(t)];
+      if (preset >= 1 && preset <= kScheduledSubjects && cls.teacher[static_cast<std::size_t>(preset)] != 0)
+        presetSlots[cls.teacher[static_cast<std::size_t>(preset)]] |= slotMask(t);
+    }
+  }
+  for (int m = 1; m < kTeacherRecords; ++m) {
+    const std::uint64_t unavailable = input.teacherUnavailable(m);
+    if (unavailable == 0) continue;
+    const int left = std::popcount(room[static_cast<std::size_t>(m)] & ~unavailable & ~presetSlots[static_cast<std::size_t>(m)]);
+    if (lessons[static_cast<std::size_t>(m)] > left)
+      return PreRunMessage{PreRunCheck::TeacherSlots, false,
+                           QStringLiteral("%1有 %2 节课要排，但除去不排课时间（含教研活动）只剩 %3 个可排时段，请减少其课时或修改不排课时间")
+                               .arg(teacherText(input, m)).arg(lessons[static_cast<std::size_t>(m)]).arg(left)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SchoolConstraints::SchoolConstraints(const SchoolModel& model) : model_(model), all_(makeSchoolConstraints(model)) {
+  for (const auto& constraint : all_) {
+    for (int m = 1; m <= kMaxTeachers; ++m) blocks_[static_cast<std::size_t>(m)] |= constraint->teacherBlocks(m);
+    for (int s = 1; s <= kScheduledSubjects; ++s)
+      if (const int capacity = constraint->subjectCapacity(s); capacity > 0) {
+        int& tightest = capacity_[static_cast<std::size_t>(s)];
+        tightest = tightest == 0 ? capacity : std::min(tightest, capacity);
+      }
+  }
+}
+
+QString SchoolConstraints::unavailableReason(int teacher, int slot) const {
+  if (!unavailable(teacher, slot)) return {};
+  for (const auto& constraint : all_)
+    if (QString reason = constraint->teacherSlotReason(teacher, slot); !reason.isEmpty()) return reason;
+  return {};
+}
+
+QString SchoolConstraints::teacherTimesText(int teacher) const {
+  if (teacherBlocks(teacher) == 0) return {};
+  QStringList parts;
+  for (const auto& constraint : all_) parts << constraint->teacherTimes(teacher);
+  if (parts.isEmpty()) return {};
+  return teacherDisplayName(model_, teacher) + u' ' + parts.join(u'、');
+}
+
+QString SchoolConstraints::venueReason(int subject) const {
+  for (const auto& constraint : all_)
+    if (constraint->subjectCapacity(subject) == venueLimit(subject) && venueLimit(subject) != 0)
+      return constraint->subjectText(subject);
+  return {};
+}
+
+QString SchoolConstraints::arrivalRefusal(const TimetableState& state, int subject, int slot) const {
+  for (const auto& constraint : all_)
+    if (QString why = constraint->arrivalRefusal(state, subject, slot); !why.isEmpty()) return why;
+  return {};
+}
+
+void SchoolConstraints::addFindings(const TimetableState& state, const SchoolModel& model, std::vector<Finding>& out) const {
+  for (const auto& constraint : all_) constraint->addFindings(state, model, out);
+}
+
+std::optional<PreRunMessage> SchoolConstraints::proof(const SchedulerInput& input) const {
+  if (auto shortage = teacherTimeShortage(input)) return shortage;
+  for (const auto& constraint : all_)
+    if (auto refusal = constraint->proof(input)) return refusal;
+  return std::nullopt;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "constraint.h"
+#include "ruletable.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kelvora {
+
+// The school-wide limits of one school together, as the algorithms ask them:
+// a teacher's slots blocked by any limit, the tightest capacity of a subject,
+// the first reason that speaks, every finding, every proof.
+class SchoolConstraints {
+ public:
+  explicit SchoolConstraints(const SchoolModel& model);
+
+  const std::vector<std::unique_ptr<Constraint>>& all() const { return all_; }
+
+  // Slots the teacher cannot teach at, by any limit.
+  SlotSet teacherBlocks(int teacher) const {
+    return teacher > 0 && teacher < kTeacherRecords ? blocks_[static_cast<std::size_t>(teacher)] : 0;
+  }
+  bool unavailable(int teacher, int slot) const { return hasSlot(teacherBlocks(teacher), slot); }
+  // Why the teacher cannot teach in `slot`: "王秀英 周三全天不排课",
+  // "王秀英 周三下午第二节有数学教研"; empty when the teacher can.
+  QString unavailableReason(int teacher, int slot) const;
+  // All of a teacher's unavailable slots: "王秀英 周三全天不排课",
+  // "王秀英 周五下午不排课、周三下午第二节有数学教研"; empty when none.
+  QString teacherTimesText(int teacher) const;
+
+  // The most classes of the school with a lesson of `subject` at one slot; 0: no limit.
+  int venueLimit(int subject) const {
+    return subject > 0 && subject < kPairSubjects ? capacity_[static_cast<std::size_t>(subject)] : 0;
+  }
+  // "体育 场地每节最多 3 个班"; empty when the subject has no limit.
+  QString venueReason(int subject) const;
+
+  // Why a lesson of `subject` may not join the others at `slot`.
+  QString arrivalRefusal(const TimetableState& state, int subject, int slot) const;
+  void addFindings(const TimetableState& state, const SchoolModel& model, std::vector<Finding>& out) const;
+  // The first counting proof that refuses the school: teachers whose lessons
+  // outnumber the slots the limits leave them, then each limit's own.
+  std::optional<PreRunMessage> proof(const SchedulerInput& input) const;
+
+ private:
+  const SchoolModel& model_;
+  std::vector<std::unique_ptr<Constraint>> all_;
+  std::array<SlotSet, kTeacherRecords> blocks_{};
+  std::array<int, kPairSubjects> capacity_{};
+};
+
+// The name under which the window and older tests know the limits.
+using TimeLimits = SchoolConstraints;
+
+}  // namespace kelvora

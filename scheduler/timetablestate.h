@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ruletable.h"
+#include "timetable.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvora {
+
+// A timetable with the indexes every algorithm that changes it one cell at a
+// time asks: the slots each class and each class's subject holds, where each
+// teacher stands and in how many classes at once, and how many classes have
+// each subject at each slot. set() is the one change; it keeps the indexes in
+// step in O(1) (O(classes) only when a doubly-booked teacher leaves a slot), so
+// the repair, the hand moves and the improvement of a finished week judge a
+// move by looking, never by counting again.
+class TimetableState {
+ public:
+  TimetableState() = default;
+
+  // Starts over from `table`; sizes the indexes to its classes.
+  void load(const Timetable& table);
+  // The first classCount classes of the model's slotSubject and slotTeacher.
+  void loadFrom(const SchoolModel& model);
+
+  const Timetable& timetable() const { return table_; }
+  int classCount() const { return table_.classCount; }
+  std::uint8_t subjectAt(int classIndex, int slot) const { return table_.subject[cell(classIndex, slot)]; }
+  std::uint8_t teacherAt(int classIndex, int slot) const { return table_.teacher[cell(classIndex, slot)]; }
+
+  // The class and subject pair index: class-major, kPairSubjects a class.
+  static std::size_t pairIndex(int classIndex, int subject) {
+    return static_cast<std::size_t>(classIndex) * kPairSubjects + static_cast<std::size_t>(subject);
+  }
+  std::uint64_t occupied(int classIndex) const { return occupied_[static_cast<std::size_t>(classIndex)]; }
+  // Slots where the class has the subject (presets included).
+  std::uint64_t held(std::size_t pair) const { return held_[pair]; }
+  std::uint64_t held(int classIndex, int subject) const { return held_[pairIndex(classIndex, subject)]; }
+  // Slots where the teacher has a lesson in some class.
+  std::uint64_t teacherSlots(int teacher) const { return teacherSlots_[static_cast<std::size_t>(teacher)]; }
+  // Classes that have the teacher in the slot.
+  int teacherCount(int teacher, int slot) const { return teacherCount_[teacherCell(teacher, slot)]; }
+  // A class that has the teacher in the slot; -1 when none.
+  int classOfTeacher(int teacher, int slot) const {
+    return teacherCount(teacher, slot) > 0 ? teacherClass_[teacherCell(teacher, slot)] : -1;
+  }
+  // A class other than `except` that has the teacher in the slot; -1 when none.
+  int otherClassOfTeacher(int teacher, int slot, int except) const;
+  // Classes with a lesson of the subject in the slot.
+  int subjectCount(int subject, int slot) const { return subjectCount_[subjectCell(subject, slot)]; }
+
+  // The one change: the class's slot now holds `subject` taught by `teacher`
+  // (0 and 0: empty).
+  void set(int classIndex, int slot, std::uint8_t subject, std::uint8_t teacher) {
+    const std::size_t i = cell(classIndex, slot);
+    const std::uint64_t bit = slotMask(slot);
+    if (const int s = table_.subject[i]; s != 0) {
+      occupied_[static_cast<std::size_t>(classIndex)] &= ~bit;
+      if (s < kPairSubjects) held_[pairIndex(classIndex, s)] &= ~bit;
+      --subjectCount_[subjectCell(s, slot)];
+    }
+    if (const int m = table_.teacher[i]; m != 0) leaveTeacher(m, slot, classIndex);
+    table_.subject[i] = subject;
+    table_.teacher[i] = teacher;
+    if (subject != 0) {
+      occupied_[static_cast<std::size_t>(classIndex)] |= bit;
+      if (subject < kPairSubjects) held_[pairIndex(classIndex, subject)] |= bit;
+      ++subjectCount_[subjectCell(subject, slot)];
+    }
+    if (teacher != 0) {
+      const std::size_t k = teacherCell(teacher, slot);
+      ++teacherCount_[k];
+      teacherClass_[k] = static_cast<std::uint16_t>(classIndex);
+      teacherSlots_[teacher] |= bit;
+    }
+  }
+  void clear(int classIndex, int slot) { set(classIndex, slot, 0, 0); }
+
+ private:
+  static std::size_t cell(int classIndex, int slot) {
+    return static_cast<std::size_t>(classIndex) * kWeekSlots + static_cast<std::size_t>(slot);
+  }
+  static std::size_t teacherCell(int teacher, int slot) {
+    return static_cast<std::size_t>(teacher) * kWeekSlots + static_cast<std::size_t>(slot);
+  }
+  static std::size_t subjectCell(int subject, int slot) {
+    return static_cast<std::size_t>(subject) * kWeekSlots + static_cast<std::size_t>(slot);
+  }
+  void leaveTeacher(int teacher, int slot, int classIndex) {
+    const std::size_t k = teacherCell(teacher, slot);
+    if (--teacherCount_[k] == 0) {
+      teacherSlots_[static_cast<std::size_t>(teacher)] &= ~slotMask(slot);
+    } else if (teacherClass_[k] == classIndex) {
+      teacherClass_[k] = static_cast<std::uint16_t>(otherClassOfTeacher(teacher, slot, classIndex));
+    }
+  }
+  void rebuild();
+
+  Timetable table_;
+  std::vector<std::uint64_t> occupied_;       // per class
+  std::vector<std::uint64_t> held_;           // per pair
+  std::vector<std::uint64_t> teacherSlots_;   // per teacher
+  std::vector<std::uint16_t> teacherCount_;   // [teacher * kWeekSlots + slot]
+  std::vector<std::uint16_t> teacherClass_;   // same layout
+  std::vector<std::uint16_t> subjectCount_;   // [subject * kWeekSlots + slot]
+};
+
+}  // namespace kelvora
