@@ -1,5 +1,9 @@
 #include "schedulerrun.h"
 
+#include "repairplan.h"
+#include "scheduler.h"
+#include "timetablerepair.h"
+
 #include <algorithm>
 
 namespace kelvora {
@@ -242,7 +246,7 @@ void SchedulerRun::publishRepair(const TimetableRepair& repair, std::uint64_t ne
 
 // A restart has ended; the restarts are judged in their order, each as soon
 // as every lower one has been.
-void SchedulerRun::judgeRestart(std::uint64_t restart, TimetableRepair::Outcome outcome,
+void SchedulerRun::judgeRestart(std::uint64_t restart, RepairOutcome outcome,
                                 const TimetableRepair& repair, std::uint64_t newSteps) {
   const bool ends = outcome == TimetableRepair::Outcome::Completed || outcome == TimetableRepair::Outcome::Exhausted;
   {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "repairplan.h"
-#include "scheduler.h"
+#include "attemptresult.h"
 #include "schedulerinput.h"
 #include "timetable.h"
-#include "timetablerepair.h"
 #include "unplacedlesson.h"
 
 #include <atomic>
@@ -19,6 +17,11 @@
 #include <vector>
 
 namespace kelvora {
+
+class RepairPlan;
+class Scheduler;
+class SchedulerRandom;
+class TimetableRepair;
 
 // A run of the scheduler behind "电脑排课", in two phases on worker threads.
 //
@@ -128,7 +131,7 @@ class SchedulerRun {
   void runRepairs(SchedulerRandom& random);
   void publish(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
   void publishRepair(const TimetableRepair& repair, std::uint64_t newSteps);
-  void judgeRestart(std::uint64_t restart, TimetableRepair::Outcome outcome, const TimetableRepair& repair,
+  void judgeRestart(std::uint64_t restart, RepairOutcome outcome, const TimetableRepair& repair,
                     std::uint64_t newSteps);
   void endRepair(std::uint64_t restart, const Timetable& timetable, int missing);
   void finish();

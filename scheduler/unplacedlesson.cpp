@@ -1,5 +1,7 @@
 #include "unplacedlesson.h"
 
+#include "repairplan.h"
+
 #include <QStringList>
 
 #include <bit>

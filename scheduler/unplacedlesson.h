@@ -1,6 +1,5 @@
 #pragma once
 
-#include "repairplan.h"
 #include "timetable.h"
 
 #include <QString>
@@ -8,6 +7,8 @@
 #include <vector>
 
 namespace kelvora {
+
+class RepairPlan;
 
 // Lessons of one class and subject that a run left without a slot, and why,
 // in words a school's scheduler reads without knowing the engine, e.g.

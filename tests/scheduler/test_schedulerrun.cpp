@@ -1,6 +1,7 @@
 // The run behind "电脑排课": attempts on worker threads until one completes,
 // one fails or the user stops.
 
+#include "scheduler.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
 #include "timetablevalidator.h"

@@ -2,6 +2,7 @@
 // finished, keeps every rule on the way, and says plainly what it cannot place.
 
 #include "prerunchecks.h"
+#include "scheduler.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
 #include "timetablerepair.h"

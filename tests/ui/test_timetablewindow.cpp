@@ -27,14 +27,14 @@ using namespace kelvora::test;
 
 namespace {
 
-struct Timetable {
+struct MasterCells {
   decltype(SchoolModel::slotSubject) subject;
   decltype(SchoolModel::slotTeacher) teacher;
   decltype(SchoolModel::slotPreset) preset;
-  bool operator==(const Timetable&) const = default;
+  bool operator==(const MasterCells&) const = default;
 };
 
-Timetable timetableOf(const SchoolModel& m) { return {m.slotSubject, m.slotTeacher, m.slotPreset}; }
+MasterCells timetableOf(const SchoolModel& m) { return {m.slotSubject, m.slotTeacher, m.slotPreset}; }
 
 // The window takes the keyboard, as when the user clicks into it.
 bool activate(QWidget* window) {
@@ -194,7 +194,7 @@ TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
     const int refused = firstTarget(moves.legalTargets(c, from), TargetKind::Illegal);
     const TargetVerdict verdict = moves.verdict(c, from, refused);
     if (verdict.busyTeacher == 0) {
-      const Timetable before = timetableOf(f.model());
+      const MasterCells before = timetableOf(f.model());
       clickSlot(window, refused);
       EXPECT_TRUE(status(window).endsWith(verdict.reason)) << status(window).toStdString();
       EXPECT_EQ(timetableOf(f.model()), before);
@@ -220,7 +220,7 @@ TEST(TimetableWindow, MovesAndSwapsReachEverythingAndUndoRestoresEveryByte) {
   TestWindow w;
   TimetableWindow* window = scheduleSample(w);
   Form1& f = *w.form;
-  const Timetable original = timetableOf(f.model());
+  const MasterCells original = timetableOf(f.model());
   FlexGrid* master = control<FlexGrid>(f.Picture7, QStringLiteral("MSKCB"));
 
   // A move, then a swap, each by two clicks.
@@ -248,7 +248,7 @@ TEST(TimetableWindow, MovesAndSwapsReachEverythingAndUndoRestoresEveryByte) {
       EXPECT_EQ(cell(window, t)->text().section(u'\n', 0, 0), s != 0 ? subjectDisplayName(f.model(), s) : QString()) << t;
     }
   }
-  const Timetable moved = timetableOf(f.model());
+  const MasterCells moved = timetableOf(f.model());
   EXPECT_NE(moved, original);
   EXPECT_EQ(timetableProblems(f.model()), QStringList());
   EXPECT_TRUE(control<QPushButton>(window, QStringLiteral("undoButton"))->isEnabled());
@@ -293,7 +293,7 @@ TEST(TimetableWindow, ABusyTeacherOffersTheTwoStepSwapOnDemand) {
   ASSERT_TRUE(plan) << "the sample has no two-step swap";
   --c, --from, --to;
   window->showClass(c);
-  const Timetable before = timetableOf(f.model());
+  const MasterCells before = timetableOf(f.model());
 
   w.dialogs->answers = {MessageAnswer::No, MessageAnswer::Yes};
   for (const bool accept : {false, true}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "attemptresult.h"
 #include "repairplan.h"
 #include "schedulerrandom.h"
 #include "timetable.h"
@@ -29,13 +30,7 @@ namespace kelvora {
 // thread-safe: one per worker.
 class TimetableRepair {
  public:
-  enum class Outcome : std::uint8_t {
-    Completed,  // nothing is missing any more
-    Exhausted,  // what is missing can never be placed: the plan's shortages account for it
-    StepLimit,  // the steps asked for ran out
-    Stalled,    // no fewer lessons missing for the stall limit's steps: better start afresh
-    Stopped,    // the stop flag was seen
-  };
+  using Outcome = RepairOutcome;
 
   explicit TimetableRepair(const RepairPlan& plan);
 
