@@ -1,12 +1,11 @@
 #include "schooldocument.h"
 
+#include "documentkeys.h"
 #include "datafiles.h"
-#include "gbk.h"
 #include "jsonkeys.h"
 #include "periodtimes.h"
 #include "regularfile.h"
 #include "schooldocumentreader.h"
-#include "schoolstartup.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -101,24 +100,24 @@ bool rowIsBlank(const SchoolModel& m, int c) {
 QByteArray schoolDocumentJson(const SchoolDocument& d) {
   const SchoolModel& m = d.model;
   QJsonObject root;
-  root.insert(QStringLiteral("format"), kSchoolDocumentFormat);
+  root.insert(docKey::format, kSchoolDocumentFormat);
   const bool constrained = hasTimeConstraints(m);
-  root.insert(QStringLiteral("version"), constrained ? kSchoolDocumentVersion : 1);
-  root.insert(QStringLiteral("schoolName"), d.schoolName);
-  root.insert(QStringLiteral("minutesPerPeriod"), d.minutesPerPeriod);
+  root.insert(docKey::version, constrained ? kSchoolDocumentVersion : 1);
+  root.insert(docKey::schoolName, d.schoolName);
+  root.insert(docKey::minutesPerPeriod, d.minutesPerPeriod);
   QJsonArray options;
   for (const bool on : d.exportOptions) options.append(on);
-  root.insert(QStringLiteral("exportOptions"), options);
-  root.insert(QStringLiteral("term"), termKey(d.term));
-  root.insert(QStringLiteral("hasTimetable"), d.hasTimetable);
+  root.insert(docKey::exportOptions, options);
+  root.insert(docKey::term, termKey(d.term));
+  root.insert(docKey::hasTimetable, d.hasTimetable);
 
   QJsonArray divisions;
   for (const DivisionSettings& s : m.divisionSettings)
-    divisions.append(QJsonObject{{QStringLiteral("takesPart"), s.takesPart != 0},
-                                 {QStringLiteral("morningPeriods"), s.morning},
-                                 {QStringLiteral("afternoonPeriods"), s.afternoon},
-                                 {QStringLiteral("lastSlotCode"), s.lastSlot}});
-  root.insert(QStringLiteral("divisions"), divisions);
+    divisions.append(QJsonObject{{docKey::takesPart, s.takesPart != 0},
+                                 {docKey::morningPeriods, s.morning},
+                                 {docKey::afternoonPeriods, s.afternoon},
+                                 {docKey::lastSlotCode, s.lastSlot}});
+  root.insert(docKey::divisions, divisions);
 
   QJsonArray ruleSchemes;
   for (const auto& scheme : m.ruleFlags) {
@@ -131,15 +130,15 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
     }
     ruleSchemes.append(kinds);
   }
-  root.insert(QStringLiteral("ruleSchemes"), ruleSchemes);
+  root.insert(docKey::ruleSchemes, ruleSchemes);
 
   QJsonArray schemes;
   for (const CurriculumScheme& scheme : m.curriculumSchemes) {
     QJsonArray grades;
     for (const auto& grade : scheme.periods) grades.append(numbers(grade));
-    schemes.append(QJsonObject{{QStringLiteral("name"), scheme.name}, {QStringLiteral("periods"), grades}});
+    schemes.append(QJsonObject{{docKey::name, scheme.name}, {docKey::periods, grades}});
   }
-  root.insert(QStringLiteral("curriculumSchemes"), schemes);
+  root.insert(docKey::curriculumSchemes, schemes);
 
   QJsonObject times;
   for (int r = 0; r < kTerms; ++r) {
@@ -147,7 +146,7 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
     for (const QString& t : m.periodTimes[r]) term.append(storedTime(t));
     times.insert(termKey(r), term);
   }
-  root.insert(QStringLiteral("periodTimes"), times);
+  root.insert(docKey::periodTimes, times);
 
   // The class list as it is in effect: the counts follow from its codes.
   const int classCount = std::clamp(m.classCount, 0, kMaxClasses);
@@ -156,31 +155,31 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   for (int c = 0; c < classCount; ++c) {
     const int grade = gradeOfClass(m, c);
     if (grade >= 0 && grade < kGrades) ++counts[grade];
-    classes.append(QJsonObject{{QStringLiteral("ruleScheme"), m.classInfo[c].ruleScheme},
-                               {QStringLiteral("curriculumScheme"), m.classInfo[c].curriculumScheme},
-                               {QStringLiteral("headTeacher"), m.classInfo[c].headTeacher}});
+    classes.append(QJsonObject{{docKey::ruleScheme, m.classInfo[c].ruleScheme},
+                               {docKey::curriculumScheme, m.classInfo[c].curriculumScheme},
+                               {docKey::headTeacher, m.classInfo[c].headTeacher}});
   }
-  root.insert(QStringLiteral("classCounts"), numbers(counts));
-  root.insert(QStringLiteral("classes"), classes);
+  root.insert(docKey::classCounts, numbers(counts));
+  root.insert(docKey::classes, classes);
 
   QJsonArray teachers;
   for (int n = 1; n <= std::clamp(m.teacherCount, 0, kMaxTeachers); ++n) {
-    QJsonObject teacher{{QStringLiteral("name"), m.teachers[n].name}, {QStringLiteral("subject"), m.teachers[n].subject}};
-    if (m.teachers[n].unavailable != 0) teacher.insert(QStringLiteral("unavailable"), slotList(m.teachers[n].unavailable));
+    QJsonObject teacher{{docKey::name, m.teachers[n].name}, {docKey::subject, m.teachers[n].subject}};
+    if (m.teachers[n].unavailable != 0) teacher.insert(docKey::unavailable, slotList(m.teachers[n].unavailable));
     teachers.append(teacher);
   }
-  root.insert(QStringLiteral("teachers"), teachers);
+  root.insert(docKey::teachers, teachers);
   if (constrained) {
     QJsonArray activities;
     for (const Activity& a : m.activities)
-      activities.append(QJsonObject{{QStringLiteral("name"), a.name},
-                                    {QStringLiteral("subject"), a.subject},
-                                    {QStringLiteral("slots"), slotList(a.weekSlots)}});
-    root.insert(QStringLiteral("activities"), activities);
+      activities.append(QJsonObject{{docKey::name, a.name},
+                                    {docKey::subject, a.subject},
+                                    {docKey::slotList, slotList(a.weekSlots)}});
+    root.insert(docKey::activities, activities);
     QJsonArray limits;
     for (const VenueLimit& v : m.venueLimits)
-      limits.append(QJsonObject{{QStringLiteral("subject"), v.subject}, {QStringLiteral("maxClasses"), v.maxClasses}});
-    root.insert(QStringLiteral("venueLimits"), limits);
+      limits.append(QJsonObject{{docKey::subject, v.subject}, {docKey::maxClasses, v.maxClasses}});
+    root.insert(docKey::venueLimits, limits);
   }
 
   // Rows with nothing in them are left out; they read back as zeros.
@@ -189,9 +188,9 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
     std::array<int, kSubjects> row{};
     bool any = false;
     for (int s = 0; s < kSubjects; ++s) any |= (row[s] = m.assignment[s][c]) != 0;
-    if (any) assignment.append(QJsonObject{{QStringLiteral("row"), c}, {QStringLiteral("teachers"), numbers(row)}});
+    if (any) assignment.append(QJsonObject{{docKey::row, c}, {docKey::teachers, numbers(row)}});
   }
-  root.insert(QStringLiteral("assignment"), assignment);
+  root.insert(docKey::assignment, assignment);
 
   QJsonArray master;
   for (int c = 0; c < kClassRows; ++c) {
@@ -202,12 +201,12 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
       presets[t] = m.slotPreset[t][c];
       slotTeachers[t] = m.slotTeacher[t][c];
     }
-    master.append(QJsonObject{{QStringLiteral("row"), c},
-                              {QStringLiteral("subjects"), numbers(subjects)},
-                              {QStringLiteral("presets"), numbers(presets)},
-                              {QStringLiteral("teachers"), numbers(slotTeachers)}});
+    master.append(QJsonObject{{docKey::row, c},
+                              {docKey::subjects, numbers(subjects)},
+                              {docKey::presets, numbers(presets)},
+                              {docKey::teachers, numbers(slotTeachers)}});
   }
-  root.insert(QStringLiteral("master"), master);
+  root.insert(docKey::master, master);
 
   return joinFlatContainers(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
@@ -221,9 +220,9 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
   if (const QString repeated = repeatedKey(json); !repeated.isEmpty())
     return {nullptr, QStringLiteral("学校文件中的 %1 出现了两次，文件已损坏或被改动过").arg(repeated)};
   const QJsonObject root = parsed.object();
-  if (root.value(QStringLiteral("format")).toString() != kSchoolDocumentFormat)
+  if (root.value(docKey::format).toString() != kSchoolDocumentFormat)
     return {nullptr, QStringLiteral("这不是 Kelvora 学校文件（缺少格式名 %1）").arg(kSchoolDocumentFormat)};
-  const QJsonValue version = root.value(QStringLiteral("version"));
+  const QJsonValue version = root.value(docKey::version);
   const double v = version.toDouble(-1);
   if (v != 1 && v != kSchoolDocumentVersion)
     return {nullptr, QStringLiteral("学校文件的版本为 %1，本程序只能打开第 1 至 %2 版的学校文件")

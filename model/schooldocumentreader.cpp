@@ -1,8 +1,9 @@
 #include "schooldocumentreader.h"
 
+#include "documentkeys.h"
 #include "gbk.h"
 #include "schooldocument.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 
 #include <QStringList>
 
@@ -33,14 +34,14 @@ bool isLastSlotCode(int b) { return b == 0 || LastSlotCode::decode(b).isValid();
 
 QString ruleKindKey(int kind) {
   static const QString keys[kRuleKinds] = {
-      QStringLiteral("morningOnly"),      QStringLiteral("afternoonOnly"),
-      QStringLiteral("notLastAfternoon"), QStringLiteral("onlyLastAfternoon"),
-      QStringLiteral("oncePerDay"),       QStringLiteral("oncePerHalfDay"),
-      QStringLiteral("notFirstMorning"),  QStringLiteral("doublePeriod")};
+      docKey::morningOnly,      docKey::afternoonOnly,
+      docKey::notLastAfternoon, docKey::onlyLastAfternoon,
+      docKey::oncePerDay,       docKey::oncePerHalfDay,
+      docKey::notFirstMorning,  docKey::doublePeriod};
   return kind >= 0 && kind < kRuleKinds ? keys[kind] : QString();
 }
 
-QString termKey(int term) { return term == 1 ? QStringLiteral("autumn") : QStringLiteral("spring"); }
+QString termKey(int term) { return term == 1 ? docKey::autumn : docKey::spring; }
 
 void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
   readSettings(root, out);
@@ -57,33 +58,33 @@ void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
 }
 
 void SchoolDocumentReader::readSettings(const QJsonObject& root, SchoolDocument& out) {
-  out.schoolName = text(member(root, QStringLiteral("schoolName"), {}), QStringLiteral("schoolName"));
+  out.schoolName = text(member(root, docKey::schoolName, {}), docKey::schoolName);
   out.minutesPerPeriod =
-      integer(member(root, QStringLiteral("minutesPerPeriod"), {}), QStringLiteral("minutesPerPeriod"), 0, 255);
-  const QString optionsPath = QStringLiteral("exportOptions");
+      integer(member(root, docKey::minutesPerPeriod, {}), docKey::minutesPerPeriod, 0, 255);
+  const QString optionsPath = docKey::exportOptions;
   const QJsonArray options = array(member(root, optionsPath, {}), optionsPath, SchoolDocument::kExportOptions);
   for (int i = 0; i < options.size(); ++i) out.exportOptions[i] = boolean(options[i], at(optionsPath, i));
-  const QString term = text(member(root, QStringLiteral("term"), {}), QStringLiteral("term"));
+  const QString term = text(member(root, docKey::term, {}), docKey::term);
   if (ok() && term != termKey(0) && term != termKey(1))
     fail(QStringLiteral("学校文件中的 term 为“%1”，应为 spring 或 autumn").arg(term));
   out.term = term == termKey(1) ? 1 : 0;
-  out.hasTimetable = boolean(member(root, QStringLiteral("hasTimetable"), {}), QStringLiteral("hasTimetable"));
+  out.hasTimetable = boolean(member(root, docKey::hasTimetable, {}), docKey::hasTimetable);
 }
 
 void SchoolDocumentReader::readDivisions(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("divisions");
+  const QString path = docKey::divisions;
   const QJsonArray divisions = array(member(root, path, {}), path, kDivisions);
   for (int d = 0; d < divisions.size(); ++d) {
     const QString here = at(path, d);
     const QJsonObject o = object(divisions[d], here);
     DivisionSettings& s = out.model.divisionSettings[d];
-    s.takesPart = boolean(member(o, QStringLiteral("takesPart"), here), dot(here, QStringLiteral("takesPart"))) ? 1 : 0;
-    s.morning = std::uint8_t(oneOf(member(o, QStringLiteral("morningPeriods"), here),
-                              dot(here, QStringLiteral("morningPeriods")), {0, 3, 4}));
-    s.afternoon = std::uint8_t(oneOf(member(o, QStringLiteral("afternoonPeriods"), here),
-                              dot(here, QStringLiteral("afternoonPeriods")), {0, 2, 3}));
-    const QString codePath = dot(here, QStringLiteral("lastSlotCode"));
-    const int code = integer(member(o, QStringLiteral("lastSlotCode"), here), codePath, 0, 255);
+    s.takesPart = boolean(member(o, docKey::takesPart, here), dot(here, docKey::takesPart)) ? 1 : 0;
+    s.morning = std::uint8_t(oneOf(member(o, docKey::morningPeriods, here),
+                              dot(here, docKey::morningPeriods), {0, 3, 4}));
+    s.afternoon = std::uint8_t(oneOf(member(o, docKey::afternoonPeriods, here),
+                              dot(here, docKey::afternoonPeriods), {0, 2, 3}));
+    const QString codePath = dot(here, docKey::lastSlotCode);
+    const int code = integer(member(o, docKey::lastSlotCode, here), codePath, 0, 255);
     if (ok() && !isLastSlotCode(code))
       fail(QStringLiteral("学校文件中的 %1 为 %2，不是有效的排课截止代码（16 × 半天 + 节数）").arg(codePath).arg(code));
     s.lastSlot = std::uint8_t(code);
@@ -91,7 +92,7 @@ void SchoolDocumentReader::readDivisions(const QJsonObject& root, SchoolDocument
 }
 
 void SchoolDocumentReader::readRules(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("ruleSchemes");
+  const QString path = docKey::ruleSchemes;
   const QJsonArray schemes = array(member(root, path, {}), path, kRuleSchemes);
   for (int r = 0; r < schemes.size(); ++r) {
     const QString here = at(path, r);
@@ -106,18 +107,18 @@ void SchoolDocumentReader::readRules(const QJsonObject& root, SchoolDocument& ou
 }
 
 void SchoolDocumentReader::readCurriculum(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("curriculumSchemes");
+  const QString path = docKey::curriculumSchemes;
   const QJsonArray schemes = array(member(root, path, {}), path, kCurriculumSchemes);
   for (int i = 0; i < schemes.size(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(schemes[i], here);
     CurriculumScheme& scheme = out.model.curriculumSchemes[i];
-    const QString namePath = dot(here, QStringLiteral("name"));
-    scheme.name = text(member(o, QStringLiteral("name"), here), namePath);
+    const QString namePath = dot(here, docKey::name);
+    scheme.name = text(member(o, docKey::name, here), namePath);
     if (ok() && truncateToGbkBytes(scheme.name, kMaxSchemeNameBytes) != scheme.name)
       fail(QStringLiteral("学校文件中的 %1 过长：课程方案名称最多 %2 个字节（GBK）").arg(namePath).arg(kMaxSchemeNameBytes));
-    const QString periodsPath = dot(here, QStringLiteral("periods"));
-    const QJsonArray grades = array(member(o, QStringLiteral("periods"), here), periodsPath, kGrades);
+    const QString periodsPath = dot(here, docKey::periods);
+    const QJsonArray grades = array(member(o, docKey::periods, here), periodsPath, kGrades);
     for (int g = 0; g < grades.size(); ++g) {
       const QJsonArray subjects = array(grades[g], at(periodsPath, g), kSubjects);
       for (int s = 0; s < subjects.size(); ++s)
@@ -127,7 +128,7 @@ void SchoolDocumentReader::readCurriculum(const QJsonObject& root, SchoolDocumen
 }
 
 void SchoolDocumentReader::readPeriodTimes(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("periodTimes");
+  const QString path = docKey::periodTimes;
   const QJsonObject terms = object(member(root, path, {}), path);
   for (int r = 0; r < kTerms; ++r) {
     const QString termPath = dot(path, termKey(r));
@@ -144,76 +145,76 @@ void SchoolDocumentReader::readPeriodTimes(const QJsonObject& root, SchoolDocume
 
 void SchoolDocumentReader::readClasses(const QJsonObject& root, SchoolDocument& out) {
   SchoolModel& m = out.model;
-  const QString countsPath = QStringLiteral("classCounts");
+  const QString countsPath = docKey::classCounts;
   const QJsonArray counts = array(member(root, countsPath, {}), countsPath, kGrades);
   for (int g = 0; g < counts.size(); ++g)
     m.classCounts[g] = integer(counts[g], at(countsPath, g), 0, kMaxClassesPerGrade);
   if (!ok()) return;
   fillClassList(m);
 
-  const QString path = QStringLiteral("classes");
+  const QString path = docKey::classes;
   const QJsonArray classes = array(member(root, path, {}), path, m.classCount);
   for (int c = 0; c < classes.size(); ++c) {
     const QString here = at(path, c);
     const QJsonObject o = object(classes[c], here);
-    m.classInfo[c].ruleScheme = integer(member(o, QStringLiteral("ruleScheme"), here), dot(here, QStringLiteral("ruleScheme")),
+    m.classInfo[c].ruleScheme = integer(member(o, docKey::ruleScheme, here), dot(here, docKey::ruleScheme),
                                 0, kRuleSchemes - 1);
-    m.classInfo[c].curriculumScheme = integer(member(o, QStringLiteral("curriculumScheme"), here),
-                                dot(here, QStringLiteral("curriculumScheme")), 0, kCurriculumSchemes - 1);
-    m.classInfo[c].headTeacher = integer(member(o, QStringLiteral("headTeacher"), here), dot(here, QStringLiteral("headTeacher")),
+    m.classInfo[c].curriculumScheme = integer(member(o, docKey::curriculumScheme, here),
+                                dot(here, docKey::curriculumScheme), 0, kCurriculumSchemes - 1);
+    m.classInfo[c].headTeacher = integer(member(o, docKey::headTeacher, here), dot(here, docKey::headTeacher),
                                 0, kMaxTeachers);
   }
 }
 
 void SchoolDocumentReader::readTeachers(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("teachers");
+  const QString path = docKey::teachers;
   const QJsonArray teachers = array(member(root, path, {}), path, -1, kMaxTeachers);
   out.model.teacherCount = int(teachers.size());
   for (int i = 0; i < teachers.size(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(teachers[i], here);
     Teacher& t = out.model.teachers[i + 1];
-    t.name = text(member(o, QStringLiteral("name"), here), dot(here, QStringLiteral("name")));
-    t.subject = integer(member(o, QStringLiteral("subject"), here), dot(here, QStringLiteral("subject")), 0, kSubjects - 1);
+    t.name = text(member(o, docKey::name, here), dot(here, docKey::name));
+    t.subject = integer(member(o, docKey::subject, here), dot(here, docKey::subject), 0, kSubjects - 1);
     // Added in version 2; a teacher without it can teach at any slot.
-    if (o.contains(QStringLiteral("unavailable")))
-      t.unavailable = slotSet(o.value(QStringLiteral("unavailable")), dot(here, QStringLiteral("unavailable")));
+    if (o.contains(docKey::unavailable))
+      t.unavailable = slotSet(o.value(docKey::unavailable), dot(here, docKey::unavailable));
   }
 }
 
 void SchoolDocumentReader::readAssignment(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("assignment");
+  const QString path = docKey::assignment;
   const QJsonArray rows = array(member(root, path, {}), path, -1, kClassRows);
   std::array<bool, kClassRows> seen{};
   for (int i = 0; i < rows.size(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(rows[i], here);
-    const int c = integer(member(o, QStringLiteral("row"), here), dot(here, QStringLiteral("row")), 0, kClassRows - 1);
+    const int c = integer(member(o, docKey::row, here), dot(here, docKey::row), 0, kClassRows - 1);
     if (ok() && seen[c]) fail(QStringLiteral("学校文件中的 %1 重复了第 %2 行").arg(path).arg(c));
     seen[c] = true;
-    const QString teachersPath = dot(here, QStringLiteral("teachers"));
-    const QJsonArray teachers = array(member(o, QStringLiteral("teachers"), here), teachersPath, kSubjects);
+    const QString teachersPath = dot(here, docKey::teachers);
+    const QJsonArray teachers = array(member(o, docKey::teachers, here), teachersPath, kSubjects);
     for (int s = 0; s < teachers.size(); ++s)
       out.model.assignment[s][c] = std::uint8_t(integer(teachers[s], at(teachersPath, s), 0, kMaxTeachers));
   }
 }
 
 void SchoolDocumentReader::readMaster(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("master");
+  const QString path = docKey::master;
   const QJsonArray rows = array(member(root, path, {}), path, -1, kClassRows);
   std::array<bool, kClassRows> seen{};
   for (int i = 0; i < rows.size(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(rows[i], here);
-    const int c = integer(member(o, QStringLiteral("row"), here), dot(here, QStringLiteral("row")), 0, kClassRows - 1);
+    const int c = integer(member(o, docKey::row, here), dot(here, docKey::row), 0, kClassRows - 1);
     if (ok() && seen[c]) fail(QStringLiteral("学校文件中的 %1 重复了第 %2 行").arg(path).arg(c));
     seen[c] = true;
-    const QString subjectsPath = dot(here, QStringLiteral("subjects"));
-    const QString presetsPath = dot(here, QStringLiteral("presets"));
-    const QString teachersPath = dot(here, QStringLiteral("teachers"));
-    const QJsonArray subjects = array(member(o, QStringLiteral("subjects"), here), subjectsPath, kWeekSlots);
-    const QJsonArray presets = array(member(o, QStringLiteral("presets"), here), presetsPath, kWeekSlots);
-    const QJsonArray teachers = array(member(o, QStringLiteral("teachers"), here), teachersPath, kWeekSlots);
+    const QString subjectsPath = dot(here, docKey::subjects);
+    const QString presetsPath = dot(here, docKey::presets);
+    const QString teachersPath = dot(here, docKey::teachers);
+    const QJsonArray subjects = array(member(o, docKey::subjects, here), subjectsPath, kWeekSlots);
+    const QJsonArray presets = array(member(o, docKey::presets, here), presetsPath, kWeekSlots);
+    const QJsonArray teachers = array(member(o, docKey::teachers, here), teachersPath, kWeekSlots);
     if (!ok()) return;
     for (int t = 0; t < kWeekSlots; ++t) {
       SchoolModel& m = out.model;
@@ -230,39 +231,39 @@ void SchoolDocumentReader::readMaster(const QJsonObject& root, SchoolDocument& o
 // Activities and venue limits came with version 2; a document without them
 // has none.
 void SchoolDocumentReader::readActivities(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("activities");
+  const QString path = docKey::activities;
   if (!ok() || !root.contains(path)) return;
   const QJsonArray activities = array(root.value(path), path, -1, kMaxActivities);
   for (int i = 0; i < activities.size() && ok(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(activities[i], here);
     Activity a;
-    const QString namePath = dot(here, QStringLiteral("name"));
-    a.name = text(member(o, QStringLiteral("name"), here), namePath).trimmed();
+    const QString namePath = dot(here, docKey::name);
+    a.name = text(member(o, docKey::name, here), namePath).trimmed();
     if (ok() && a.name.isEmpty()) fail(QStringLiteral("学校文件中的 %1 为空：每个教研活动都要有名称").arg(namePath));
     for (const Activity& before : out.model.activities)
       if (ok() && before.name == a.name)
         fail(QStringLiteral("学校文件中的 %1 为“%2”，与前面的教研活动重名").arg(namePath, a.name));
-    a.subject = integer(member(o, QStringLiteral("subject"), here), dot(here, QStringLiteral("subject")), 1,
+    a.subject = integer(member(o, docKey::subject, here), dot(here, docKey::subject), 1,
                         kListedSubjects - 1);
-    a.weekSlots = slotSet(member(o, QStringLiteral("slots"), here), dot(here, QStringLiteral("slots")));
+    a.weekSlots = slotSet(member(o, docKey::slotList, here), dot(here, docKey::slotList));
     if (ok()) out.model.activities.push_back(a);
   }
 }
 
 void SchoolDocumentReader::readVenueLimits(const QJsonObject& root, SchoolDocument& out) {
-  const QString path = QStringLiteral("venueLimits");
+  const QString path = docKey::venueLimits;
   if (!ok() || !root.contains(path)) return;
   const QJsonArray limits = array(root.value(path), path, -1, kListedSubjects - 1);
   for (int i = 0; i < limits.size() && ok(); ++i) {
     const QString here = at(path, i);
     const QJsonObject o = object(limits[i], here);
     VenueLimit v;
-    const QString subjectPath = dot(here, QStringLiteral("subject"));
-    v.subject = integer(member(o, QStringLiteral("subject"), here), subjectPath, 1, kListedSubjects - 1);
+    const QString subjectPath = dot(here, docKey::subject);
+    v.subject = integer(member(o, docKey::subject, here), subjectPath, 1, kListedSubjects - 1);
     if (ok() && venueLimitOf(out.model, v.subject) != 0)
       fail(QStringLiteral("学校文件中的 %1 为 %2，该科目的场地限制已在前面给出").arg(subjectPath).arg(v.subject));
-    v.maxClasses = integer(member(o, QStringLiteral("maxClasses"), here), dot(here, QStringLiteral("maxClasses")), 1,
+    v.maxClasses = integer(member(o, docKey::maxClasses, here), dot(here, docKey::maxClasses), 1,
                            kMaxClasses);
     if (ok()) out.model.venueLimits.push_back(v);
   }
