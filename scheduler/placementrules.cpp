@@ -1,5 +1,6 @@
 #include "placementrules.h"
 
+#include "naming.h"
 #include "scheduler.h"
 #include "schedulerinput.h"
 

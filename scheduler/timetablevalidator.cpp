@@ -1,5 +1,6 @@
 #include "timetablevalidator.h"
 
+#include "naming.h"
 #include "placementrules.h"
 #include "schedulerinput.h"
 
@@ -11,23 +12,8 @@ namespace kelvora {
 
 namespace {
 
-// 星期一, … 星期日.
-
-// 星期一上午第一节 for slot 0.
-QString slotText(int t) {
-  const int p = t % 7;
-  return weekDayLongName(t / 7) + (p < 4 ? QStringLiteral("上午第") + chineseNumeral(p + 1)
-                                 : QStringLiteral("下午第") + chineseNumeral(p - 3)) +
-         QStringLiteral("节");
-}
-
-QString subjectText(const SchoolModel& model, int s) {
-  const QString name = subjectDisplayName(model, s);
-  return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
-}
-
 QString where(const SchoolModel& model, int c, int t) {
-  return QStringLiteral("%1 %2：").arg(classLabel(model, c), slotText(t));
+  return QStringLiteral("%1 %2：").arg(classLabel(model, c), weekSlotLongName(t));
 }
 
 void checkClass(const SchoolModel& model, const TimeLimits& limits, int c, QStringList& problems) {
@@ -97,7 +83,7 @@ QStringList timetableProblems(const SchoolModel& model) {
     }
     for (int m = 1; m < kTeacherRecords; ++m)
       if (seen[m] > 1 && placed[m])
-        problems << QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m]);
+        problems << QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(weekSlotLongName(t), model.teachers[m].name).arg(seen[m]);
   }
 
   // No more classes of a subject at once than its venue holds, unless
@@ -114,7 +100,7 @@ QStringList timetableProblems(const SchoolModel& model) {
           placed = placed || model.slotPreset[t][c] == 0;
         }
       if (classes > limit && placed)
-        problems << QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(slotText(t), subjectText(model, s)).arg(classes).arg(limits.venueReason(s));
+        problems << QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(weekSlotLongName(t), subjectText(model, s)).arg(classes).arg(limits.venueReason(s));
     }
   }
   return problems;
