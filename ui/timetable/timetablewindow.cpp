@@ -488,8 +488,7 @@ void TimetableWindow::printShown() {
     return;
   }
   const bool teacher = view_ == View::Teacher;
-  const QString name = teacher ? teacherDisplayName(model_, owner_) : classLabel(model_, owner_);
-  print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, name + QStringLiteral("课程表"));
+  print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, shownWeek().name + QStringLiteral("课程表"));
 }
 
 void TimetableWindow::printAllClasses() { print(classWeeks(model_), QStringLiteral("班级课程表")); }
