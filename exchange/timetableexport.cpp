@@ -1,5 +1,7 @@
 #include "timetableexport.h"
 
+#include "naming.h"
+#include "weekview.h"
 #include "xls/sheetname.h"
 #include "xls/workbook.h"
 
@@ -112,9 +114,10 @@ ExportTexts exportTexts(const SchoolModel& model, const ExportRequest& request, 
   texts.date = exportDateText(request.now.date());
   const int term = request.term == 1 ? 1 : 0;
   for (int p = 0; p < kPeriodsPerDay; ++p)
-    if (request.options.addTimes)
-      texts.timeRow[std::size_t(p)] = model.periodTimes[std::size_t(term)][std::size_t(p)] + QStringLiteral(" - ") +
-                                      model.periodTimes[std::size_t(term + 2)][std::size_t(p)];
+    if (request.options.addTimes) {
+      const PeriodTimes times = periodTimes(model, term, p);
+      texts.timeRow[std::size_t(p)] = times.start + QStringLiteral(" - ") + times.end;
+    }
   for (int i = 0; i < classes; ++i) texts.classLabels.push_back(classLabel(model, i));
   return texts;
 }
@@ -152,7 +155,7 @@ void fillTeachers(const SchoolModel& model, const ExportRequest& request, const 
     const int sheet = sheetOf[std::size_t(m)];
     if (sheet == 0) continue;
     const Teacher& teacher = model.teachers[std::size_t(m)];
-    out.rename(sheet, teacher.name, QStringLiteral("教师") + QString::number(m));
+    out.rename(sheet, teacher.name, teacherNumberName(m));
     out.write(sheet, 3, 2, QStringLiteral(" 科目:") + subjectDisplayName(model, teacher.subject));
     out.write(sheet, 2, 2, teacher.name);
     out.write(sheet, 2, 8, texts.date);

@@ -173,20 +173,6 @@ QString classLabel(const SchoolModel& model, int classIndex) {
   return shortName + u'<' + QString::number(at.number) + u'>';
 }
 
-QString teacherDisplayName(const SchoolModel& model, int teacher) {
-  if (teacher <= 0 || teacher >= kTeacherRecords) return {};
-  const QString& name = model.teachers[static_cast<std::size_t>(teacher)].name;
-  return name.trimmed().isEmpty() ? QStringLiteral("教师%1").arg(teacher) : name;
-}
-
-QString subjectDisplayName(const SchoolModel& model, int subject) {
-  return subject >= 0 && subject < kSubjects ? model.subjectNames[subject][0] : QString();
-}
-
-QString subjectInitial(const SchoolModel& model, int subject) {
-  return subjectDisplayName(model, subject).left(1);
-}
-
 bool hasTimeConstraints(const SchoolModel& model) {
   if (!model.activities.empty() || !model.venueLimits.empty()) return true;
   for (int n = 1; n <= kMaxTeachers; ++n)
@@ -239,54 +225,6 @@ int venueLimitOf(const SchoolModel& model, int subject) {
   for (const VenueLimit& v : model.venueLimits)
     if (v.subject == subject) return v.maxClasses;
   return 0;
-}
-
-QString weekDayName(int day) {
-  return day >= 0 && day < kDays ? QStringLiteral("周") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
-}
-
-QString weekDayLongName(int day) {
-  return day >= 0 && day < kDays ? QStringLiteral("星期") + chineseNumeral(day == 6 ? 7 : day + 1) : QString();
-}
-
-QString periodName(int period) {
-  if (period < 0 || period >= kPeriodsPerDay) return {};
-  return (period < 4 ? QStringLiteral("上午第") + chineseNumeral(period + 1)
-                     : QStringLiteral("下午第") + chineseNumeral(period - 3)) +
-         QStringLiteral("节");
-}
-
-QString weekSlotName(int slot) {
-  if (slot < 0 || slot >= kWeekSlots) return {};
-  return weekDayName(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay);
-}
-
-QString weekSlotsText(SlotSet set, SlotSet week) {
-  if (week == 0) week = kAllWeekSlots;
-  set &= week;
-  QStringList parts;
-  for (int d = 0; d < kDays; ++d) {
-    const SlotSet day = SlotSet{0x7f} << (d * kPeriodsPerDay);
-    const SlotSet morning = SlotSet{0x0f} << (d * kPeriodsPerDay);
-    const SlotSet left = set & day;
-    if (left == 0) continue;
-    if ((week & day & ~set) == 0) {
-      parts << weekDayName(d) + QStringLiteral("全天");
-      continue;
-    }
-    // Morning, then afternoon: a whole half by its name, else slot by slot.
-    const std::array<std::pair<SlotSet, QString>, 2> halves = {
-        {{morning, QStringLiteral("上午")}, {day & ~morning, QStringLiteral("下午")}}};
-    for (const auto& [half, name] : halves) {
-      const SlotSet taught = week & half;
-      if (taught != 0 && (taught & ~set) == 0) {
-        parts << weekDayName(d) + name;
-        continue;
-      }
-      for (SlotSet bits = left & half; bits != 0; bits &= bits - 1) parts << weekSlotName(std::countr_zero(bits));
-    }
-  }
-  return parts.join(u'、');
 }
 
 }  // namespace kelvora

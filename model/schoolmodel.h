@@ -214,12 +214,6 @@ QString lastSlotLabel(int code);
 int gradeOfClass(const SchoolModel& model, int classIndex);
 int divisionOfClass(const SchoolModel& model, int classIndex);
 QString classLabel(const SchoolModel& model, int classIndex);
-// The first character of subject s's display name ("" for subject 0 or an unknown subject).
-QString subjectInitial(const SchoolModel& model, int subject);
-// Display name of subject s, empty for values outside 0..31.
-QString subjectDisplayName(const SchoolModel& model, int subject);
-// Teacher m's name, "教师m" when it is blank; empty outside 1..255.
-QString teacherDisplayName(const SchoolModel& model, int teacher);
 
 // Teacher limits, subject-group meetings and shared venues.
 // Whether any teacher, activity or venue limit is set.
@@ -237,15 +231,5 @@ SlotSet teacherWeekSlots(const SchoolModel& model, int teacher);
 int teacherFreeSlotCount(const SchoolModel& model, int teacher);
 // The most classes of `subject` at one slot, 0 when the subject has no limit.
 int venueLimitOf(const SchoolModel& model, int subject);
-// "周三第二节" style names: "周一上午第一节" for slot 0, "周日" for day 6.
-QString weekDayName(int day);
-// "星期一" … "星期日" for days 0 to 6.
-QString weekDayLongName(int day);
-// "上午第一节" … "下午第三节" for periods 0 to 6; empty outside.
-QString periodName(int period);
-QString weekSlotName(int slot);
-// Slots in words, day by day: a whole day of `week` in `set` reads
-// "周三全天", a whole half-day "周三上午"; other slots by name, joined by "、".
-QString weekSlotsText(SlotSet set, SlotSet week);
 
 }  // namespace kelvora

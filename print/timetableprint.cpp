@@ -1,6 +1,8 @@
 #include "timetableprint.h"
 
+#include "naming.h"
 #include "regularfile.h"
+#include "weekview.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -26,84 +28,6 @@ QString termText(int term) { return term == 1 ? QStringLiteral("秋季学期") :
 
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
-
-// A cell of the printed week.
-struct Cell {
-  bool taught = false;  // some class of the week is taught then
-  QString top, bottom;  // subject and teacher, or class and subject
-  bool preset = false;  // a fixed lesson, or a slot kept free
-};
-
-// The week of a class or a teacher, cell by cell, and which days and periods
-// it shows.
-struct Week {
-  QString title;
-  std::array<Cell, kWeekSlots> cells;
-  std::vector<int> days;
-  std::vector<int> morning, afternoon;
-};
-
-Week buildWeek(const SchoolModel& model, const PrintedWeek& which) {
-  Week week;
-  std::vector<int> classes;
-  if (which.owner == WeekOwner::Class) {
-    week.title = classLabel(model, which.index) + QStringLiteral(" 课程表");
-    classes.push_back(which.index);
-  } else {
-    week.title = teacherDisplayName(model, which.index) + QStringLiteral(" 课程表");
-    for (int c = 0; c < classCount(model); ++c)
-      for (int t = 0; t < kWeekSlots; ++t)
-        if (model.slotTeacher[t][c] == which.index) {
-          classes.push_back(c);
-          break;
-        }
-  }
-  for (int t = 0; t < kWeekSlots; ++t) {
-    Cell& cell = week.cells[static_cast<std::size_t>(t)];
-    for (const int c : classes) {
-      const int preset = model.slotPreset[t][c];
-      if (preset == kPresetNotTaught) continue;
-      cell.taught = true;
-      const int s = model.slotSubject[t][c];
-      if (which.owner == WeekOwner::Class) {
-        if (preset >= kSubjectNA) {
-          cell.top = QStringLiteral("不排");
-          cell.preset = true;
-        } else if (s != 0) {
-          cell.top = subjectDisplayName(model, s);
-          const int m = model.slotTeacher[t][c];
-          cell.bottom = m != 0 ? teacherDisplayName(model, m) : QString();
-          cell.preset = preset != 0;
-        }
-      } else if (model.slotTeacher[t][c] == which.index) {
-        // Presets alone may give a teacher two classes at once: show both.
-        const QString sep = cell.top.isEmpty() ? QString() : QStringLiteral("、");
-        cell.top += sep + classLabel(model, c);
-        cell.bottom += sep + subjectDisplayName(model, s);
-        cell.preset = cell.preset || preset != 0;
-      }
-    }
-  }
-  for (int d = 0; d < kDays; ++d) {
-    bool any = false;
-    for (int p = 0; p < kPeriodsPerDay; ++p) any = any || week.cells[static_cast<std::size_t>(d * 7 + p)].taught;
-    if (any) week.days.push_back(d);
-  }
-  for (int p = 0; p < kPeriodsPerDay; ++p) {
-    bool any = false;
-    for (const int d : week.days) any = any || week.cells[static_cast<std::size_t>(d * 7 + p)].taught;
-    if (any) (p < 4 ? week.morning : week.afternoon).push_back(p);
-  }
-  return week;
-}
-
-QString periodLabel(const SchoolModel& model, int term, int p) {
-  const QString number = QStringLiteral("第") + chineseNumeral(p < 4 ? p + 1 : p - 3) + QStringLiteral("节");
-  const QString start = model.periodTimes[static_cast<std::size_t>(term)][static_cast<std::size_t>(p)].trimmed();
-  const QString end = model.periodTimes[static_cast<std::size_t>(term + 2)][static_cast<std::size_t>(p)].trimmed();
-  if (start.isEmpty()) return number;
-  return number + u'\n' + start + (end.isEmpty() ? QString() : QStringLiteral("-") + end);
-}
 
 // The largest font up to `size` points in which `text` fits `box`.
 QFont fitted(QPainter& painter, QFont font, qreal size, const QString& text, const QRectF& box) {
@@ -136,7 +60,9 @@ std::vector<PrintedWeek> teacherWeeks(const SchoolModel& model) {
 
 void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, const PrintHeading& heading,
                const PrintedWeek& which) {
-  const Week week = buildWeek(model, which);
+  const WeekView week =
+      which.owner == WeekOwner::Class ? WeekView::ofClass(model, which.index) : WeekView::ofTeacher(model, which.index);
+  const WeekLayout layout = WeekLayout::of(week.taught);
   const int term = std::clamp(heading.term, 0, 1);
   painter.save();
   QFont font = painter.font();
@@ -154,14 +80,14 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
   font.setPointSizeF(20);
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(line, Qt::AlignCenter, week.title);
+  painter.drawText(line, Qt::AlignCenter, week.name + QStringLiteral(" 课程表"));
   font.setBold(false);
 
   const qreal top = line.bottom() + unit * 2;
   const QRectF table(page.left(), top, page.width(), page.bottom() - top);
-  const int dayCount = std::max<int>(1, static_cast<int>(week.days.size()));
-  const int rows = static_cast<int>(week.morning.size() + week.afternoon.size());
-  const bool gap = !week.morning.empty() && !week.afternoon.empty();
+  const int dayCount = std::max<int>(1, static_cast<int>(layout.days.size()));
+  const int rows = static_cast<int>(layout.morning.size() + layout.afternoon.size());
+  const bool gap = !layout.morning.empty() && !layout.afternoon.empty();
   const qreal labelWidth = table.width() * 0.13;
   const qreal columnWidth = (table.width() - labelWidth) / dayCount;
   const qreal headRow = unit * 6, gapRow = gap ? unit * 3 : 0;
@@ -171,10 +97,10 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
   painter.setPen(thin);
   font.setPointSizeF(13);
   painter.setFont(font);
-  for (int i = 0; i < dayCount && i < static_cast<int>(week.days.size()); ++i) {
+  for (int i = 0; i < dayCount && i < static_cast<int>(layout.days.size()); ++i) {
     const QRectF box(table.left() + labelWidth + i * columnWidth, table.top(), columnWidth, headRow);
     painter.drawRect(box);
-    painter.drawText(box, Qt::AlignCenter, weekDayLongName(week.days[static_cast<std::size_t>(i)]));
+    painter.drawText(box, Qt::AlignCenter, weekDayLongName(layout.days[static_cast<std::size_t>(i)]));
   }
   painter.drawRect(QRectF(table.left(), table.top(), labelWidth, headRow));
 
@@ -183,41 +109,42 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
     const QRectF label(table.left(), y, labelWidth, rowHeight);
     painter.setPen(thin);
     painter.drawRect(label);
-    const QString text = (p == 0 || p == 4 ? (p == 0 ? QStringLiteral("上午 ") : QStringLiteral("下午 ")) : QString()) +
-                         periodLabel(model, term, p);
+    const QString text = (p == 0 || p == 4 ? halfDayName(p) + u' ' : QString()) +
+                         withPeriodTime(periodNumberName(p), model, term, p);
     painter.setFont(fitted(painter, font, 11, text, label.adjusted(unit, 0, -unit, 0)));
     painter.drawText(label, Qt::AlignCenter | Qt::TextWordWrap, text);
-    for (int i = 0; i < static_cast<int>(week.days.size()); ++i) {
-      const int t = week.days[static_cast<std::size_t>(i)] * 7 + p;
-      const Cell& cell = week.cells[static_cast<std::size_t>(t)];
+    for (int i = 0; i < static_cast<int>(layout.days.size()); ++i) {
+      const WeekCell& cell = week.cell(layout.days[static_cast<std::size_t>(i)] * 7 + p);
+      const QString upper = cell.upper(), lower = cell.lower();
+      const bool preset = cell.keptFree || cell.fixed();
       const QRectF box(table.left() + labelWidth + i * columnWidth, y, columnWidth, rowHeight);
       if (!cell.taught) painter.fillRect(box, QColor(200, 200, 200));
-      else if (cell.preset) painter.fillRect(box, QColor(235, 235, 235));
+      else if (preset) painter.fillRect(box, QColor(235, 235, 235));
       painter.drawRect(box);
-      if (cell.top.isEmpty()) continue;
+      if (upper.isEmpty()) continue;
       const QRectF inner = box.adjusted(unit, unit * 0.5, -unit, -unit * 0.5);
-      const QRectF upper(inner.left(), inner.top(), inner.width(), inner.height() * 0.58);
-      const QRectF lower(inner.left(), upper.bottom(), inner.width(), inner.height() - upper.height());
-      painter.setFont(fitted(painter, font, 16, cell.top, upper));
-      painter.drawText(upper, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, cell.top);
-      if (!cell.bottom.isEmpty()) {
-        painter.setFont(fitted(painter, font, 11, cell.bottom, lower));
-        painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cell.bottom);
+      const QRectF upperBox(inner.left(), inner.top(), inner.width(), inner.height() * 0.58);
+      const QRectF lowerBox(inner.left(), upperBox.bottom(), inner.width(), inner.height() - upperBox.height());
+      painter.setFont(fitted(painter, font, 16, upper, upperBox));
+      painter.drawText(upperBox, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, upper);
+      if (!lower.isEmpty()) {
+        painter.setFont(fitted(painter, font, 11, lower, lowerBox));
+        painter.drawText(lowerBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, lower);
       }
-      if (cell.preset && !cell.bottom.isEmpty()) {
+      if (preset && !lower.isEmpty()) {
         painter.setFont(fitted(painter, font, 8, QStringLiteral("固定"), inner));
         painter.drawText(inner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("固定"));
       }
     }
     y += rowHeight;
   };
-  for (const int p : week.morning) drawRow(p);
+  for (const int p : layout.morning) drawRow(p);
   if (gap) {
     painter.setPen(thick);
     painter.drawLine(QPointF(table.left(), y + gapRow / 2), QPointF(table.right(), y + gapRow / 2));
     y += gapRow;
   }
-  for (const int p : week.afternoon) drawRow(p);
+  for (const int p : layout.afternoon) drawRow(p);
   painter.restore();
 }
 

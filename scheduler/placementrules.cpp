@@ -1,5 +1,6 @@
 #include "placementrules.h"
 
+#include "naming.h"
 #include "ruletable.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "schoolconstraints.h"
 
 #include "constraints/registry.h"
+#include "naming.h"
 #include "schedulerinput.h"
 #include "timetablestate.h"
 

@@ -1,6 +1,7 @@
 #include "timetablemoves.h"
 
 #include "datafiles.h"
+#include "naming.h"
 #include "presetcells.h"
 #include "schedulerinput.h"
 
@@ -17,18 +18,11 @@ QString halfText(int half) { return half == 0 ? QStringLiteral("上午") : QStri
 // 两 for 2, as one says 两节.
 QString lessonCount(int n) { return n == 2 ? QStringLiteral("两") : chineseNumeral(n); }
 
-QString subjectText(const SchoolModel& model, int s) {
-  const QString name = subjectDisplayName(model, s);
-  return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
-}
-
 bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
 }  // namespace
-
-QString weekSlotText(int slot) { return weekDayLongName(slot / kPeriodsPerDay) + periodName(slot % kPeriodsPerDay); }
 
 bool TimetableChange::changesPresets() const {
   return std::any_of(cells.begin(), cells.end(), [](const CellChange& cell) { return cell.presetBefore != cell.presetAfter; });
@@ -122,7 +116,7 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
   if (s2 != 0 && m2 != 0 && busy(m2, from) > (m2 == m ? 1 : 0)) {
     const int other = otherClassWithTeacher(m2, from, c);
     return illegal(QStringLiteral("对调后 %1 %2在 %3 上课")
-                       .arg(teacherName(m2), weekSlotText(from), classLabel(model_, other)));
+                       .arg(teacherName(m2), weekSlotLongName(from), classLabel(model_, other)));
   }
 
   // The teachers' own times and the venues.
@@ -192,10 +186,10 @@ std::optional<TimetableChange> TimetableMoves::planMove(int c, int from, int to)
   const QString label = classLabel(model_, c);
   if (v.kind == TargetKind::Move)
     change.description = QStringLiteral("移动 %1 %2：%3 → %4")
-                             .arg(label, subjectText(model_, s), weekSlotText(from), weekSlotText(to));
+                             .arg(label, subjectText(model_, s), weekSlotLongName(from), weekSlotLongName(to));
   else
     change.description = QStringLiteral("对调 %1 %2（%3）与 %4（%5）")
-                             .arg(label, subjectText(model_, s), weekSlotText(from), subjectText(model_, s2), weekSlotText(to));
+                             .arg(label, subjectText(model_, s), weekSlotLongName(from), subjectText(model_, s2), weekSlotLongName(to));
   change.cells.push_back({c, from, s, m, 0, s2, m2, 0});
   change.cells.push_back({c, to, s2, m2, 0, s, m, 0});
   return change;
@@ -237,7 +231,7 @@ std::optional<TimetableChange> TimetableMoves::planFix(int c, int slot) const {
   const auto s = model_.slotSubject[slot][c], m = model_.slotTeacher[slot][c];
   TimetableChange change;
   change.description =
-      QStringLiteral("固定 %1 %2 %3").arg(classLabel(model_, c), weekSlotText(slot), subjectText(model_, s));
+      QStringLiteral("固定 %1 %2 %3").arg(classLabel(model_, c), weekSlotLongName(slot), subjectText(model_, s));
   change.cells.push_back({c, slot, s, m, 0, s, m, s});
   return change;
 }

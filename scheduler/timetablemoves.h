@@ -144,7 +144,4 @@ class TimetableHistory {
 // preset. Returns false when a write failed.
 bool writePresetChanges(const TimetableChange& change, const SchoolModel& model, DataFiles& files);
 
-// "星期一上午第一节" for slot 0.
-QString weekSlotText(int slot);
-
 }  // namespace kelvora

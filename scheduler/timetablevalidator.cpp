@@ -1,5 +1,6 @@
 #include "timetablevalidator.h"
 
+#include "naming.h"
 #include "placementrules.h"
 #include "schoolconstraints.h"
 #include "timetablestate.h"
@@ -12,14 +13,6 @@ namespace kelvora {
 
 namespace {
 
-// 星期一上午第一节 for slot 0.
-QString slotText(int t) { return weekDayLongName(t / kPeriodsPerDay) + periodName(t % kPeriodsPerDay); }
-
-QString subjectText(const SchoolModel& model, int s) {
-  const QString name = subjectDisplayName(model, s);
-  return name.isEmpty() ? QStringLiteral("科目%1").arg(s) : name;
-}
-
 // Findings of one class, each placed at its class and slot.
 class ClassFindings {
  public:
@@ -27,7 +20,7 @@ class ClassFindings {
 
   void at(Finding::Kind kind, int t, int teacher, int subject, const QString& what) {
     out_.push_back({kind, c_, t, t / kPeriodsPerDay, teacher, subject,
-                    QStringLiteral("%1 %2：").arg(classLabel(model_, c_), slotText(t)) + what});
+                    QStringLiteral("%1 %2：").arg(classLabel(model_, c_), weekSlotLongName(t)) + what});
   }
   void onDay(Finding::Kind kind, int day, int subject, const QString& what) {
     out_.push_back({kind, c_, -1, day, 0, subject,
@@ -113,7 +106,7 @@ std::vector<Finding> timetableFindings(const SchoolModel& model) {
     for (int m = 1; m < kTeacherRecords; ++m)
       if (seen[m] > 1 && placed[m])
         out.push_back({Finding::Kind::TeacherClash, -1, t, t / kPeriodsPerDay, m, 0,
-                       QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(slotText(t), model.teachers[m].name).arg(seen[m])});
+                       QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(weekSlotLongName(t), model.teachers[m].name).arg(seen[m])});
   }
 
   // The school-wide limits over the whole timetable (venues).

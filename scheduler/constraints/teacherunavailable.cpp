@@ -1,3 +1,4 @@
+#include "naming.h"
 #include "registry.h"
 
 namespace kelvora {

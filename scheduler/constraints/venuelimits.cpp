@@ -1,3 +1,4 @@
+#include "naming.h"
 #include "registry.h"
 #include "schedulerinput.h"
 #include "timetablestate.h"
@@ -61,7 +62,7 @@ class VenueLimits final : public Constraint {
         f.slot = t;
         f.day = t / kPeriodsPerDay;
         f.subject = s;
-        f.text = QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(weekDayLongName(t / kPeriodsPerDay) + periodName(t % kPeriodsPerDay), name(s)).arg(classes).arg(subjectText(s));
+        f.text = QStringLiteral("%1：%2 课有 %3 个班同时上，%4").arg(weekSlotLongName(t), name(s)).arg(classes).arg(subjectText(s));
         out.push_back(std::move(f));
       }
     }
@@ -97,10 +98,7 @@ class VenueLimits final : public Constraint {
   }
 
  private:
-  QString name(int subject) const {
-    const QString shown = subjectDisplayName(model_, subject);
-    return shown.isEmpty() ? QStringLiteral("科目%1").arg(subject) : shown;
-  }
+  QString name(int subject) const { return kelvora::subjectText(model_, subject); }
 
   const SchoolModel& model_;
   std::array<int, kPairSubjects> limits_{};

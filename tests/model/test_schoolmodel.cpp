@@ -1,4 +1,5 @@
 #include "gbk.h"
+#include "naming.h"
 #include "schoolmodel.h"
 #include "schoolstartup.h"
 

@@ -3,6 +3,7 @@
 // FreeXL.
 #include "exportpage.h"
 #include "flexgrid.h"
+#include "naming.h"
 #include "teacherpage.h"
 #include "testwindow.h"
 #include "timetablevalidator.h"

@@ -1,6 +1,7 @@
 // "电脑排课" and "停止排课" in the window, with the real engine.
 #include "flexgrid.h"
 #include "masterpage.h"
+#include "naming.h"
 #include "schooldocument.h"
 #include "schoolfixtures.h"
 #include "teacherpage.h"

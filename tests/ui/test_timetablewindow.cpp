@@ -4,6 +4,7 @@
 // reaches the master grid, the preset files and the saved school.
 #include "flexgrid.h"
 #include "masterpage.h"
+#include "naming.h"
 #include "schooldocument.h"
 #include "testwindow.h"
 #include "timetablemoves.h"
@@ -354,7 +355,7 @@ TEST(TimetableWindow, ProblemLinesJumpToTheirCell) {
   ASSERT_FALSE(problems.isEmpty());
   ASSERT_EQ(list->count(), problems.size());
   int line = 0;
-  while (line < list->count() && !list->item(line)->text().startsWith(classLabel(f.model(), c) + u' ' + weekSlotText(slot)))
+  while (line < list->count() && !list->item(line)->text().startsWith(classLabel(f.model(), c) + u' ' + weekSlotLongName(slot)))
     ++line;
   ASSERT_LT(line, list->count());
   window->showClass(0);

@@ -2,6 +2,7 @@
 
 #include "flexgrid.h"
 #include "dialogs.h"
+#include "naming.h"
 #include "pagehost.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
@@ -176,7 +177,7 @@ void TeacherPage::initTeachers() {
   MSFLS->setRows(kMaxTeachers + 1);
   summaries_.assign(std::size_t(MSFLS->rows()), {});
   for (int n = 1; n <= kMaxTeachers; ++n) {
-    m.teachers[n].name = QStringLiteral("教师") + QString::number(n);
+    m.teachers[n].name = teacherNumberName(n);
     MSFLS->setText(n, 0, QString::number(n));
     MSFLS->setText(n, 1, m.teachers[n].name);
     MSFLS->setText(n, 2, subjectDisplayName(m, m.teachers[n].subject));

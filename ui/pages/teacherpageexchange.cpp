@@ -5,6 +5,7 @@
 #include "allocationfile.h"
 #include "flexgrid.h"
 #include "dialogs.h"
+#include "naming.h"
 #include "pagehost.h"
 #include "regularfile.h"
 #include "schoolmodel.h"
@@ -60,7 +61,7 @@ void TeacherPage::applyImport(const TeacherImport& found) {
   if (found.outcome == TeacherImport::Outcome::Complete) {
     for (int k = j; k <= kMaxTeachers && k < MSFLS->rows(); ++k) {
       MSFLS->setText(k, 0, QString::number(k));
-      MSFLS->setText(k, 1, QStringLiteral("教师") + QString::number(k));
+      MSFLS->setText(k, 1, teacherNumberName(k));
       MSFLS->setText(k, 2, QString());
       resetSummary(k);
     }

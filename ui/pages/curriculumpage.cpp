@@ -5,6 +5,7 @@
 #include "flexgrid.h"
 #include "pagehost.h"
 #include "gbk.h"
+#include "naming.h"
 #include "schoolmodel.h"
 
 #include <QComboBox>

@@ -2,20 +2,19 @@
 
 #include "datafiles.h"
 #include "dialogs.h"
-#include "placementrules.h"
+#include "naming.h"
 #include "timetablevalidator.h"
+#include "timetableweekgrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,18 +23,7 @@ namespace kelvora {
 
 namespace {
 
-const QColor kWhite(255, 255, 255);
-const QColor kNotTaught(200, 200, 200);
-const QColor kKeptFree(225, 225, 225);
-const QColor kFixed(205, 225, 250);
-const QColor kUnavailable(238, 226, 200);
-const QColor kOrigin(255, 225, 110);
-const QColor kLegal(150, 220, 150);
-const QColor kIllegal(240, 165, 165);
-const QColor kJumped(255, 190, 90);
 constexpr int kHistoryButtonWidth = 230;
-
-
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 
@@ -81,19 +69,7 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   auto* printTeachersButton = new QPushButton(QStringLiteral("打印全部教师…"), this);
   printTeachersButton->setObjectName(QStringLiteral("printTeachersButton"));
 
-  week_ = new QTableWidget(this);
-  week_->setObjectName(QStringLiteral("weekGrid"));
-  week_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  week_->setSelectionMode(QAbstractItemView::NoSelection);
-  week_->setWordWrap(true);
-  week_->setTextElideMode(Qt::ElideNone);
-  week_->setMouseTracking(true);
-  week_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  week_->horizontalHeader()->setSectionsClickable(false);
-  week_->verticalHeader()->setSectionsClickable(false);
-  week_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  week_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  week_->viewport()->installEventFilter(this);
+  week_ = new TimetableWeekGrid(model_, this);
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
@@ -189,15 +165,9 @@ void TimetableWindow::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool TimetableWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == week_->viewport() && event->type() == QEvent::Resize) fitFont();
-  return QDialog::eventFilter(watched, event);
-}
-
 void TimetableWindow::fillOwners() {
   const QSignalBlocker block(ownerChooser_);
   ownerChooser_->clear();
-  ownerTeachers_.clear();
   viewChooser_->setCurrentIndex(view_ == View::Teacher ? 1 : 0);
   if (view_ == View::Class) {
     for (int c = 0; c < classCount(model_); ++c) ownerChooser_->addItem(classLabel(model_, c), c);
@@ -244,189 +214,27 @@ void TimetableWindow::showTeacher(int teacher) {
   buildWeek();
 }
 
-void TimetableWindow::buildWeek() {
-  // The slots of the shown week: the class's division's, or those of the
-  // divisions the teacher teaches in, and any slot holding their lesson.
-  SlotSet shown = 0;
-  if (owner_ >= 0 && view_ == View::Class) {
-    for (int t = 0; t < kWeekSlots; ++t)
-      if (isTeachingSlot(model_, owner_, t)) shown |= slotBit(t);
-  } else if (owner_ > 0) {
-    shown = teacherWeekSlots(model_, owner_);
-    for (int c = 0; c < classCount(model_); ++c)
-      for (int t = 0; t < kWeekSlots; ++t)
-        if (model_.slotTeacher[t][c] == owner_) shown |= slotBit(t);
-  }
-  days_.clear();
-  rowPeriod_.clear();
-  for (int d = 0; d < kDays; ++d)
-    for (int p = 0; p < kPeriodsPerDay; ++p)
-      if (hasSlot(shown, d * kPeriodsPerDay + p)) {
-        days_.push_back(d);
-        break;
-      }
-  std::vector<int> morning, afternoon;
-  for (int p = 0; p < kPeriodsPerDay; ++p)
-    for (const int d : days_)
-      if (hasSlot(shown, d * kPeriodsPerDay + p)) {
-        (p < 4 ? morning : afternoon).push_back(p);
-        break;
-      }
-  rowPeriod_ = morning;
-  if (!morning.empty() && !afternoon.empty()) rowPeriod_.push_back(-1);
-  rowPeriod_.insert(rowPeriod_.end(), afternoon.begin(), afternoon.end());
+WeekView TimetableWindow::shownWeek() const {
+  return view_ == View::Class ? WeekView::ofClass(model_, owner_) : WeekView::ofTeacher(model_, owner_);
+}
 
-  const int term = headingSource ? std::clamp(headingSource().term, 0, 1) : 0;
-  week_->clear();
-  week_->setRowCount(static_cast<int>(rowPeriod_.size()));
-  week_->setColumnCount(static_cast<int>(days_.size()));
-  QStringList dayLabels;
-  for (const int d : days_) dayLabels << weekDayLongName(d);
-  week_->setHorizontalHeaderLabels(dayLabels);
-  for (int r = 0; r < week_->rowCount(); ++r) {
-    const int p = rowPeriod_[static_cast<std::size_t>(r)];
-    QString label;
-    if (p >= 0) {
-      label = periodName(p);
-      const QString start = model_.periodTimes[static_cast<std::size_t>(term)][static_cast<std::size_t>(p)].trimmed();
-      const QString end = model_.periodTimes[static_cast<std::size_t>(term + 2)][static_cast<std::size_t>(p)].trimmed();
-      if (!start.isEmpty()) label += u'\n' + start + (end.isEmpty() ? QString() : QStringLiteral("-") + end);
-    }
-    week_->setVerticalHeaderItem(r, new QTableWidgetItem(label));
-    week_->verticalHeader()->setSectionResizeMode(r, p >= 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
-    if (p < 0) week_->verticalHeader()->resizeSection(r, 8);
-    for (int c = 0; c < week_->columnCount(); ++c) {
-      auto* item = new QTableWidgetItem;
-      item->setTextAlignment(Qt::AlignCenter);
-      if (p < 0) {
-        item->setFlags(Qt::NoItemFlags);
-        item->setBackground(QColor(170, 170, 170));
-      }
-      week_->setItem(r, c, item);
-    }
-  }
-  paintWeek();
-  fitFont();
-  if (owner_ < 0 || days_.empty())
+void TimetableWindow::buildWeek() {
+  // The shown week: the class's division's, or those of the divisions the
+  // teacher teaches in, and any slot holding their lesson.
+  const WeekView week = shownWeek();
+  week_->lay(week, headingSource ? std::clamp(headingSource().term, 0, 1) : 0);
+  week_->paint(week, targets_, jumpSlot_);
+  if (owner_ < 0 || week_->days().empty())
     setStatus(view_ == View::Class ? QStringLiteral("没有班级可显示。") : QStringLiteral("这位教师没有要上课的时段。"));
   else if (!hasSelection())
     setStatus(QStringLiteral("点选一节课，绿色格是它可以移去或对调的位置，红色格不可（指向红色格可看原因）。"));
 }
 
-std::pair<int, int> TimetableWindow::cellOf(int slot) const {
-  if (slot < 0 || slot >= kWeekSlots) return {-1, -1};
-  const auto row = std::find(rowPeriod_.begin(), rowPeriod_.end(), slot % kPeriodsPerDay);
-  const auto column = std::find(days_.begin(), days_.end(), slot / kPeriodsPerDay);
-  if (row == rowPeriod_.end() || column == days_.end()) return {-1, -1};
-  return {static_cast<int>(row - rowPeriod_.begin()), static_cast<int>(column - days_.begin())};
-}
+std::pair<int, int> TimetableWindow::cellOf(int slot) const { return week_->cellOf(slot); }
 
-int TimetableWindow::slotAt(int row, int column) const {
-  if (row < 0 || column < 0 || row >= static_cast<int>(rowPeriod_.size()) || column >= static_cast<int>(days_.size()))
-    return -1;
-  const int p = rowPeriod_[static_cast<std::size_t>(row)];
-  return p < 0 ? -1 : days_[static_cast<std::size_t>(column)] * kPeriodsPerDay + p;
-}
+int TimetableWindow::slotAt(int row, int column) const { return week_->slotAt(row, column); }
 
-void TimetableWindow::paintWeek() {
-  const TimeLimits limits(model_);
-  for (const int d : days_)
-    for (const int p : rowPeriod_)
-      if (p >= 0) paintCell(d * kPeriodsPerDay + p, limits);
-}
-
-void TimetableWindow::paintCell(int slot, const TimeLimits& limits) {
-  const auto [row, column] = cellOf(slot);
-  QTableWidgetItem* item = row >= 0 ? week_->item(row, column) : nullptr;
-  if (!item) return;
-  QString text, tip;
-  QColor background = kWhite;
-  bool fixed = false;
-  if (view_ == View::Class) {
-    const int preset = model_.slotPreset[slot][owner_];
-    const int s = model_.slotSubject[slot][owner_];
-    if (preset == kPresetNotTaught) {
-      background = kNotTaught;
-      tip = QStringLiteral("本班此时不上课");
-    } else if (preset == kSubjectNA) {
-      text = QStringLiteral("不排");
-      background = kKeptFree;
-      tip = QStringLiteral("预设不排");
-    } else if (s != 0) {
-      text = subjectDisplayName(model_, s) + u'\n' + teacherDisplayName(model_, model_.slotTeacher[slot][owner_]);
-      fixed = preset != 0;
-    }
-  } else {
-    for (int c = 0; c < classCount(model_); ++c) {
-      if (model_.slotTeacher[slot][c] != owner_ || model_.slotPreset[slot][c] == kPresetNotTaught) continue;
-      // Presets alone may give a teacher two classes at once: both show.
-      if (!text.isEmpty()) text += u'\n';
-      text += classLabel(model_, c) + u' ' + subjectDisplayName(model_, model_.slotSubject[slot][c]);
-      fixed = fixed || model_.slotPreset[slot][c] != 0;
-    }
-    if (text.isEmpty() && limits.unavailable(owner_, slot)) {
-      text = QStringLiteral("不排课");
-      background = kUnavailable;
-      tip = limits.unavailableReason(owner_, slot);
-    } else if (text.isEmpty() && !hasSlot(teacherWeekSlots(model_, owner_), slot)) {
-      background = kNotTaught;
-      tip = QStringLiteral("此时不上课");
-    } else if (!text.contains(u'\n')) {
-      text.replace(u' ', u'\n');  // one lesson: class above subject
-    }
-  }
-  if (fixed) {
-    text += QStringLiteral("\n【固定】");
-    background = kFixed;
-    tip = QStringLiteral("固定的预设课，不能移动");
-  }
-  if (targets_) {
-    const TargetVerdict& verdict = targets_->targets[static_cast<std::size_t>(slot)];
-    switch (verdict.kind) {
-      case TargetKind::Origin:
-        background = kOrigin;
-        tip = targets_->refusal.isEmpty() ? QStringLiteral("选中的课（再点一次取消选择）") : targets_->refusal;
-        break;
-      case TargetKind::Move:
-        background = kLegal;
-        tip = QStringLiteral("可移到此处");
-        break;
-      case TargetKind::Swap:
-        background = kLegal;
-        tip = QStringLiteral("可与此处的 %1 对调")
-                  .arg(subjectDisplayName(model_, model_.slotSubject[slot][targets_->classIndex]));
-        break;
-      case TargetKind::Illegal:
-        background = kIllegal;
-        tip = verdict.reason.isEmpty() ? targets_->refusal : verdict.reason;
-        break;
-    }
-  } else if (slot == jumpSlot_) {
-    background = kJumped;
-  }
-  item->setText(text);
-  item->setToolTip(tip);
-  item->setBackground(background);
-  item->setForeground(QColor(0, 0, 0));
-}
-
-void TimetableWindow::fitFont() {
-  // The text grows with the cells, so the week reads on a projector as well
-  // as on a small screen.
-  const int rows = std::max<int>(1, static_cast<int>(std::count_if(rowPeriod_.begin(), rowPeriod_.end(), [](int p) { return p >= 0; })));
-  const int columns = std::max(1, week_->columnCount());
-  const double rowHeight = double(week_->viewport()->height()) / rows;
-  const double columnWidth = double(week_->viewport()->width()) / columns;
-  const int pixels = std::clamp(int(std::min(rowHeight / 4.0, columnWidth / 7.5)), 11, 48);
-  QFont font = week_->font();
-  if (font.pixelSize() == pixels) return;
-  font.setPixelSize(pixels);
-  week_->setFont(font);
-  QFont header = font;
-  header.setPixelSize(std::max(11, pixels * 4 / 5));
-  week_->horizontalHeader()->setFont(header);
-  week_->verticalHeader()->setFont(header);
-}
+void TimetableWindow::paintWeek() { week_->paint(shownWeek(), targets_, jumpSlot_); }
 
 int TimetableWindow::lessonClassAt(int slot) const {
   if (slot < 0 || owner_ < 0) return -1;
@@ -449,7 +257,7 @@ void TimetableWindow::select(int slot) {
   updateButtons();
   const QString what = QStringLiteral("%1 %2（%3）")
                            .arg(classLabel(model_, c), subjectDisplayName(model_, model_.slotSubject[slot][c]),
-                                weekSlotText(slot));
+                                weekSlotLongName(slot));
   if (!targets_->refusal.isEmpty())
     setStatus(what + QStringLiteral("：") + targets_->refusal);
   else
@@ -467,7 +275,7 @@ void TimetableWindow::clearSelection() {
 void TimetableWindow::hoverSlot(int slot) {
   if (!targets_ || slot < 0) return;
   const TargetVerdict& verdict = targets_->targets[static_cast<std::size_t>(slot)];
-  const QString where = weekSlotText(slot) + QStringLiteral("：");
+  const QString where = weekSlotLongName(slot) + QStringLiteral("：");
   switch (verdict.kind) {
     case TargetKind::Origin: return;
     case TargetKind::Move: setStatus(where + QStringLiteral("可移到此处")); break;
@@ -510,12 +318,12 @@ void TimetableWindow::clickSlot(int slot) {
         perform(std::move(*change));
         return;
       }
-      setStatus(weekSlotText(slot) + QStringLiteral("：") + reason);
+      setStatus(weekSlotLongName(slot) + QStringLiteral("：") + reason);
       return;
     }
   }
   dialogs_.beep();
-  setStatus(QStringLiteral("不能移到") + weekSlotText(slot) + QStringLiteral("：") + reason);
+  setStatus(QStringLiteral("不能移到") + weekSlotLongName(slot) + QStringLiteral("：") + reason);
 }
 
 void TimetableWindow::perform(TimetableChange change) {
@@ -622,7 +430,7 @@ void TimetableWindow::jumpToProblem(const QString& line) {
   int slot = -1;
   qsizetype at = -1;
   for (int t = 0; t < kWeekSlots; ++t) {
-    const qsizetype i = line.indexOf(weekSlotText(t));
+    const qsizetype i = line.indexOf(weekSlotLongName(t));
     if (i >= 0 && (at < 0 || i < at)) at = i, slot = t;
   }
   int day = -1;
@@ -642,7 +450,7 @@ void TimetableWindow::jumpToProblem(const QString& line) {
     }
   }
   if (slot < 0 && day >= 0) {
-    for (const int p : rowPeriod_)
+    for (const int p : week_->rowPeriods())
       if (p >= 0 && cellOf(day * kPeriodsPerDay + p).first >= 0) {
         slot = day * kPeriodsPerDay + p;
         break;
@@ -675,13 +483,12 @@ void TimetableWindow::print(const std::vector<PrintedWeek>& weeks, const QString
 }
 
 void TimetableWindow::printShown() {
-  if (owner_ < 0 || days_.empty()) {
+  if (owner_ < 0 || week_->days().empty()) {
     print({}, {});
     return;
   }
   const bool teacher = view_ == View::Teacher;
-  const QString name = teacher ? teacherDisplayName(model_, owner_) : classLabel(model_, owner_);
-  print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, name + QStringLiteral("课程表"));
+  print({{teacher ? WeekOwner::Teacher : WeekOwner::Class, owner_}}, shownWeek().name + QStringLiteral("课程表"));
 }
 
 void TimetableWindow::printAllClasses() { print(classWeeks(model_), QStringLiteral("班级课程表")); }

@@ -3,6 +3,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "flexgrid.h"
+#include "naming.h"
 #include "pagehost.h"
 #include "periodtimes.h"
 #include "schooldocument.h"
@@ -139,11 +140,7 @@ void ExportPage::loadPeriodTimes() {
 
 void ExportPage::writeFixedTexts() {
   MSFSJ->setText(0, 0, QStringLiteral("上课时间"));
-  const QString heads[7] = {QStringLiteral("上午 一"), QStringLiteral("上午 二"),
-                            QStringLiteral("上午 三"), QStringLiteral("上午 四"),
-                            QStringLiteral("下午 一"), QStringLiteral("下午 二"),
-                            QStringLiteral("下午 三")};
-  for (int p = 0; p < 7; ++p) MSFSJ->setText(0, p + 1, heads[p]);
+  for (int p = 0; p < kPeriodsPerDay; ++p) MSFSJ->setText(0, p + 1, halfDayName(p) + u' ' + periodNumeral(p));
   MSFSJ->setText(1, 0, QStringLiteral("春季"));
   MSFSJ->setText(2, 0, QStringLiteral("秋季"));
 }

@@ -1,6 +1,7 @@
 #include "activitiesdialog.h"
 
 #include "dialogs.h"
+#include "naming.h"
 #include "weekslotgrid.h"
 
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "schoolmodel.h"
 #include "timetablemoves.h"
 #include "timetableprint.h"
+#include "weekview.h"
 
 #include <QDialog>
 
@@ -14,12 +15,12 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace kelvora {
 
 class DataFiles;
 class Dialogs;
+class TimetableWeekGrid;
 
 // The finished timetable one class or one teacher at a time, adjusted by
 // hand (调课): the user selects a lesson, every slot of the week shows at
@@ -79,7 +80,6 @@ class TimetableWindow : public QDialog {
  protected:
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Snapshot {
@@ -91,9 +91,10 @@ class TimetableWindow : public QDialog {
 
   void fillOwners();
   void ownerPicked(int position);
+  // The shown week, from the model as it is now.
+  WeekView shownWeek() const;
   void buildWeek();
   void paintWeek();
-  void paintCell(int slot, const TimeLimits& limits);
   void select(int slot);
   void hoverSlot(int slot);
   void perform(TimetableChange change);
@@ -101,7 +102,6 @@ class TimetableWindow : public QDialog {
   void showProblems();
   void updateButtons();
   void setStatus(const QString& text);
-  void fitFont();
   void print(const std::vector<PrintedWeek>& weeks, const QString& suggested);
   int lessonClassAt(int slot) const;
   Snapshot snapshot() const;
@@ -119,14 +119,10 @@ class TimetableWindow : public QDialog {
   int selectedSlot_ = -1;
   std::optional<LessonTargets> targets_;
   int jumpSlot_ = -1;  // the cell a problem line pointed at
-  // Week layout: the slot each grid cell shows, and back.
-  std::vector<int> days_;
-  std::vector<int> rowPeriod_;  // -1 for the gap between morning and afternoon
-  std::vector<int> ownerTeachers_;
 
   QComboBox* viewChooser_;
   QComboBox* ownerChooser_;
-  QTableWidget* week_;
+  TimetableWeekGrid* week_;
   QLabel* status_;
   QListWidget* problems_;
   QLabel* problemsTitle_;

@@ -1,5 +1,8 @@
 #include "weekslotgrid.h"
 
+#include "naming.h"
+#include "weekview.h"
+
 #include <QEvent>
 
 namespace kelvora {
@@ -12,10 +15,6 @@ SlotSet periodSlots(int period) {
   SlotSet set = 0;
   for (int d = 0; d < kDays; ++d) set |= slotBit(WeekSlot{d, period}.slot());
   return set;
-}
-QString periodLabel(int period) {
-  return period < 4 ? QStringLiteral("上午第") + chineseNumeral(period + 1) + QStringLiteral("节")
-                    : QStringLiteral("下午第") + chineseNumeral(period - 3) + QStringLiteral("节");
 }
 }  // namespace
 
@@ -41,20 +40,9 @@ void WeekSlotGrid::setWeek(SlotSet week, const QHash<int, QString>& fixed, const
   week_ = week & kAllWeekSlots;
   fixed_ = fixed;
   mark_ = mark;
-  days_.clear();
-  periods_.clear();
-  for (int d = 0; d < kDays; ++d)
-    if (week_ & daySlots(d)) days_.push_back(d);
-  bool morning = false;
-  for (int p = 0; p < kPeriodsPerDay; ++p) {
-    if ((week_ & periodSlots(p)) == 0) continue;
-    if (p >= 4 && morning) {
-      periods_.push_back(-1);  // noon, between the morning and the afternoon
-      morning = false;
-    }
-    if (p < 4) morning = true;
-    periods_.push_back(p);
-  }
+  const WeekLayout layout = WeekLayout::of(week_);
+  days_ = layout.days;
+  periods_ = layout.rows();  // -1: noon, between the morning and the afternoon
   setRows(int(periods_.size()) + 1);
   setCols(int(days_.size()) + 1);
   setColWidth(0, 1500);
@@ -66,7 +54,7 @@ void WeekSlotGrid::setWeek(SlotSet week, const QHash<int, QString>& fixed, const
   setAllRowHeights(400);
   for (int r = 1; r < rows(); ++r) {
     const int p = periods_[std::size_t(r - 1)];
-    setText(r, 0, p < 0 ? QString() : periodLabel(p));
+    setText(r, 0, p < 0 ? QString() : periodName(p));
     if (p < 0) setRowHeight(r, 120);
   }
   showChosen();

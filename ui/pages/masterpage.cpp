@@ -3,6 +3,7 @@
 #include "datafiles.h"
 #include "flexgrid.h"
 #include "dialogs.h"
+#include "naming.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
 #include "schoolstartup.h"
@@ -75,14 +76,15 @@ void MasterPage::setClassRows() {
 }
 
 void MasterPage::writeMasterHeaders() {
-  static const char16_t* const kHalf[7] = {u"上", u"午", u"", u"", u"下", u"午", u""};
-  static const char16_t* const kPeriod[7] = {u"一", u"二", u"三", u"四", u"一", u"二", u"三"};
+  // The day over its first period; "上午" and "下午" spelt down the first
+  // two periods of their half; each period's number within its half.
   for (int d = 0; d < kDays; ++d) {
     for (int k = 0; k < kPeriodsPerDay; ++k) {
       const int col = 7 * d + k + 1;
-      MSKCB->setText(0, col, k == 0 ? chineseNumeral(d == 6 ? 7 : d + 1) : QString());
-      MSKCB->setText(1, col, QString::fromUtf16(kHalf[k]));
-      MSKCB->setText(2, col, QString::fromUtf16(kPeriod[k]));
+      const int inHalf = k < 4 ? k : k - 4;
+      MSKCB->setText(0, col, k == 0 ? weekDayNumeral(d) : QString());
+      MSKCB->setText(1, col, inHalf < 2 ? halfDayName(k).mid(inHalf, 1) : QString());
+      MSKCB->setText(2, col, periodNumeral(k));
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "datafiles.h"
 #include "flexgrid.h"
 #include "dialogs.h"
+#include "naming.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
 

@@ -1,0 +1,170 @@
+// The main window's school file: opening and saving school documents, the
+// recent schools, the title's "*" and the recovery document.
+#include "form1.h"
+
+#include "dialogs.h"
+#include "exportpage.h"
+#include "schooldocument.h"
+#include "schoolsaving.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+namespace kelvora {
+
+void Form1::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList entries = RecentSchools(userFolder()).entries();
+  for (int i = 0; i < entries.size(); ++i) {
+    const QString& path = entries[i];
+    // "&1 示范学校.kelvora", the folder in the tip.
+    QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()),
+                                             this, [this, path] { openRecent(path); });
+    action->setToolTip(path);
+    action->setStatusTip(path);
+    action->setData(path);
+  }
+  if (entries.isEmpty()) recentMenu_->addAction(QStringLiteral("（无）"))->setEnabled(false);
+}
+
+void Form1::openRecent(const QString& path) {
+  if (isSchedulerRunning()) return;
+  if (!QFileInfo::exists(path)) {
+    RecentSchools(userFolder()).remove(path);
+    fillRecentMenu();
+    dialogs().message(QStringLiteral("找不到学校文件“%1”（已被移动或删除），已从最近的学校中去掉。").arg(path));
+    return;
+  }
+  if (mayEnd()) openSchoolFile(path);
+}
+
+bool Form1::saveSchool() {
+  if (isSchedulerRunning()) return false;
+  const QString suggested = documentPath_.isEmpty() ? Picture8->schoolName() + kSchoolDocumentExtension : documentPath_;
+  const std::optional<QString> chosen =
+      dialogs().saveFile(QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), suggested);
+  if (!chosen) return false;
+  QString path = *chosen;
+  if (!path.endsWith(kSchoolDocumentExtension, Qt::CaseInsensitive)) path += kSchoolDocumentExtension;
+  return saveSchoolTo(path);
+}
+
+bool Form1::saveSchoolTo(const QString& path) {
+  const QString error = saveSchoolDocument(currentSchool(), path);
+  if (!error.isEmpty()) {
+    dialogs().message(error);
+    return false;
+  }
+  markSaved(path);
+  return true;
+}
+
+void Form1::openSchool() {
+  if (isSchedulerRunning() || !mayEnd()) return;
+  const std::optional<QString> path =
+      dialogs().openFile(QStringLiteral("打开学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"));
+  if (path) openSchoolFile(*path);
+}
+
+void Form1::openSchoolFile(const QString& path) {
+  if (isSchedulerRunning()) return;
+  const SchoolDocumentResult loaded = loadSchoolDocument(path);
+  if (!loaded.document) {
+    dialogs().message(loaded.error);
+    return;
+  }
+  const QString error = showSchool(*loaded.document);
+  markSaved(path);
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+void Form1::markSaved(const QString& path) {
+  documentPath_ = QFileInfo(path).absoluteFilePath();
+  savedFingerprint_ = unsavedFingerprint(currentSchool());
+  restoredUnsaved_ = false;
+  RecentSchools(userFolder()).add(documentPath_);
+  fillRecentMenu();
+  // The document holds it all now.
+  if (recovery_) recovery_->remove();
+  recoveryWritten_.clear();
+  updateTitle();
+}
+
+bool Form1::isSchoolChanged() const {
+  return restoredUnsaved_ || unsavedFingerprint(currentSchool()) != savedFingerprint_;
+}
+
+void Form1::updateTitle() {
+  QString title = QStringLiteral("Kelvora");
+  if (!documentPath_.isEmpty()) title += QStringLiteral(" - ") + QFileInfo(documentPath_).fileName();
+  else if (restoredUnsaved_) title += QStringLiteral(" - 恢复的学校");
+  if (started_ && isSchoolChanged()) title += u'*';
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
+void Form1::enableRecovery(const QString& folder) {
+  auto recovery = std::make_unique<RecoveryDocument>(folder);
+  if (!recovery->claim()) return;
+  recovery_ = std::move(recovery);
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setInterval(60 * 1000);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] { writeRecovery(); });
+  recoveryTimer_->start();
+}
+
+void Form1::writeRecovery() {
+  if (!recovery_ || ended_) return;
+  if (!isSchoolChanged()) {
+    if (!recoveryWritten_.isEmpty()) recovery_->remove();
+    recoveryWritten_.clear();
+    return;
+  }
+  const SchoolDocument school = currentSchool();
+  const QByteArray fingerprint = unsavedFingerprint(school);
+  if (fingerprint == recoveryWritten_ && recovery_->exists()) return;
+  const QString error = recovery_->write(school);
+  if (error.isEmpty()) {
+    recoveryWritten_ = fingerprint;
+  } else if (!recoveryFailureShown_) {
+    recoveryFailureShown_ = true;
+    dialogs().message(QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1").arg(recovery_->path()));
+  }
+}
+
+void Form1::endWatching() {
+  titleTimer_->stop();
+  if (!recovery_) return;
+  recoveryTimer_->stop();
+  recovery_->remove();
+  recovery_.reset();
+}
+
+void Form1::offerRecovery() {
+  if (!recovery_ || !recovery_->exists()) return;
+  const SchoolDocumentResult loaded = loadSchoolDocument(recovery_->path());
+  if (!loaded.document) {
+    const QString aside = recovery_->setAside();
+    if (aside.isEmpty())
+      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。请删除该文件：%2")
+                            .arg(loaded.error, recovery_->path()));
+    else
+      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。该文件已移到：%2")
+                            .arg(loaded.error, aside));
+    return;
+  }
+  const MessageAnswer answer = dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，是否恢复当时的学校？"),
+                                                 MessageButtons::YesNo, MessageIcon::Question);
+  if (answer != MessageAnswer::Yes) {
+    recovery_->remove();
+    return;
+  }
+  const QString error = showSchool(*loaded.document);
+  documentPath_.clear();
+  restoredUnsaved_ = true;
+  recoveryWritten_ = unsavedFingerprint(currentSchool());
+  updateTitle();
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+}  // namespace kelvora
