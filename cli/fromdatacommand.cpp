@@ -5,6 +5,7 @@
 #include "datafiles.h"
 #include "regularfile.h"
 #include "schooldocument.h"
+#include "classlist.h"
 #include "schoolstartup.h"
 
 #include <QDir>

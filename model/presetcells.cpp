@@ -10,4 +10,10 @@ bool writePresetCell(DataFiles& files, const SchoolModel& model, int classIndex,
   return files.writeMasterCell(classIndex, slot, preset, preset);
 }
 
+bool writePresetCells(DataFiles& files, const SchoolModel& model, const std::vector<MasterCell>& cells) {
+  bool ok = true;
+  for (const MasterCell& cell : cells) ok = writePresetCell(files, model, cell.classIndex, cell.slot) && ok;
+  return ok;
+}
+
 }  // namespace kelvora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "classlist.h"
 #include "schoolmodel.h"
 
 #include <QString>

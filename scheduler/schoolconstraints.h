@@ -51,7 +51,4 @@ class SchoolConstraints {
   std::array<int, kPairSubjects> capacity_{};
 };
 
-// The name under which the window and older tests know the limits.
-using TimeLimits = SchoolConstraints;
-
 }  // namespace kelvora

@@ -1,8 +1,6 @@
 #include "timetablemoves.h"
 
-#include "datafiles.h"
 #include "naming.h"
-#include "presetcells.h"
 #include "schedulerinput.h"
 
 #include <algorithm>
@@ -26,6 +24,13 @@ bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
 
 bool TimetableChange::changesPresets() const {
   return std::any_of(cells.begin(), cells.end(), [](const CellChange& cell) { return cell.presetBefore != cell.presetAfter; });
+}
+
+std::vector<MasterCell> TimetableChange::presetCells() const {
+  std::vector<MasterCell> changed;
+  for (const CellChange& cell : cells)
+    if (cell.presetBefore != cell.presetAfter) changed.push_back({cell.classIndex, cell.slot});
+  return changed;
 }
 
 // What every target of one selected lesson shares.
@@ -280,13 +285,6 @@ const TimetableChange* TimetableHistory::redo(TimetableMoves& moves) {
 void TimetableHistory::clear() {
   done_.clear();
   undone_.clear();
-}
-
-bool writePresetChanges(const TimetableChange& change, const SchoolModel& model, DataFiles& files) {
-  bool ok = true;
-  for (const CellChange& cell : change.cells)
-    if (cell.presetBefore != cell.presetAfter) ok = writePresetCell(files, model, cell.classIndex, cell.slot) && ok;
-  return ok;
 }
 
 }  // namespace kelvora

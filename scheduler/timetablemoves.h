@@ -1,6 +1,7 @@
 #pragma once
 
 #include "placementrules.h"
+#include "presetcells.h"
 #include "schoolconstraints.h"
 #include "timetablestate.h"
 #include "schoolmodel.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace kelvora {
-
-class DataFiles;
 
 // What a hand move of a selected lesson to one slot of its class's week comes to.
 enum class TargetKind : std::uint8_t {
@@ -61,6 +60,8 @@ struct TimetableChange {
   std::vector<CellChange> cells;
 
   bool changesPresets() const;
+  // The cells whose preset the change alters, for writing them through.
+  std::vector<MasterCell> presetCells() const;
   bool operator==(const TimetableChange&) const = default;
 };
 
@@ -139,9 +140,5 @@ class TimetableHistory {
   std::vector<TimetableChange> undone_;
 };
 
-// Writes the master cells whose preset the change altered to prec.dat and
-// pyrec.dat as the model now holds them, the way the preset editor writes a
-// preset. Returns false when a write failed.
-bool writePresetChanges(const TimetableChange& change, const SchoolModel& model, DataFiles& files);
 
 }  // namespace kelvora

@@ -1,6 +1,7 @@
 #include "datafiles.h"
 #include "jsonkeys.h"
 #include "schooldocument.h"
+#include "classlist.h"
 #include "schoolstartup.h"
 
 #include <QDir>

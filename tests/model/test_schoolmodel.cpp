@@ -1,7 +1,7 @@
 #include "gbk.h"
 #include "naming.h"
 #include "schoolmodel.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A class's and a teacher's week as print and the timetable window show it:
 // which days and periods, and what each cell says.
 #include "naming.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 #include "weekview.h"
 
 #include <gtest/gtest.h>

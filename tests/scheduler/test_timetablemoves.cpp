@@ -7,6 +7,7 @@
 #include "schedulerinput.h"
 #include "schedulerrun.h"
 #include "schoolfixtures.h"
+#include "presetcells.h"
 #include "timetablemoves.h"
 #include "timetablevalidator.h"
 
@@ -296,7 +297,7 @@ TEST(TimetableMoves, FixingALessonWritesThePresetThroughAndARunKeepsIt) {
   const auto fix = moves.planFix(0, 12);
   ASSERT_TRUE(fix.has_value());
   history.perform(moves, *fix);
-  ASSERT_TRUE(writePresetChanges(*fix, *model, files));
+  ASSERT_TRUE(writePresetCells(files, *model, fix->presetCells()));
   const qint64 offset = 12;  // class 0, slot 12
   EXPECT_EQ(files.readByte(DataFiles::Prec, offset), Music);
   EXPECT_EQ(files.readByte(DataFiles::Pyrec, offset), Music);
@@ -306,7 +307,7 @@ TEST(TimetableMoves, FixingALessonWritesThePresetThroughAndARunKeepsIt) {
 
   const TimetableChange* undone = history.undo(moves);
   ASSERT_NE(undone, nullptr);
-  ASSERT_TRUE(writePresetChanges(*undone, *model, files));
+  ASSERT_TRUE(writePresetCells(files, *model, undone->presetCells()));
   EXPECT_EQ(files.readByte(DataFiles::Pyrec, offset), 0);
   EXPECT_EQ(model->slotSubject[12][0], Music);
   EXPECT_EQ(model->slotPreset[12][0], 0);

@@ -356,7 +356,7 @@ TEST(TimetableRepair, ReasonNamesWhatStandsInTheWay) {
 // venue limit: the attempts and the repair keep them, and so the dense
 // schools still complete with nobody at an unavailable slot and no venue over
 // its limit (the validator checks both).
-TEST(TimeLimits, DenseSchoolsCompleteWithinTheLimits) {
+TEST(SchoolConstraints, DenseSchoolsCompleteWithinTheLimits) {
   for (const DenseSchool kind : {DenseSchool::Junior48, DenseSchool::Junior78}) {
     SCOPED_TRACE(denseSchoolName(kind));
     auto model = buildConstrainedDenseSchool(kind);
@@ -376,7 +376,7 @@ TEST(TimeLimits, DenseSchoolsCompleteWithinTheLimits) {
 }
 
 // Three classes of one grade, 体育 three times a week in each, one playground.
-TEST(TimeLimits, AVenueForOneClassTakesOneAtATime) {
+TEST(SchoolConstraints, AVenueForOneClassTakesOneAtATime) {
   auto model = emptySchool();
   setDivision(*model, 1, {});
   std::array<int, kGrades> counts{};
@@ -404,7 +404,7 @@ TEST(TimeLimits, AVenueForOneClassTakesOneAtATime) {
 
 // A teacher free only where the school still has room: the run completes and
 // no lesson lands where the teacher cannot teach.
-TEST(TimeLimits, ATeacherWithEnoughSlotsTeachesOnlyThere) {
+TEST(SchoolConstraints, ATeacherWithEnoughSlotsTeachesOnlyThere) {
   auto model = buildDenseSchool(DenseSchool::Junior24);
   int teacher = 0;
   for (int c = 0; c < model->classCount && teacher == 0; ++c) teacher = model->assignment[subject::Sports][c];
@@ -428,7 +428,7 @@ TEST(TimeLimits, ATeacherWithEnoughSlotsTeachesOnlyThere) {
 }
 
 // What keeps a lesson out names the teacher's times and the venue.
-TEST(TimeLimits, ReasonsNameTheTeachersTimesAndTheVenue) {
+TEST(SchoolConstraints, ReasonsNameTheTeachersTimesAndTheVenue) {
   auto model = emptySchool();
   setDivision(*model, 1, {});
   std::array<int, kGrades> counts{};

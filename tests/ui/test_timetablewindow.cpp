@@ -177,7 +177,7 @@ TEST(TimetableWindow, OpensFromTheCompletionMessageAndTheMenu) {
   window->refresh();
   window->showTeacher(teacher);
   EXPECT_EQ(cell(window, free)->text(), QStringLiteral("不排课"));
-  EXPECT_EQ(cell(window, free)->toolTip(), TimeLimits(w.form->model()).unavailableReason(teacher, free));
+  EXPECT_EQ(cell(window, free)->toolTip(), SchoolConstraints(w.form->model()).unavailableReason(teacher, free));
 }
 
 TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {

@@ -9,7 +9,7 @@
 
 #include "datafiles.h"
 #include "schoolmodel.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 
 #include <QCoreApplication>
 #include <QFile>

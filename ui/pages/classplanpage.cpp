@@ -5,7 +5,7 @@
 #include "pagehost.h"
 #include "masterpage.h"
 #include "schoolmodel.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 
 #include <QComboBox>
 

@@ -6,7 +6,7 @@
 #include "naming.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
-#include "schoolstartup.h"
+#include "classlist.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -88,13 +88,13 @@ int TimetableWeekGrid::slotAt(int row, int column) const {
 }
 
 void TimetableWeekGrid::paint(const WeekView& view, const std::optional<LessonTargets>& targets, int jumped) {
-  const TimeLimits limits(model_);
+  const SchoolConstraints limits(model_);
   for (const int d : days_)
     for (const int p : rowPeriod_)
       if (p >= 0) paintCell(view, d * kPeriodsPerDay + p, limits, targets, jumped);
 }
 
-void TimetableWeekGrid::paintCell(const WeekView& view, int slot, const TimeLimits& limits,
+void TimetableWeekGrid::paintCell(const WeekView& view, int slot, const SchoolConstraints& limits,
                                   const std::optional<LessonTargets>& targets, int jumped) {
   const auto [row, column] = cellOf(slot);
   QTableWidgetItem* item = row >= 0 ? this->item(row, column) : nullptr;

@@ -40,7 +40,7 @@ class TimetableWeekGrid : public QTableWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void paintCell(const WeekView& view, int slot, const TimeLimits& limits, const std::optional<LessonTargets>& targets,
+  void paintCell(const WeekView& view, int slot, const SchoolConstraints& limits, const std::optional<LessonTargets>& targets,
                  int jumped);
   void fitFont();
 

@@ -3,6 +3,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "naming.h"
+#include "presetcells.h"
 #include "timetablevalidator.h"
 #include "timetableweekgrid.h"
 
@@ -125,7 +126,7 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   connect(printWeekButton, &QPushButton::clicked, this, [this] { printShown(); });
   connect(printClassesButton, &QPushButton::clicked, this, [this] { printAllClasses(); });
   connect(printTeachersButton, &QPushButton::clicked, this, [this] { printAllTeachers(); });
-  connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(item->text()); });
+  connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(problems_->row(item)); });
 
   resize(1180, 700);
   refresh();
@@ -330,7 +331,7 @@ void TimetableWindow::perform(TimetableChange change) {
   const bool presets = change.changesPresets();
   const TimetableChange kept = change;
   history_.perform(moves_, std::move(change));
-  if (presets && !writePresetChanges(kept, model_, files_))
+  if (presets && !writePresetCells(files_, model_, kept.presetCells()))
     dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），固定的课未能保存。"));
   afterChange(&kept);
   setStatus(QStringLiteral("已") + kept.description);
@@ -355,7 +356,7 @@ void TimetableWindow::afterChange(const TimetableChange*) {
 bool TimetableWindow::undo() {
   const TimetableChange* change = history_.undo(moves_);
   if (!change) return false;
-  if (change->changesPresets() && !writePresetChanges(*change, model_, files_))
+  if (change->changesPresets() && !writePresetCells(files_, model_, change->presetCells()))
     dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），撤销未能保存。"));
   const QString text = QStringLiteral("已撤销：") + change->description;
   afterChange(change);
@@ -366,7 +367,7 @@ bool TimetableWindow::undo() {
 bool TimetableWindow::redo() {
   const TimetableChange* change = history_.redo(moves_);
   if (!change) return false;
-  if (change->changesPresets() && !writePresetChanges(*change, model_, files_))
+  if (change->changesPresets() && !writePresetCells(files_, model_, change->presetCells()))
     dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），重做未能保存。"));
   const QString text = QStringLiteral("已重做：") + change->description;
   afterChange(change);
@@ -410,49 +411,27 @@ void TimetableWindow::updateButtons() {
 void TimetableWindow::setStatus(const QString& text) { status_->setText(text); }
 
 void TimetableWindow::showProblems() {
-  const QStringList problems = timetableProblems(model_);
+  findings_ = timetableFindings(model_);
   problems_->clear();
-  problems_->addItems(problems);
-  problemsTitle_->setText(problems.isEmpty()
+  for (const Finding& finding : findings_) problems_->addItem(finding.text);
+  problemsTitle_->setText(findings_.empty()
                               ? QStringLiteral("课表检查：没有发现问题。")
-                              : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(problems.size()));
-  problems_->setVisible(!problems.isEmpty());
+                              : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(findings_.size()));
+  problems_->setVisible(!findings_.empty());
 }
 
-void TimetableWindow::jumpToProblem(const QString& line) {
-  // The lines name a class, a slot, a day or a teacher; the longest class
-  // label that heads the line is the class.
-  int found = -1;
-  for (int c = 0; c < classCount(model_); ++c) {
-    const QString label = classLabel(model_, c);
-    if (line.startsWith(label + u' ') && (found < 0 || label.size() > classLabel(model_, found).size())) found = c;
-  }
-  int slot = -1;
-  qsizetype at = -1;
-  for (int t = 0; t < kWeekSlots; ++t) {
-    const qsizetype i = line.indexOf(weekSlotLongName(t));
-    if (i >= 0 && (at < 0 || i < at)) at = i, slot = t;
-  }
-  int day = -1;
-  if (slot < 0)
-    for (int d = 0; d < kDays && day < 0; ++d)
-      if (line.contains(weekDayLongName(d))) day = d;
-  if (found >= 0) {
-    showClass(found);
-  } else {
-    const qsizetype named = line.indexOf(QStringLiteral("：教师"));
-    for (int m = 1; m < kTeacherRecords && named >= 0; ++m) {
-      const QString name = model_.teachers[static_cast<std::size_t>(m)].name;
-      if (!name.isEmpty() && line.mid(named + 3).startsWith(name + QStringLiteral("同时"))) {
-        showTeacher(m);
-        break;
-      }
-    }
-  }
-  if (slot < 0 && day >= 0) {
+void TimetableWindow::jumpToProblem(int index) {
+  if (index < 0 || index >= static_cast<int>(findings_.size())) return;
+  const Finding finding = findings_[static_cast<std::size_t>(index)];
+  // The finding's class, else its teacher (a clash); a crowded venue stays
+  // in the week shown.
+  if (finding.classIndex >= 0) showClass(finding.classIndex);
+  else if (finding.teacher > 0) showTeacher(finding.teacher);
+  int slot = finding.slot;
+  if (slot < 0 && finding.day >= 0) {
     for (const int p : week_->rowPeriods())
-      if (p >= 0 && cellOf(day * kPeriodsPerDay + p).first >= 0) {
-        slot = day * kPeriodsPerDay + p;
+      if (p >= 0 && cellOf(finding.day * kPeriodsPerDay + p).first >= 0) {
+        slot = finding.day * kPeriodsPerDay + p;
         break;
       }
   }
@@ -460,7 +439,7 @@ void TimetableWindow::jumpToProblem(const QString& line) {
   paintWeek();
   const auto [row, column] = cellOf(slot);
   if (row >= 0) week_->setCurrentCell(row, column);
-  setStatus(line);
+  setStatus(finding.text);
 }
 
 void TimetableWindow::print(const std::vector<PrintedWeek>& weeks, const QString& suggested) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schoolmodel.h"
+#include "finding.h"
 #include "timetablemoves.h"
 #include "timetableprint.h"
 #include "weekview.h"
@@ -75,7 +76,7 @@ class TimetableWindow : public QDialog {
   std::pair<int, int> cellOf(int slot) const;
   int slotAt(int row, int column) const;
   // Jumps to the cell a validator line names.
-  void jumpToProblem(const QString& line);
+  void jumpToProblem(int index);  // by the finding's fields, never its words
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -125,6 +126,7 @@ class TimetableWindow : public QDialog {
   TimetableWeekGrid* week_;
   QLabel* status_;
   QListWidget* problems_;
+  std::vector<Finding> findings_;  // the lines of problems_, in order
   QLabel* problemsTitle_;
   QPushButton* undo_;
   QPushButton* redo_;

@@ -15,6 +15,7 @@
 #include "runcontrol.h"
 #include "schooldocument.h"
 #include "schoolsaving.h"
+#include "classlist.h"
 #include "schoolstartup.h"
 #include "teacherpage.h"
 #include "timetablewindow.h"
