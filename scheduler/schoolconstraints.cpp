@@ -64,6 +64,9 @@ SchoolConstraints::SchoolConstraints(const SchoolModel& model) : model_(model), 
   }
 }
 
+SchoolConstraints::~SchoolConstraints() = default;
+SchoolConstraints::SchoolConstraints(SchoolConstraints&&) noexcept = default;
+
 QString SchoolConstraints::unavailableReason(int teacher, int slot) const {
   if (!unavailable(teacher, slot)) return {};
   for (const auto& constraint : all_)

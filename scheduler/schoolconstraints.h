@@ -1,6 +1,7 @@
 #pragma once
 
-#include "constraint.h"
+#include "finding.h"
+#include "prerunchecks.h"
 #include "ruletable.h"
 
 #include <array>
@@ -9,12 +10,18 @@
 
 namespace kelvora {
 
+class Constraint;
+class SchedulerInput;
+class TimetableState;
+
 // The school-wide limits of one school together, as the algorithms ask them:
 // a teacher's slots blocked by any limit, the tightest capacity of a subject,
 // the first reason that speaks, every finding, every proof.
 class SchoolConstraints {
  public:
   explicit SchoolConstraints(const SchoolModel& model);
+  ~SchoolConstraints();
+  SchoolConstraints(SchoolConstraints&&) noexcept;
 
   const std::vector<std::unique_ptr<Constraint>>& all() const { return all_; }
 

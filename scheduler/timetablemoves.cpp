@@ -1,5 +1,7 @@
 #include "timetablemoves.h"
 
+#include "placementrules.h"
+
 #include "naming.h"
 #include "schedulerinput.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "placementrules.h"
 #include "presetcells.h"
 #include "schoolconstraints.h"
 #include "timetablestate.h"

@@ -3,6 +3,7 @@
 // plan, the validator, the hand moves and the proof before a run, so the
 // algorithms cannot drift apart on what a limit forbids or how it is named.
 
+#include "constraint.h"
 #include "repairplan.h"
 #include "scheduler.h"
 #include "schedulerinput.h"

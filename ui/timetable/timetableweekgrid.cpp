@@ -1,7 +1,7 @@
 #include "timetableweekgrid.h"
 
 #include "naming.h"
-#include "placementrules.h"
+#include "schoolconstraints.h"
 
 #include <QEvent>
 #include <QHeaderView>
