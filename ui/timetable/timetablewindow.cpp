@@ -354,22 +354,18 @@ void TimetableWindow::afterChange(const TimetableChange*) {
 }
 
 bool TimetableWindow::undo() {
-  const TimetableChange* change = history_.undo(moves_);
-  if (!change) return false;
-  if (change->changesPresets() && !writePresetCells(files_, model_, change->presetCells()))
-    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），撤销未能保存。"));
-  const QString text = QStringLiteral("已撤销：") + change->description;
-  afterChange(change);
-  setStatus(text);
-  return true;
+  return afterHistoryStep(history_.undo(moves_), QStringLiteral("撤销"));
 }
 
 bool TimetableWindow::redo() {
-  const TimetableChange* change = history_.redo(moves_);
+  return afterHistoryStep(history_.redo(moves_), QStringLiteral("重做"));
+}
+
+bool TimetableWindow::afterHistoryStep(const TimetableChange* change, const QString& step) {
   if (!change) return false;
   if (change->changesPresets() && !writePresetCells(files_, model_, change->presetCells()))
-    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），重做未能保存。"));
-  const QString text = QStringLiteral("已重做：") + change->description;
+    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），%1未能保存。").arg(step));
+  const QString text = QStringLiteral("已%1：").arg(step) + change->description;
   afterChange(change);
   setStatus(text);
   return true;

@@ -100,6 +100,8 @@ class TimetableWindow : public QDialog {
   void hoverSlot(int slot);
   void perform(TimetableChange change);
   void afterChange(const TimetableChange* change);
+  // After an undo or redo (`step` names it): presets written, the week shown again.
+  bool afterHistoryStep(const TimetableChange* change, const QString& step);
   void showProblems();
   void updateButtons();
   void setStatus(const QString& text);
