@@ -55,7 +55,6 @@ std::optional<PreRunMessage> teacherTimeShortage(const SchedulerInput& input) {
 
 SchoolConstraints::SchoolConstraints(const SchoolModel& model) : model_(model), all_(makeSchoolConstraints(model)) {
   for (const auto& constraint : all_) {
-    for (int m = 1; m <= kMaxTeachers; ++m) blocks_[static_cast<std::size_t>(m)] |= constraint->teacherBlocks(m);
     for (int s = 1; s <= kScheduledSubjects; ++s)
       if (const int capacity = constraint->subjectCapacity(s); capacity > 0) {
         int& tightest = capacity_[static_cast<std::size_t>(s)];
@@ -66,6 +65,15 @@ SchoolConstraints::SchoolConstraints(const SchoolModel& model) : model_(model), 
 
 SchoolConstraints::~SchoolConstraints() = default;
 SchoolConstraints::SchoolConstraints(SchoolConstraints&&) noexcept = default;
+
+// Asked for a few teachers at a time (a hand move, a cell's words), so worked
+// out when asked: building the limits stays cheap enough to do per question.
+SlotSet SchoolConstraints::teacherBlocks(int teacher) const {
+  if (teacher <= 0 || teacher >= kTeacherRecords) return 0;
+  SlotSet blocks = 0;
+  for (const auto& constraint : all_) blocks |= constraint->teacherBlocks(teacher);
+  return blocks;
+}
 
 QString SchoolConstraints::unavailableReason(int teacher, int slot) const {
   if (!unavailable(teacher, slot)) return {};

@@ -26,9 +26,7 @@ class SchoolConstraints {
   const std::vector<std::unique_ptr<Constraint>>& all() const { return all_; }
 
   // Slots the teacher cannot teach at, by any limit.
-  SlotSet teacherBlocks(int teacher) const {
-    return teacher > 0 && teacher < kTeacherRecords ? blocks_[static_cast<std::size_t>(teacher)] : 0;
-  }
+  SlotSet teacherBlocks(int teacher) const;
   bool unavailable(int teacher, int slot) const { return hasSlot(teacherBlocks(teacher), slot); }
   // Why the teacher cannot teach in `slot`: "王秀英 周三全天不排课",
   // "王秀英 周三下午第二节有数学教研"; empty when the teacher can.
@@ -54,7 +52,6 @@ class SchoolConstraints {
  private:
   const SchoolModel& model_;
   std::vector<std::unique_ptr<Constraint>> all_;
-  std::array<SlotSet, kTeacherRecords> blocks_{};
   std::array<int, kPairSubjects> capacity_{};
 };
 

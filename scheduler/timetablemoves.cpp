@@ -51,7 +51,7 @@ TimetableMoves::TimetableMoves(SchoolModel& model) : model_(model) { refresh(); 
 
 void TimetableMoves::refresh() {
   classCount_ = std::clamp(model_.classCount, 0, kClassRows);
-  state_.loadFrom(model_);
+  state_.loadFrom(model_, TimetableState::Indexes::Counts);
 }
 
 int TimetableMoves::classOfTeacherLesson(int teacher, int slot) const {

@@ -4,38 +4,42 @@
 
 namespace kelvora {
 
-void TimetableState::load(const Timetable& table) {
+void TimetableState::load(const Timetable& table, Indexes indexes) {
   table_ = table;
-  rebuild();
+  clearIndexes(indexes);
+  for (int c = 0; c < table_.classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) index(c, t, table_.subject[cell(c, t)], table_.teacher[cell(c, t)]);
 }
 
-void TimetableState::loadFrom(const SchoolModel& model) {
+void TimetableState::loadFrom(const SchoolModel& model, Indexes indexes) {
   const int classes = std::clamp(model.classCount, 0, kClassRows);
   table_.resize(classes);
-  for (int c = 0; c < classes; ++c)
-    for (int t = 0; t < kWeekSlots; ++t) {
-      table_.subject[cell(c, t)] = model.slotSubject[t][c];
-      table_.teacher[cell(c, t)] = model.slotTeacher[t][c];
-    }
-  rebuild();
+  // The model keeps a slot's classes side by side, the table a class's slots:
+  // turn it round a block of classes at a time, so both stay in the cache.
+  constexpr int kBlock = 16;
+  for (int first = 0; first < classes; first += kBlock) {
+    const int last = std::min(first + kBlock, classes);
+    for (int t = 0; t < kWeekSlots; ++t)
+      for (int c = first; c < last; ++c) {
+        table_.subject[cell(c, t)] = model.slotSubject[t][c];
+        table_.teacher[cell(c, t)] = model.slotTeacher[t][c];
+      }
+  }
+  clearIndexes(indexes);
+  for (int t = 0; t < kWeekSlots; ++t)  // in the model's order too
+    for (int c = 0; c < classes; ++c) index(c, t, model.slotSubject[t][c], model.slotTeacher[t][c]);
 }
 
-void TimetableState::rebuild() {
+void TimetableState::clearIndexes(Indexes indexes) {
   const auto classes = static_cast<std::size_t>(table_.classCount);
+  all_ = indexes == Indexes::All;
+  pairSubjects_ = all_ ? kPairSubjects : 0;
   occupied_.assign(classes, 0);
-  held_.assign(classes * kPairSubjects, 0);
+  held_.assign(indexes == Indexes::All ? classes * kPairSubjects : 0, 0);
   teacherSlots_.assign(kTeacherRecords, 0);
   teacherCount_.assign(std::size_t{kTeacherRecords} * kWeekSlots, 0);
-  teacherClass_.assign(std::size_t{kTeacherRecords} * kWeekSlots, 0);
-  // Every subject a cell can hold, so a foreign value never reads past the end.
-  subjectCount_.assign(std::size_t{256} * kWeekSlots, 0);
-  Timetable filled = table_;
-  std::fill(table_.subject.begin(), table_.subject.end(), 0);
-  std::fill(table_.teacher.begin(), table_.teacher.end(), 0);
-  for (int c = 0; c < table_.classCount; ++c)
-    for (int t = 0; t < kWeekSlots; ++t)
-      if (filled.subject[cell(c, t)] != 0 || filled.teacher[cell(c, t)] != 0)
-        set(c, t, filled.subject[cell(c, t)], filled.teacher[cell(c, t)]);
+  teacherClass_.resize(all_ ? std::size_t{kTeacherRecords} * kWeekSlots : 0);  // read only where a count is set
+  subjectCount_.assign(std::size_t{kSubjects} * kWeekSlots, 0);
 }
 
 int TimetableState::otherClassOfTeacher(int teacher, int slot, int except) const {

@@ -19,10 +19,16 @@ class TimetableState {
  public:
   TimetableState() = default;
 
+  // Which indexes a user needs: the repair and the improvement ask for the
+  // slots of each class's subjects and a teacher's class at once; hand moves
+  // count teachers and subjects only (a teacher's class is then found by a
+  // scan), and their index is rebuilt after every run and edit.
+  enum class Indexes : std::uint8_t { All, Counts };
+
   // Starts over from `table`; sizes the indexes to its classes.
-  void load(const Timetable& table);
+  void load(const Timetable& table, Indexes indexes = Indexes::All);
   // The first classCount classes of the model's slotSubject and slotTeacher.
-  void loadFrom(const SchoolModel& model);
+  void loadFrom(const SchoolModel& model, Indexes indexes = Indexes::All);
 
   const Timetable& timetable() const { return table_; }
   int classCount() const { return table_.classCount; }
@@ -34,7 +40,7 @@ class TimetableState {
     return static_cast<std::size_t>(classIndex) * kPairSubjects + static_cast<std::size_t>(subject);
   }
   std::uint64_t occupied(int classIndex) const { return occupied_[static_cast<std::size_t>(classIndex)]; }
-  // Slots where the class has the subject (presets included).
+  // Slots where the class has the subject (presets included); Indexes::All only.
   std::uint64_t held(std::size_t pair) const { return held_[pair]; }
   std::uint64_t held(int classIndex, int subject) const { return held_[pairIndex(classIndex, subject)]; }
   // Slots where the teacher has a lesson in some class.
@@ -43,12 +49,16 @@ class TimetableState {
   int teacherCount(int teacher, int slot) const { return teacherCount_[teacherCell(teacher, slot)]; }
   // A class that has the teacher in the slot; -1 when none.
   int classOfTeacher(int teacher, int slot) const {
-    return teacherCount(teacher, slot) > 0 ? teacherClass_[teacherCell(teacher, slot)] : -1;
+    if (teacherCount(teacher, slot) == 0) return -1;
+    return all_ ? teacherClass_[teacherCell(teacher, slot)] : otherClassOfTeacher(teacher, slot, -1);
   }
   // A class other than `except` that has the teacher in the slot; -1 when none.
   int otherClassOfTeacher(int teacher, int slot, int except) const;
-  // Classes with a lesson of the subject in the slot.
-  int subjectCount(int subject, int slot) const { return subjectCount_[subjectCell(subject, slot)]; }
+  // Classes with a lesson of the subject in the slot (subjects 0..31; a
+  // damaged cell's other value is counted nowhere).
+  int subjectCount(int subject, int slot) const {
+    return subject < kSubjects ? subjectCount_[subjectCell(subject, slot)] : 0;
+  }
 
   // The one change: the class's slot now holds `subject` taught by `teacher`
   // (0 and 0: empty).
@@ -57,21 +67,21 @@ class TimetableState {
     const std::uint64_t bit = slotMask(slot);
     if (const int s = table_.subject[i]; s != 0) {
       occupied_[static_cast<std::size_t>(classIndex)] &= ~bit;
-      if (s < kPairSubjects) held_[pairIndex(classIndex, s)] &= ~bit;
-      --subjectCount_[subjectCell(s, slot)];
+      if (s < pairSubjects_) held_[pairIndex(classIndex, s)] &= ~bit;
+      if (s < kSubjects) --subjectCount_[subjectCell(s, slot)];
     }
     if (const int m = table_.teacher[i]; m != 0) leaveTeacher(m, slot, classIndex);
     table_.subject[i] = subject;
     table_.teacher[i] = teacher;
     if (subject != 0) {
       occupied_[static_cast<std::size_t>(classIndex)] |= bit;
-      if (subject < kPairSubjects) held_[pairIndex(classIndex, subject)] |= bit;
-      ++subjectCount_[subjectCell(subject, slot)];
+      if (subject < pairSubjects_) held_[pairIndex(classIndex, subject)] |= bit;
+      if (subject < kSubjects) ++subjectCount_[subjectCell(subject, slot)];
     }
     if (teacher != 0) {
       const std::size_t k = teacherCell(teacher, slot);
       ++teacherCount_[k];
-      teacherClass_[k] = static_cast<std::uint16_t>(classIndex);
+      if (all_) teacherClass_[k] = static_cast<std::uint16_t>(classIndex);
       teacherSlots_[teacher] |= bit;
     }
   }
@@ -91,19 +101,36 @@ class TimetableState {
     const std::size_t k = teacherCell(teacher, slot);
     if (--teacherCount_[k] == 0) {
       teacherSlots_[static_cast<std::size_t>(teacher)] &= ~slotMask(slot);
-    } else if (teacherClass_[k] == classIndex) {
+    } else if (all_ && teacherClass_[k] == classIndex) {
       teacherClass_[k] = static_cast<std::uint16_t>(otherClassOfTeacher(teacher, slot, classIndex));
     }
   }
-  void rebuild();
+  void clearIndexes(Indexes indexes);
+  // Counts a cell into the cleared indexes.
+  void index(int classIndex, int slot, unsigned subject, unsigned teacher) {
+    const std::uint64_t bit = slotMask(slot);
+    if (subject != 0) {
+      occupied_[static_cast<std::size_t>(classIndex)] |= bit;
+      if (subject < static_cast<unsigned>(pairSubjects_)) held_[pairIndex(classIndex, static_cast<int>(subject))] |= bit;
+      if (subject < kSubjects) ++subjectCount_[subjectCell(static_cast<int>(subject), slot)];
+    }
+    if (teacher != 0) {
+      const std::size_t k = teacherCell(static_cast<int>(teacher), slot);
+      ++teacherCount_[k];
+      if (all_) teacherClass_[k] = static_cast<std::uint16_t>(classIndex);
+      teacherSlots_[teacher] |= bit;
+    }
+  }
 
   Timetable table_;
+  bool all_ = true;                           // Indexes::All
+  int pairSubjects_ = kPairSubjects;          // 0: no pair index kept
   std::vector<std::uint64_t> occupied_;       // per class
   std::vector<std::uint64_t> held_;           // per pair
   std::vector<std::uint64_t> teacherSlots_;   // per teacher
   std::vector<std::uint16_t> teacherCount_;   // [teacher * kWeekSlots + slot]
-  std::vector<std::uint16_t> teacherClass_;   // same layout
-  std::vector<std::uint16_t> subjectCount_;   // [subject * kWeekSlots + slot]
+  std::vector<std::uint16_t> teacherClass_;   // same layout; Indexes::All only
+  std::vector<std::uint16_t> subjectCount_;   // [subject * kWeekSlots + slot], subjects below kSubjects
 };
 
 }  // namespace kelvora

@@ -111,7 +111,7 @@ std::vector<Finding> timetableFindings(const SchoolModel& model) {
 
   // The school-wide limits over the whole timetable (venues).
   TimetableState state;
-  state.loadFrom(model);
+  state.loadFrom(model, TimetableState::Indexes::Counts);
   limits.addFindings(state, model, out);
   return out;
 }
