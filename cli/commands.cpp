@@ -34,4 +34,13 @@ std::unique_ptr<SchoolDocument> loadSchool(const QString& path) {
   return std::move(loaded.document);
 }
 
+int writeSchool(const SchoolDocument& document, const QString& path, const QString& done) {
+  if (const QString error = saveSchoolDocument(document, path); !error.isEmpty()) {
+    printError(error);
+    return ExitFailure;
+  }
+  printOut(done);
+  return ExitSuccess;
+}
+
 }  // namespace kelvora

@@ -14,8 +14,8 @@ struct SchoolDocument;
 // Exit statuses of every command.
 enum ExitStatus : int {
   ExitSuccess = 0,
-  ExitFailure = 1,    // the command ran and its answer is no
-  ExitBadInput = 2,   // wrong arguments, or a file that cannot be read or written
+  ExitFailure = 1,    // the command ran and its answer is no, or what it made could not be written
+  ExitBadInput = 2,   // wrong arguments, a file that cannot be read, or a place refused before any work
   ExitTimeLimit = 3,  // schedule only: the time limit ended the run
 };
 
@@ -39,5 +39,10 @@ int usage(const QString& text, const QString& error = QString());
 
 // The school document at `path`, or nullptr after printing why not.
 std::unique_ptr<SchoolDocument> loadSchool(const QString& path);
+
+// Writes the school document to `path` and says so; after a failed write
+// (a full disk, the file-size limit, ...) prints why, naming the file, and
+// returns ExitFailure. Nothing of a failed write is left behind.
+int writeSchool(const SchoolDocument& document, const QString& path, const QString& done);
 
 }  // namespace kelvora

@@ -1,12 +1,14 @@
 #include "arguments.h"
 #include "commands.h"
 
+#include "regularfile.h"
 #include "schooldocument.h"
 #include "timetableexport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace kelvora {
 
@@ -25,7 +27,8 @@ const QString kExportUsage = QStringLiteral(
     "                         打印哪个学期的上课时间（默认取自学校文件）\n"
     "  --times                print the period times (加上时间) / 加上上课时间\n"
     "\n"
-    "Exit status / 退出状态: 0 exported / 已导出; 1 the export failed / 导出失败; 2 bad input / 输入有误\n");
+    "Exit status / 退出状态: 0 exported / 已导出; 1 the export failed or a workbook could not be written /\n"
+    "导出失败或工作簿写入失败; 2 bad input / 输入有误\n");
 
 // The window's export on the document, under `folder` (in 课程表/<date and
 // time>, as beside the program), with the templates beside this program.
@@ -38,6 +41,17 @@ ExportResult exportWorkbooks(const SchoolDocument& document, const QString& fold
   request.outputRoot = folder;
   request.now = QDateTime::currentDateTime();
   return exportTimetables(document.model, request);
+}
+
+// The folders of `folder`/`inner` that are not there yet, outermost first.
+QStringList missingFolders(const QString& folder, const QString& inner) {
+  QStringList missing;
+  for (QString level = QDir::cleanPath(QDir(folder).absoluteFilePath(inner));
+       fileKind(level) == FileKind::Missing && !isDanglingLink(level); level = QFileInfo(level).path()) {
+    missing.prepend(level);
+    if (QFileInfo(level).path() == level) break;
+  }
+  return missing;
 }
 
 }  // namespace
@@ -63,6 +77,20 @@ int exportCommand(const QStringList& arguments) {
   if (term) document->term = *term;
   if (args.flag(QStringLiteral("--times"))) document->exportOptions[0] = true;
 
+  // The folder is named and refused before any work when it is a link to
+  // nothing (making it would make a folder wherever it points) or something
+  // other than a folder.
+  if (isDanglingLink(*folder)) {
+    printError(QStringLiteral("--to：") + danglingLinkText(*folder));
+    return ExitBadInput;
+  }
+  if (const FileKind kind = fileKind(*folder); kind != FileKind::Folder && kind != FileKind::Missing) {
+    printError(QStringLiteral("--to：“%1”是%2，不是文件夹。请换一个导出文件夹。").arg(*folder, fileKindName(kind)));
+    return ExitBadInput;
+  }
+  // The folders this export makes, outermost first, so that a failed export
+  // takes away the ones it leaves empty.
+  const QStringList made = missingFolders(*folder, QStringLiteral("课程表"));
   if (!QDir().mkpath(*folder)) {
     printError(QStringLiteral("无法建立导出文件夹：%1").arg(*folder));
     return ExitBadInput;
@@ -71,6 +99,12 @@ int exportCommand(const QStringList& arguments) {
   for (const QString& written : result.written) printOut(QStringLiteral("已写入：%1").arg(written));
   if (!result.complete()) {
     printError(result.problemText());
+    if (result.written.isEmpty()) {
+      // Nothing was exported: the dated folder, and whatever folder this
+      // export made on the way, go when empty.
+      QDir().rmdir(result.folder);
+      for (auto it = made.crbegin(); it != made.crend(); ++it) QDir().rmdir(*it);
+    }
     return ExitFailure;
   }
   printOut(QStringLiteral("已导出课表：%1").arg(QDir(result.folder).absolutePath()));

@@ -9,6 +9,7 @@
 #include "schoolstartup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ const QString kFromDataUsage = QStringLiteral(
     "                            未列出的年级仍为两个班。班数改变时重建班级表并重置总课表。\n"
     "  --out SCHOOL              the school document to write / 要写入的学校文件\n"
     "\n"
-    "Exit status / 退出状态: 0 written / 已写入; 2 bad input / 输入有误\n");
+    "Exit status / 退出状态: 0 written / 已写入; 1 SCHOOL could not be written / 学校文件写入失败;\n"
+    "2 bad input / 输入有误\n");
 
 int gradeOf(const QString& token) {
   bool isNumber = false;
@@ -72,6 +74,22 @@ std::optional<std::array<int, kGrades>> parseClasses(const QString& text, const 
   return counts;
 }
 
+// Why `path` is not an allocation file to read; empty when it is one. The
+// format is exactly AllocationFile::kSize bytes.
+QString allocationProblem(const QString& path) {
+  QFile file;
+  const ReadOpenResult opened = openRegularFile(file, path);
+  if (opened.outcome == ReadOpen::Missing)
+    return isDanglingLink(path) ? danglingLinkText(path) : QStringLiteral("文件错误：%1").arg(path);
+  if (opened.outcome != ReadOpen::Opened) return opened.message;
+  if (file.size() != AllocationFile::kSize)
+    return QStringLiteral("“%1”不是分配表文件：它有 %2 字节，分配表文件应为 %3 字节。")
+        .arg(path)
+        .arg(file.size())
+        .arg(AllocationFile::kSize);
+  return {};
+}
+
 }  // namespace
 
 int fromDataCommand(const QStringList& arguments) {
@@ -87,8 +105,11 @@ int fromDataCommand(const QStringList& arguments) {
   // Every data file must be there: opening would create a missing one, and
   // the folder is only read.
   const QString folder = args.positional().first();
-  if (!QFileInfo(folder).isDir()) {
-    printError(QStringLiteral("文件夹不存在：%1").arg(folder));
+  if (const FileKind kind = fileKind(folder); kind != FileKind::Folder) {
+    printError(isDanglingLink(folder) ? danglingLinkText(folder)
+               : kind == FileKind::Missing
+                   ? QStringLiteral("文件夹不存在：%1").arg(folder)
+                   : QStringLiteral("“%1”是%2，不是文件夹。请给出 Kelvora 的程序文件夹。").arg(folder, fileKindName(kind)));
     return ExitBadInput;
   }
   if (!QFileInfo(folder).isReadable() || !QFileInfo(folder).isExecutable()) {
@@ -99,12 +120,12 @@ int fromDataCommand(const QStringList& arguments) {
   for (int i = 0; i < DataFiles::kFileCount; ++i) {
     const QString name = DataFiles::fileName(static_cast<DataFiles::File>(i));
     dataPaths << QDir(folder).filePath(name);
-    if (!QFileInfo::exists(dataPaths.back())) {
+    if (fileKind(dataPaths.back()) == FileKind::Missing && !isDanglingLink(dataPaths.back())) {
       printError(QStringLiteral("%1 不是 Kelvora 程序文件夹：缺少 %2").arg(folder, name));
       return ExitBadInput;
     }
   }
-  dataPaths << QDir(folder).filePath(QStringLiteral("mm.dat"));
+  dataPaths << QDir(folder).filePath(DataFiles::schoolNameFileName());
   for (const QString& dataPath : dataPaths) {
     if (sameFile(*out, dataPath)) {
       printError(QStringLiteral("--out 不能是程序文件夹自己的数据文件：%1。请换一个文件名。").arg(dataPath));
@@ -115,24 +136,25 @@ int fromDataCommand(const QStringList& arguments) {
     printError(problem);
     return ExitBadInput;
   }
+  // The allocation file is checked before anything is read: a file of
+  // another size is not an allocation file.
+  const auto allocation = args.value(QStringLiteral("--allocation"));
+  if (allocation) {
+    if (const QString problem = allocationProblem(*allocation); !problem.isEmpty()) {
+      printError(problem);
+      return ExitBadInput;
+    }
+  }
 
   DataFiles files(folder);
   const DataFiles::OpenReport opened = files.openAll();
   // mm.dat may be missing (the name is then the default), but not unreadable.
-  QStringList notReadable = opened.notReadable;
-  if (const QString nameFile = dataPaths.back(); fileKind(nameFile) != FileKind::Missing) {
-    QFile probe;
-    if (openRegularFile(probe, nameFile).outcome != ReadOpen::Opened) notReadable << QStringLiteral("mm.dat");
-  }
-  if (!notReadable.isEmpty()) {
+  if (!opened.notReadable.isEmpty()) {
     // Reading on would give zeros for what the file holds: a school that is
     // not this one.
     QStringList reasons;
-    for (const QString& name : notReadable) {
-      const FileKind kind = fileKind(QDir(folder).filePath(name));
-      reasons << (kind == FileKind::Regular ? QStringLiteral("%1：没有权限读取").arg(name)
-                                            : QStringLiteral("%1：是%2，不是普通文件").arg(name, fileKindName(kind)));
-    }
+    for (const QString& name : opened.notReadable)
+      reasons << QStringLiteral("%1：%2").arg(name, opened.whyNotReadable.value(name));
     printError(QStringLiteral("无法读取 %1 中的数据文件，没有写入学校文件：\n%2").arg(folder, reasons.join(u'\n')));
     return ExitBadInput;
   }
@@ -154,7 +176,7 @@ int fromDataCommand(const QStringList& arguments) {
     }
   }
 
-  if (const auto allocation = args.value(QStringLiteral("--allocation"))) {
+  if (allocation) {
     QString error;
     const auto table = AllocationFile::read(*allocation, &error);
     if (!table) {
@@ -165,12 +187,7 @@ int fromDataCommand(const QStringList& arguments) {
     model.assignment = *table;
   }
 
-  if (const QString error = saveSchoolDocument(*document, *out); !error.isEmpty()) {
-    printError(error);
-    return ExitBadInput;
-  }
-  printOut(QStringLiteral("已写入学校文件：%1（%2 个班级）").arg(*out).arg(model.classCount));
-  return ExitSuccess;
+  return writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1（%2 个班级）").arg(*out).arg(model.classCount));
 }
 
 }  // namespace kelvora

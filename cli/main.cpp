@@ -3,6 +3,8 @@
 
 #include "commands.h"
 
+#include "regularfile.h"
+
 #include <QCoreApplication>
 
 #include <functional>
@@ -37,6 +39,9 @@ const QString kUsage = QStringLiteral(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write cut by the file-size limit is reported and cleaned up like any
+  // other failed write, instead of ending the command half way.
+  keepRunningPastFileSizeLimit();
   const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
   const std::unique_ptr<QCoreApplication> app =
       printing ? makePrintApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);

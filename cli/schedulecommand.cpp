@@ -39,8 +39,9 @@ const QString kScheduleUsage = QStringLiteral(
     "\n"
     "Exit status / 退出状态:\n"
     "  0 complete / 课表完成\n"
-    "  1 the scheduler failed, could not place every lesson, or the checks refused the run\n"
-    "    排课失败、有课排不下，或排课前检查不通过\n"
+    "  1 the scheduler failed, could not place every lesson, the checks refused the run,\n"
+    "    or --out could not be written\n"
+    "    排课失败、有课排不下、排课前检查不通过，或输出文件写入失败\n"
     "  2 bad input / 输入有误\n"
     "  3 the time limit ended the run / 超过时限而停止\n");
 
@@ -163,11 +164,7 @@ int scheduleCommand(const QStringList& arguments) {
   if (out) {
     s.timetable.applyTo(model);
     document->hasTimetable = true;
-    if (const QString error = saveSchoolDocument(*document, *out); !error.isEmpty()) {
-      printError(error);
-      return ExitBadInput;
-    }
-    printOut(QStringLiteral("已写入学校文件：%1").arg(*out));
+    return writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1").arg(*out));
   }
   return ExitSuccess;
 }

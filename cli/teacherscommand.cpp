@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "commands.h"
 
+#include "regularfile.h"
 #include "schooldocument.h"
 #include "teacherimport.h"
 
@@ -25,6 +26,7 @@ const QString kTeachersUsage = QStringLiteral(
     "Exit status / 退出状态: 0 imported and written / 已导入并写入;\n"
     "1 no name header, nothing written / 没有姓名表头，未写入;\n"
     "  or more than 254 teachers: the first 254 are imported and written / 或超过 254 位教师：前 254 位已导入并写入;\n"
+    "  or SCHOOL2 could not be written / 或新学校文件写入失败;\n"
     "2 bad input, or a list that cannot be read / 输入有误或名单无法读取\n");
 
 }  // namespace
@@ -41,6 +43,11 @@ int teachersCommand(const QStringList& arguments) {
   const auto out = args.value(QStringLiteral("--out"));
   if (!out || out->isEmpty()) return usage(kTeachersUsage, QStringLiteral("缺少 --out 学校文件"));
 
+  if (const QString problem = replaceTargetProblem(*out); !problem.isEmpty()) {
+    printError(QStringLiteral("--out：") + problem);
+    return ExitBadInput;
+  }
+
   const auto document = loadSchool(args.positional().first());
   if (!document) return ExitBadInput;
   const TeacherImport found = importTeachers(*list, document->model.subjectNames);
@@ -56,12 +63,8 @@ int teachersCommand(const QStringList& arguments) {
       break;
   }
   applyTeacherImport(document->model, found);
-  if (const QString error = saveSchoolDocument(*document, *out); !error.isEmpty()) {
-    printError(error);
-    return ExitBadInput;
-  }
   printOut(found.message);
-  printOut(QStringLiteral("已写入学校文件：%1").arg(*out));
+  if (writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1").arg(*out)) != ExitSuccess) return ExitFailure;
   return found.outcome == TeacherImport::Outcome::Complete ? ExitSuccess : ExitFailure;
 }
 

@@ -1,8 +1,7 @@
 #include "appinfo.h"
 
+#include "folders.h"
 #include "manifest.h"
-
-#include <QFile>
 
 namespace kelvora::setup {
 
@@ -19,9 +18,9 @@ bool usableName(const QString& name) {
 }  // namespace
 
 std::optional<AppInfo> readAppInfo(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QStringList items = parseManifest(decodeManifest(file.readAll()));
+  const auto bytes = readRegularFile(path, kManifestLimit);
+  if (!bytes) return std::nullopt;
+  const QStringList items = parseManifest(decodeManifest(*bytes));
   if (items.size() < 2 || !usableName(items[0])) return std::nullopt;
   bool ok = false;
   const int version = items[1].trimmed().toInt(&ok);

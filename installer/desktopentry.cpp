@@ -1,5 +1,7 @@
 #include "desktopentry.h"
 
+#include "folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -24,11 +26,11 @@ QString escapeValue(const QString& text) {
   return out;
 }
 
+}  // namespace
+
 QString shortcutPath(const QString& folder, const QString& name) {
   return folder + u'/' + name + QStringLiteral(".desktop");
 }
-
-}  // namespace
 
 QString execValue(const QString& program) {
   // Inside double quotes the Exec syntax wants ", `, $ and \ escaped with a
@@ -75,11 +77,10 @@ bool createShortcut(const QString& folder, const QString& name, const QString& p
 
 bool removeShortcut(const QString& folder, const QString& name, const QString& program) {
   if (folder.isEmpty()) return false;
-  QFile file(shortcutPath(folder, name));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const bool ours = file.read(1 << 16) == desktopEntryText(name, program).toUtf8();
-  file.close();
-  return ours && file.remove();
+  const QString path = shortcutPath(folder, name);
+  const auto bytes = readRegularFile(path, 1 << 16);
+  const bool ours = bytes && *bytes == desktopEntryText(name, program).toUtf8();
+  return ours && QFile::remove(path);
 }
 
 }  // namespace kelvora::setup

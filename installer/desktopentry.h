@@ -20,6 +20,9 @@ QString desktopFolder();
 // The user's application menu folder ($XDG_DATA_HOME/applications).
 QString menuFolder();
 
+// `folder`/`name`.desktop: where a shortcut is written.
+QString shortcutPath(const QString& folder, const QString& name);
+
 // Writes `folder`/`name`.desktop, making the folder when needed; the entry is
 // made executable, as desktops ask of launchers placed on them.
 bool createShortcut(const QString& folder, const QString& name, const QString& program);

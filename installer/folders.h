@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kelvora::setup {
@@ -27,13 +29,48 @@ QString systemReason(int error);
 // made to `made`, outermost first. Empty on success, else the reason.
 QString makePath(const QString& path, QStringList& made);
 
+// Called while a file is copied, with the bytes copied so far, after every
+// kCopyTickBytes; returning false stops the copy.
+using CopyTick = std::function<bool(qint64 copied)>;
+constexpr qint64 kCopyTickBytes = 1 << 20;
+
 // Copies a file over `to`. The copy is written beside the target and renamed
 // over it, so a running program or a link at the target is replaced instead
 // of written through, and a failed copy leaves the old file whole. When
 // `keepOld` is given and a file is at `to`, that file is first moved to
 // `keepOld`, from where it can be put back. A folder at `to` is never
-// replaced. Empty on success, else the reason.
-QString copyFile(const QString& from, const QString& to, const QString& keepOld = {});
+// replaced. Only a regular file (or a link to one) is copied: a pipe, a
+// device or a socket is refused before it is read, so nothing waits on it.
+// `tick`, when given, is called during the copy; when it returns false the
+// copy stops, the partial copy is removed, `*stopped` is set and the old
+// file stays. Empty on success, else the reason.
+QString copyFile(const QString& from, const QString& to, const QString& keepOld = {},
+                 const CopyTick& tick = {}, bool* stopped = nullptr);
+
+// The size of a regular file (after links); -1 for anything else.
+qint64 regularFileSize(const QString& path);
+
+// Whether two regular files hold the same bytes; false when either is not a
+// regular file or cannot be read.
+bool sameContent(const QString& a, const QString& b);
+
+// Reads a regular file (or a link to one) of at most `limit` bytes. A pipe,
+// a device or a folder is never opened for reading, so nothing waits on it.
+// Nothing, with the reason in `problem`, when the file is missing ("不存在"),
+// is not a regular file, cannot be read or is larger.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit,
+                                          QString* problem = nullptr);
+
+// What a path that is there but is not a regular file is, in words
+// ("是管道，不是普通文件"); empty for a regular file or nothing.
+QString notRegularText(const QString& path);
+
+// `path` (absolute) with every symbolic link on the way replaced by where
+// it leads, also links to nothing and parts that do not exist yet: the
+// place a folder made or used at `path` really is. A ".." in `path` itself
+// is taken against the path as written (as the folder box shows it), one
+// in a link's target against where the link stands.
+QString resolveLinks(const QString& path);
 
 // Moves a file or link; empty on success, else the reason.
 QString moveFile(const QString& from, const QString& to);

@@ -7,12 +7,16 @@
 #include "foldertext.h"
 #include "installer.h"
 #include "setupdialogs.h"
+#include "termination.h"
+#include "windowframe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace kelvora::setup {
 
@@ -27,6 +37,7 @@ namespace {
 
 constexpr int kWidth = 458;
 constexpr int kHeight = 333;
+constexpr int kProgressSteps = 1000;
 
 const QString kDone = QStringLiteral("完成");
 
@@ -39,6 +50,7 @@ Form1::Form1(Installer& installer, SetupDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs) {
   buildControls();
   setFixedSize(kWidth, kHeight);
+  keepOnlyTheCloseButton(*this);
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -117,6 +129,17 @@ void Form1::buildControls() {
   connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
   connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+
+  if (const int fd = terminationNotifier(); fd >= 0) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+      char bytes[16];
+      while (::read(terminationNotifier(), bytes, sizeof bytes) > 0) {
+      }
+      onTerminationSignal();
+    });
+  }
+  if (terminationRequested()) QTimer::singleShot(0, this, [this] { onTerminationSignal(); });
 }
 
 void Form1::Form_Load() {
@@ -148,10 +171,10 @@ void Form1::Form_Load() {
   Command1->setText(QStringLiteral("升级"));
   const QString recorded = installer_.installedPath();
   Text1->setText(recorded);
-  if (!recorded.isEmpty()) showInFolderList(resolveInstallFolder(recorded));
+  if (!recorded.isEmpty()) showInFolderList(installer_.realInstallFolder(recorded));
   // A recorded folder that may not be installed into is no place to stay:
   // the user chooses another one.
-  if (!recorded.isEmpty() && !installer_.installRefusal(resolveInstallFolder(recorded))) {
+  if (!recorded.isEmpty() && !installer_.installRefusal(installer_.realInstallFolder(recorded))) {
     Text1->setEnabled(false);
     Drive1->setEnabled(false);
     Dir1->setEnabled(false);
@@ -207,26 +230,36 @@ void Form1::Command1_Click() {
     end();
     return;
   }
-  // The folder as it will be used, shown before anything is copied.
-  const QString folder = resolveInstallFolder(Text1->text());
+  // The folder as it will be used, its real path when links lead there,
+  // shown before anything is asked or copied.
+  const QString folder = installer_.realInstallFolder(Text1->text());
   if (!folder.isEmpty()) Text1->setText(folder);
 
   installing_ = true;
   stopRequested_ = false;
   Command1->setEnabled(false);
   Command3->setEnabled(false);
+  QElapsedTimer sinceEvents;
+  sinceEvents.start();
   const Installer::Outcome outcome =
-      installer_.install(Text1->text(), dialogs_, [this](int done, int total) {
-        ProgressBar1->setRange(0, total);
-        ProgressBar1->setValue(done);
-        ProgressBar1->show();
-        QCoreApplication::processEvents();
+      installer_.install(Text1->text(), dialogs_, [this, &sinceEvents](const InstallProgress& now) {
+        showProgress(now);
+        // Often enough for the bar to move and 取消 to be seen at once,
+        // seldom enough not to slow a large copy.
+        if (now.bytesDone == 0 || sinceEvents.elapsed() >= 30 || now.filesDone == now.files) {
+          QCoreApplication::processEvents();
+          sinceEvents.restart();
+        }
         return !stopRequested_;
       });
   installing_ = false;
   ProgressBar1->hide();
   Command1->setEnabled(true);
   Command3->setEnabled(true);
+  if (terminating_) {
+    end();
+    return;
+  }
   switch (outcome) {
     case Installer::Outcome::Installed:
       Picture1->hide();
@@ -259,7 +292,33 @@ void Form1::Command2_Click() {
 }
 
 void Form1::Command3_Click() {
-  if (installer_.uninstall(Text1->text(), dialogs_) == Installer::Outcome::End) end();
+  busy_ = true;
+  const Installer::Outcome outcome = installer_.uninstall(Text1->text(), dialogs_);
+  busy_ = false;
+  if (outcome == Installer::Outcome::End || terminating_) end();
+}
+
+void Form1::showProgress(const InstallProgress& now) {
+  // Each file counts as a little work of its own besides its bytes, so the
+  // bar moves over many small files as over one large one.
+  constexpr qint64 kPerFile = 64 * 1024;
+  const qint64 all = now.bytes + kPerFile * now.files;
+  const qint64 done = now.bytesDone + kPerFile * now.filesDone;
+  ProgressBar1->setRange(0, kProgressSteps);
+  ProgressBar1->setValue(all > 0 ? int(std::min<qint64>(kProgressSteps, done * kProgressSteps / all)) : 0);
+  ProgressBar1->setFormat(QStringLiteral("%1/%2").arg(now.filesDone).arg(now.files));
+  ProgressBar1->show();
+}
+
+void Form1::onTerminationSignal() {
+  // setup is told to end: an install under way is taken back as 取消 does,
+  // an open question is closed unanswered, and then the window ends.
+  terminating_ = true;
+  stopRequested_ = true;
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (modal == this || !modal->close()) break;
+  }
+  if (!installing_ && !busy_) end();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,7 @@ class Artwork;
 class FolderList;
 class Installer;
 class SetupDialogs;
+struct InstallProgress;
 
 // The installer's one window: the folder chooser and the three choices on
 // the artwork, the buttons below. It shows the installer's three states —
@@ -48,7 +49,7 @@ class Form1 : public QWidget {
   QPushButton* Command2;
   QPushButton* Command3;
   QListWidget* List1;
-  QProgressBar* ProgressBar1;  // files copied so far, shown while copying
+  QProgressBar* ProgressBar1;  // the copy so far (bytes, files counted too), "files/all" on it
 
   void Drive1_Change(int index);
   void Dir1_Change(const QString& path);
@@ -56,6 +57,8 @@ class Form1 : public QWidget {
   void Command1_Click();
   void Command2_Click();
   void Command3_Click();
+  // SIGTERM, SIGHUP or SIGINT came: as 取消 during an install, then the end.
+  void onTerminationSignal();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -66,11 +69,14 @@ class Form1 : public QWidget {
   // Opens the folder list at the folder holding `folder`, when the list's
   // drive holds it; the folder box is left as it is.
   void showInFolderList(const QString& folder);
+  void showProgress(const InstallProgress& now);
   void end();
 
   Installer& installer_;
   SetupDialogs& dialogs_;
   bool installing_ = false;
+  bool busy_ = false;         // uninstalling
+  bool terminating_ = false;  // a signal asked setup to end
   bool stopRequested_ = false;
   bool ended_ = false;
   bool normalizing_ = false;

@@ -15,6 +15,8 @@ namespace kelvora::setup {
 
 namespace {
 
+constexpr qint64 kInstallLogLimit = 64 << 20;
+
 QJsonArray toArray(const QStringList& list) {
   QJsonArray array;
   for (const QString& item : list) array.append(item);
@@ -40,6 +42,22 @@ void addMissing(QStringList& to, const QStringList& from) {
 void InstallLog::merge(const InstallLog& other) {
   addMissing(files, other.files);
   addMissing(folders, other.folders);
+  for (const Original& original : other.originals) {
+    if (!originals.contains(original)) originals << original;
+  }
+}
+
+InstallLog InstallLog::rebased(const QString& realFolder) const {
+  if (folder.isEmpty() || folder == realFolder) return *this;
+  const QString prefix = folder + u'/';
+  const auto move = [&](const QString& path) {
+    return path.startsWith(prefix) ? realFolder + u'/' + path.mid(prefix.size()) : path;
+  };
+  InstallLog out{realFolder, {}, {}, {}};
+  for (const QString& file : files) out.files << move(file);
+  for (const QString& made : folders) out.folders << (made == folder ? realFolder : move(made));
+  for (const Original& original : originals) out.originals << Original{move(original.file), move(original.kept)};
+  return out;
 }
 
 QString installLogPath(const QString& settingsFile) {
@@ -47,23 +65,48 @@ QString installLogPath(const QString& settingsFile) {
   return settings.path() + u'/' + settings.completeBaseName() + QStringLiteral(".files.json");
 }
 
-std::optional<InstallLog> readInstallLog(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+std::optional<InstallLog> readInstallLog(const QString& path, QString* problem) {
+  QString why;
+  const auto bytes = readRegularFile(path, kInstallLogLimit, &why);
+  const auto refuse = [&](const QString& reason) -> std::optional<InstallLog> {
+    if (problem) *problem = reason;
+    return std::nullopt;
+  };
+  if (!bytes) return refuse(why);
   QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return refuse(QStringLiteral("已损坏"));
   const QJsonObject object = document.object();
-  return InstallLog{object.value(u"folder").toString(), fromArray(object.value(u"files")),
-                    fromArray(object.value(u"folders"))};
+  if (!object.value(u"folder").isString() || !object.value(u"files").isArray() ||
+      !object.value(u"folders").isArray()) {
+    return refuse(QStringLiteral("已损坏"));
+  }
+  InstallLog log{object.value(u"folder").toString(), fromArray(object.value(u"files")),
+                 fromArray(object.value(u"folders")), {}};
+  for (const QJsonValue& item : object.value(u"originals").toArray()) {
+    const QJsonObject original = item.toObject();
+    const QString file = original.value(u"file").toString();
+    const QString kept = original.value(u"kept").toString();
+    if (!file.isEmpty() && !kept.isEmpty()) log.originals << InstallLog::Original{file, kept};
+  }
+  if (problem) problem->clear();
+  return log;
 }
 
 QString writeInstallLog(const QString& path, const InstallLog& log) {
   QStringList made;
   if (QString reason = makePath(QFileInfo(path).path(), made); !reason.isEmpty()) return reason;
-  const QJsonObject object{{QStringLiteral("folder"), log.folder},
-                           {QStringLiteral("files"), toArray(log.files)},
-                           {QStringLiteral("folders"), toArray(log.folders)}};
+  QJsonObject object{{QStringLiteral("folder"), log.folder},
+                     {QStringLiteral("files"), toArray(log.files)},
+                     {QStringLiteral("folders"), toArray(log.folders)}};
+  if (!log.originals.isEmpty()) {
+    QJsonArray originals;
+    for (const InstallLog::Original& original : log.originals) {
+      originals.append(QJsonObject{{QStringLiteral("file"), original.file},
+                                   {QStringLiteral("kept"), original.kept}});
+    }
+    object.insert(QStringLiteral("originals"), originals);
+  }
   QSaveFile file(path);
   errno = 0;
   if (file.open(QIODevice::WriteOnly)) {

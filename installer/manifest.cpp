@@ -1,5 +1,7 @@
 #include "manifest.h"
 
+#include "folders.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -53,9 +55,10 @@ QString decodeManifest(const QByteArray& bytes) {
 }
 
 QStringList readManifest(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return parseManifest(decodeManifest(file.readAll()));
+  // A pipe or a device under a manifest's name is never read: it would stop
+  // setup for good.
+  const auto bytes = readRegularFile(path, kManifestLimit);
+  return bytes ? parseManifest(decodeManifest(*bytes)) : QStringList();
 }
 
 }  // namespace kelvora::setup

@@ -17,7 +17,9 @@ QStringList parseManifest(QStringView text);
 // is dropped), otherwise GBK, the code page older installation folders use.
 QString decodeManifest(const QByteArray& bytes);
 
-// The items of a manifest file; a missing or unreadable file has none.
+// The items of a manifest file; a missing or unreadable file has none, and
+// so has anything that is not a regular file or is larger than kManifestLimit.
+constexpr qint64 kManifestLimit = 4 << 20;
 QStringList readManifest(const QString& path);
 
 }  // namespace kelvora::setup

@@ -18,6 +18,9 @@ QString SettingsStore::filePath() const {
 }
 
 QString SettingsStore::read(const QString& key, const QString& fallback) const {
+  // A pipe or a device under the settings' name is never read: it would
+  // stop setup for good.
+  if (!notRegularText(filePath()).isEmpty()) return fallback;
   QSettings settings(filePath(), QSettings::IniFormat);
   return settings.value(QStringLiteral("set/") + key, fallback).toString();
 }
@@ -31,6 +34,7 @@ int SettingsStore::version() const {
 QString SettingsStore::path() const { return read(QStringLiteral("path"), QString()); }
 
 bool SettingsStore::save(const QString& key, const QString& value) {
+  if (!notRegularText(filePath()).isEmpty()) return false;
   QSettings settings(filePath(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("set/") + key, value);
   settings.sync();
@@ -46,6 +50,7 @@ QString SettingsStore::saveInstallation(const QString& version, const QString& p
   if (QString reason = makePath(QFileInfo(filePath()).path(), made); !reason.isEmpty()) {
     return reason;
   }
+  if (const QString kind = notRegularText(filePath()); !kind.isEmpty()) return kind;
   QSettings settings(filePath(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("set/ver"), version);
   settings.setValue(QStringLiteral("set/path"), path);

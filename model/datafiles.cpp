@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kelvora {
 
 namespace {
@@ -16,12 +19,8 @@ namespace {
 constexpr std::array<const char*, DataFiles::kFileCount> kFileNames = {
     "set.ini", "ks.dat", "kmgh.dat", "kb.dat", "prec.dat", "pyrec.dat", "sjj.dat"};
 
-const QString kSchoolNameFile = QStringLiteral("mm.dat");
+const QString kSchoolNameFile = DataFiles::schoolNameFileName();
 const QByteArray kBlankTime(5, ' ');
-
-// A school name is one short line; a foreign mm.dat may be anything, so only
-// its beginning is looked at.
-constexpr qint64 kSchoolNameReadLimit = 64 * 1024;
 
 constexpr int kSchemePeriodBytes = kGrades * kSubjects;  // 416
 
@@ -66,6 +65,42 @@ qsizetype firstLineEnd(const Text& text, Char cr, Char lf) {
   return text.size();
 }
 
+// Why the data file at `path` is never opened, in a few words; empty when it
+// is a regular file (or a link to one) or nothing at all.
+QString unusableReason(const QString& path) {
+  if (isDanglingLink(path)) return QStringLiteral("是指向不存在的文件的符号链接");
+  const FileKind kind = fileKind(path);
+  if (kind != FileKind::Regular && kind != FileKind::Missing)
+    return QStringLiteral("是%1，不是普通文件").arg(fileKindName(kind));
+  return {};
+}
+
+// The same for mm.dat, which must also be readable and no larger than its
+// format; empty when it may be read and replaced, or is not there.
+QString schoolNameFileReason(const QString& path) {
+  if (QString why = unusableReason(path); !why.isEmpty()) return why;
+  if (fileKind(path) == FileKind::Missing) return {};
+  QFile file;
+  const ReadOpenResult opened = openRegularFile(file, path);
+  switch (opened.outcome) {
+    case ReadOpen::Opened: break;
+    case ReadOpen::Missing: return {};
+    case ReadOpen::NotRegular: return opened.reason;
+    case ReadOpen::Unreadable: return QStringLiteral("无法读取（%1）").arg(opened.reason);
+  }
+  if (file.size() > DataFiles::kSchoolNameFileLimit)
+    return QStringLiteral("有 %1 字节，比学校名称文件应有的大小（最多 %2 字节）大")
+        .arg(file.size())
+        .arg(DataFiles::kSchoolNameFileLimit);
+  return {};
+}
+
+// Makes an empty data file where nothing is, never through a link.
+void createMissing(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
 
 DataFiles::DataFiles(const QString& folder) : folder_(folder) {}
@@ -81,37 +116,60 @@ QString DataFiles::filePath(const QString& name) const { return QDir(folder_).fi
 DataFiles::OpenReport DataFiles::openAll() {
   closeAll();
   OpenReport report;
+  const auto refuse = [&report](const QString& name, const QString& why) {
+    report.notWritable << name;
+    report.notReadable << name;
+    report.whyNotReadable.insert(name, why);
+  };
   for (int i = 0; i < kFileCount; ++i) {
     const File which = static_cast<File>(i);
-    auto file = std::make_unique<QFile>(filePath(fileName(which)));
+    const QString name = fileName(which);
+    auto file = std::make_unique<QFile>(filePath(name));
     // A folder, pipe or device under a data file's name is never opened: a
-    // pipe would stop the program on its first read.
-    if (const FileKind kind = fileKind(file->fileName()); kind != FileKind::Regular && kind != FileKind::Missing) {
-      report.notWritable << fileName(which);
-      report.notReadable << fileName(which);
+    // pipe would stop the program on its first read. A link to nothing is
+    // never followed: creating the file would put it wherever it points.
+    if (const QString why = unusableReason(file->fileName()); !why.isEmpty()) {
+      refuse(name, why);
       continue;
     }
+    // A missing file is made here, never through a link put in its place.
+    if (fileKind(file->fileName()) == FileKind::Missing) createMissing(file->fileName());
     // Unbuffered: a write goes to the operating system before the call returns.
-    if (file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (fileKind(file->fileName()) == FileKind::Regular && file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
       writable_[i] = true;
     } else {
-      report.notWritable << fileName(which);
-      if (openRegularFile(*file, file->fileName()).outcome != ReadOpen::Opened) {
-        report.notReadable << fileName(which);
+      report.notWritable << name;
+      const ReadOpenResult opened = openRegularFile(*file, file->fileName());
+      if (opened.outcome != ReadOpen::Opened) {
+        report.notReadable << name;
+        report.whyNotReadable.insert(name, opened.outcome == ReadOpen::NotRegular
+                                               ? opened.reason
+                                               : QStringLiteral("无法读取（%1）").arg(opened.reason));
         continue;
       }
     }
     if (!isRegularHandle(file->handle())) {
       writable_[i] = false;
-      report.notReadable << fileName(which);
+      refuse(name, QStringLiteral("不是普通文件"));
+      report.notWritable.removeDuplicates();
       continue;
     }
     files_[i] = std::move(file);
   }
+  // mm.dat is read once and replaced at Exit: one that is not a regular file,
+  // may not be read or is larger than its format is not a school name file,
+  // and is never replaced.
+  const QString namePath = filePath(kSchoolNameFile);
+  if (const QString why = schoolNameFileReason(namePath); !why.isEmpty()) {
+    schoolNameRefused_ = true;
+    refuse(kSchoolNameFile, why);
+    return report;
+  }
+  schoolNameRefused_ = false;
   // mm.dat is replaced through a temporary file in the folder, or written in
   // place when only the file itself is writable.
   const QFileInfo folderInfo(folder_);
-  const QFileInfo nameInfo(filePath(kSchoolNameFile));
+  const QFileInfo nameInfo(namePath);
   if (!folderInfo.isWritable() && !(nameInfo.exists() && nameInfo.isWritable()))
     report.notWritable << kSchoolNameFile;
   return report;
@@ -263,7 +321,8 @@ bool DataFiles::writeSettings(const ExportSettings& settings) {
 std::optional<QString> DataFiles::readSchoolName() const {
   QFile file;
   if (openRegularFile(file, filePath(kSchoolNameFile)).outcome != ReadOpen::Opened) return std::nullopt;
-  QByteArray bytes = file.read(kSchoolNameReadLimit);
+  if (file.size() > kSchoolNameFileLimit) return std::nullopt;
+  QByteArray bytes = file.read(kSchoolNameFileLimit);
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   bytes.truncate(firstLineEnd(bytes, '\r', '\n'));
   return fromGbk(bytes);
@@ -274,6 +333,9 @@ bool DataFiles::writeSchoolName(const QString& name) {
   const QString line = name.left(firstLineEnd(name, QChar(u'\r'), QChar(u'\n')));
   QByteArray bytes = toGbk(line);
   bytes.append("\r\n");
+  // What openAll() found unusable stays as it is, and so does anything that
+  // is not a school name file by now.
+  if (schoolNameRefused_ || !schoolNameFileReason(filePath(kSchoolNameFile)).isEmpty()) return false;
   return replaceFile(filePath(kSchoolNameFile), bytes, true).isEmpty();
 }
 

@@ -3,6 +3,7 @@
 #include "schoolmodel.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -39,12 +40,19 @@ class DataFiles {
   static constexpr int kMasterFileSize = kClassRows * kWeekSlots;  // 20384
 
   // The outcome of openAll(): files that will not keep edits, and files that
-  // could not be opened even for reading (they read as zeros).
+  // could not be opened even for reading (they read as zeros, or, for mm.dat,
+  // as no name). `whyNotReadable` says for each of the latter why, in a few
+  // words ("是管道，不是普通文件", "没有权限读取", ...).
   struct OpenReport {
     QStringList notWritable;
     QStringList notReadable;
+    QMap<QString, QString> whyNotReadable;
     bool allWritable() const { return notWritable.isEmpty(); }
   };
+
+  // mm.dat holds one line; a larger file is not a school name file.
+  static constexpr qint64 kSchoolNameFileLimit = 64 * 1024;
+  static QString schoolNameFileName() { return QStringLiteral("mm.dat"); }
 
   explicit DataFiles(const QString& folder);
   ~DataFiles();
@@ -57,7 +65,12 @@ class DataFiles {
 
   // Opens set.ini and the six model files for reading and writing, creating a
   // missing one empty. A file that cannot be written is opened read-only if
-  // possible. mm.dat is listed when it could not be replaced at Exit.
+  // possible. A folder, pipe or device under a data file's name, or a link
+  // that leads to nothing, is never opened nor created: it is listed as not
+  // readable and not writable. mm.dat is looked at the same way, and also
+  // listed as not readable when it may not be read or is larger than its
+  // format (kSchoolNameFileLimit); such an mm.dat is then never replaced.
+  // mm.dat is listed as not writable when it could not be replaced at Exit.
   OpenReport openAll();
   // Called with the file's name when a write to a file that is open for
   // writing fails (a full disk, a file taken away): the edit is not kept.
@@ -98,8 +111,11 @@ class DataFiles {
   bool writeSettings(const ExportSettings& settings);
 
   // mm.dat: the first line without its line end; nullopt when the file is
-  // missing or unreadable. Writing replaces the file atomically with one
-  // line (text up to any line break) and CR LF, in GBK.
+  // missing, unreadable, not a regular file or larger than its format.
+  // Writing replaces the file atomically with one line (text up to any line
+  // break) and CR LF, in GBK; it is refused (false, nothing written) when
+  // openAll() found mm.dat unusable, or when what stands there now is not a
+  // regular file, is larger than the format or a link to nothing.
   std::optional<QString> readSchoolName() const;
   bool writeSchoolName(const QString& name);
 
@@ -117,6 +133,7 @@ class DataFiles {
   QString folder_;
   std::array<std::unique_ptr<QFile>, kFileCount> files_;
   std::array<bool, kFileCount> writable_{};
+  bool schoolNameRefused_ = false;  // by the last openAll(), until the next one
   std::function<void(const QString&)> writeFailed_;
 };
 

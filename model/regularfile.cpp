@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -49,6 +50,8 @@ QString reasonOf(int error) {
       return QStringLiteral("文件名过长");
     case ELOOP:
       return QStringLiteral("符号链接过多");
+    case EFBIG:
+      return QStringLiteral("文件超过了系统允许的大小");
     default:
       return QString::fromLocal8Bit(std::strerror(error));
   }
@@ -216,11 +219,26 @@ bool sameFile(const QString& a, const QString& b) {
          first.st_ino == second.st_ino;
 }
 
+bool isDanglingLink(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::lstat(encoded(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(encoded(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+QString danglingLinkText(const QString& path) {
+  const QString target = followLinks(path);
+  return QStringLiteral("“%1”是符号链接，它指向的“%2”不存在。请换一个文件名，或先删除这个链接。")
+      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target.isEmpty() ? path : target));
+}
+
 QString replaceTargetProblem(const QString& path) {
   if (path.trimmed().isEmpty() || QFileInfo(path).fileName().isEmpty())
     return QStringLiteral("没有给出文件名，请指定要写入的文件。");
   const QString target = followLinks(path);
   if (target.isEmpty()) return cannotWrite(path, reasonOf(ELOOP));
+  // Writing through a link to nothing would make a file wherever the link
+  // points, outside the folder the user named.
+  if (isDanglingLink(path)) return danglingLinkText(path);
   const FileKind kind = fileKind(target);
   if (kind != FileKind::Regular && kind != FileKind::Missing)
     return QStringLiteral("“%1”是%2，不是普通文件，不能写入。请换一个文件名。")
@@ -285,6 +303,8 @@ QString replaceFile(const QString& path, const QByteArray& bytes, bool writeInPl
   }
   return {};
 }
+
+void keepRunningPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool isTemporaryFileOf(const QString& fileName, const QString& targetName) {
   const qsizetype stem = targetName.size() + kTemporaryMark.size();

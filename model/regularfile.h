@@ -39,10 +39,18 @@ bool isRegularHandle(int fd);
 // missing.
 bool sameFile(const QString& a, const QString& b);
 
+// Whether `path` is a symbolic link (or a chain of them) that leads to
+// nothing.
+bool isDanglingLink(const QString& path);
+// The one message for such a link: named, with where it leads.
+QString danglingLinkText(const QString& path);
+
 // Why `path` cannot take a new file, in words for the user; empty when it
 // can. Checked before long work whose result would otherwise be lost: the
 // name is not empty, the folder is there and may be written, and what the
-// name (or the link it is) points to is a regular file or nothing yet.
+// name points to is a regular file or nothing yet. A link to a regular file
+// may be written through; a link to nothing is refused, since writing would
+// make a file wherever it points.
 QString replaceTargetProblem(const QString& path);
 
 // Replaces `path` with `bytes` through a temporary file in the same folder,
@@ -53,6 +61,12 @@ QString replaceTargetProblem(const QString& path);
 // overwritten in place. Returns the reason it failed, in words; empty on
 // success.
 QString replaceFile(const QString& path, const QByteArray& bytes, bool writeInPlaceFallback = false);
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG and a
+// reason naming the file, and its temporary file is removed, instead of the
+// process being ended by SIGXFSZ half way. Every program that writes files
+// calls it once at start.
+void keepRunningPastFileSizeLimit();
 
 // The names our temporary files take beside `target`: the target's name,
 // ".kelvora-", six random letters or digits.

@@ -14,21 +14,23 @@
 
 namespace kelvora::setup {
 
-// Records every message and answers Yes/No questions from a queue (Yes when
-// the queue is empty).
+// Records every message and answers questions from a queue (Yes, or
+// Replace for 替换 / 保留原文件 / 取消, when the queue is empty).
 class ScriptedSetupDialogs : public SetupDialogs {
  public:
   Answer message(const QString& text, Buttons buttons, Icon icon) override {
     messages.push_back(text);
     icons.push_back(icon);
+    kinds.push_back(buttons);
     if (buttons == Buttons::Ok) return Answer::Ok;
-    if (answers.empty()) return Answer::Yes;
+    if (answers.empty()) return buttons == Buttons::YesNo ? Answer::Yes : Answer::Replace;
     const Answer next = answers.front();
     answers.pop_front();
     return next;
   }
   QStringList messages;
   std::vector<Icon> icons;
+  std::vector<Buttons> kinds;
   std::deque<Answer> answers;
 };
 

@@ -315,10 +315,10 @@ TEST_F(InstallTest, AStoppedInstallLeavesEverythingAsItWas) {
     auto installer = openInstaller();
     int calls = 0;
     EXPECT_EQ(installer->install(defaultFolder(), dialogs,
-                                 [&](int done, int total) {
-                                   EXPECT_EQ(done, ++calls);
-                                   EXPECT_EQ(total, 8);  // 7 files under data, 1 from C.txt
-                                   return done < 3;
+                                 [&](const InstallProgress& now) {
+                                   EXPECT_EQ(now.filesDone, ++calls);
+                                   EXPECT_EQ(now.files, 8);  // 7 files under data, 1 from C.txt
+                                   return now.filesDone < 3;
                                  }),
               Installer::Outcome::Stopped);
     EXPECT_EQ(dialogs.messages.last(), u"安装已取消：本次复制的文件已删除。"_s);
@@ -339,7 +339,7 @@ TEST_F(InstallTest, AStoppedInstallLeavesEverythingAsItWas) {
     SCOPED_TRACE(stopAfter);
     auto installer = openInstaller();
     EXPECT_EQ(installer->install(defaultFolder(), dialogs,
-                                 [&](int done, int) { return done < stopAfter; }),
+                                 [&](const InstallProgress& now) { return now.filesDone < stopAfter; }),
               Installer::Outcome::Stopped);
     EXPECT_EQ(dialogs.messages.last(), u"安装已取消：本次复制的文件已删除，被替换的文件已恢复。"_s);
     EXPECT_EQ(snapshot(defaultFolder()), before);
@@ -402,6 +402,7 @@ TEST_F(InstallTest, ANonEmptyFolderIsUsedOnlyWhenTheUserAgrees) {
     if (!c.userFile.isEmpty()) write(desk + u"/.notes"_s, c.userFile);
     if (c.holdsProduct) write(desk + u"/Kelvora"_s, "old program");
     dialogs.messages.clear();
+    dialogs.kinds.clear();
     dialogs.answers = c.answers;
     auto installer = openInstaller();
     EXPECT_EQ(installer->install(u"Desktop"_s, dialogs), c.outcome);
@@ -413,6 +414,14 @@ TEST_F(InstallTest, ANonEmptyFolderIsUsedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(QFileInfo::exists(desk + u"/All.dat"_s), c.outcome == Installer::Outcome::Installed);
     if (!c.userFile.isEmpty()) {
       EXPECT_EQ(read(desk + u"/.notes"_s), c.userFile);
+    }
+    // A program of the product's name in a folder no installation is
+    // recorded for is the user's: named, replaced only when asked, kept.
+    if (c.holdsProduct) {
+      ASSERT_EQ(dialogs.kinds.size(), 1u);
+      EXPECT_EQ(dialogs.kinds[0], Buttons::ReplaceKeepCancel);
+      EXPECT_TRUE(dialogs.messages[0].contains(u"已有1个文件与要安装的文件同名：\nKelvora\n"_s));
+      EXPECT_EQ(read(desk + u"/Kelvora.kelvora-orig"_s), "old program");
     }
   }
 }

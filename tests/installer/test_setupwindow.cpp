@@ -4,6 +4,8 @@
 #include "folderlist.h"
 #include "form1.h"
 #include "installerfixture.h"
+#include "termination.h"
+#include "windowframe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,11 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <set>
 
 namespace kelvora::setup {
 namespace {
@@ -256,6 +263,31 @@ TEST_F(Form1Test, ARefusedRecordedFolderCanBeChangedAndUsed) {
   EXPECT_EQ(read(home + u"/apps/Kelvora/Kelvora"_s), "program");
 }
 
+// The recorded installation lies in a folder no uninstall may empty, and
+// holds the product: installing elsewhere says its files stay there.
+TEST_F(Form1Test, AnInstallationThatCannotBeUninstalledIsLeftWhenTheUserAgrees) {
+  {
+    QSettings stored(settingsFile(), QSettings::IniFormat);
+    stored.setValue(u"set/ver"_s, u"101"_s);
+    stored.setValue(u"set/path"_s, home);
+  }
+  write(home + u"/Kelvora"_s, "an old program in the home folder");
+  auto form = openWindow();
+  form->Text1->setText(u"apps/Kelvora"_s);
+  dialogs.answers = {Answer::No};
+  click(form->Command1);
+  const QString question = u"为保护您的文件，卸载不会清空"_s + home + u"：这是用户主目录。\n原来安装在“"_s + home +
+                           u"”的Kelvora文件将保留在那里，不再由安装程序管理。\n仍要安装到“"_s + home +
+                           u"/apps/Kelvora”吗？"_s;
+  EXPECT_EQ(dialogs.messages, QStringList{question});
+  EXPECT_FALSE(QFileInfo::exists(home + u"/apps"_s));
+  dialogs.answers = {Answer::Yes};
+  click(form->Command1);
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+  EXPECT_EQ(read(home + u"/apps/Kelvora/Kelvora"_s), "program");
+  EXPECT_EQ(read(home + u"/Kelvora"_s), "an old program in the home folder");
+}
+
 TEST_F(Form1Test, HiddenFoldersAppearOnTheWayToTheDefaultAndInsideHiddenOnes) {
   for (const char* folder : {"/.local/opt", "/.local/.state", "/.cache", "/Docs"}) {
     QDir().mkpath(home + QString::fromLatin1(folder));
@@ -280,6 +312,86 @@ TEST_F(Form1Test, HiddenFoldersAppearOnTheWayToTheDefaultAndInsideHiddenOnes) {
   EXPECT_EQ(listed(), (QStringList{home, u".local"_s, u".state"_s, u"opt"_s}));
   open(u"opt"_s);
   EXPECT_EQ(form->Text1->text(), defaultFolder());
+}
+
+// A folder reached through a link is shown as the folder it leads to before
+// anything is asked or copied, and the user's file there is asked about.
+TEST_F(Form1Test, ALinkedFolderIsShownAsItsRealFolderAndAskedAbout) {
+  const QString real = tmpPath() + u"/school-files"_s;
+  write(real + u"/Kelvora"_s, "the user's own program");
+  ASSERT_TRUE(QFile::link(real, home + u"/Kelvora-link"_s));
+  auto form = openWindow();
+  form->show();
+  form->Text1->setText(u"~/Kelvora-link"_s);
+  QString shownWhenAsked;
+  dialogs.answers = {Answer::Keep};
+  QTimer::singleShot(0, form.get(), [&] { shownWhenAsked = form->Text1->text(); });
+  click(form->Command1);
+  EXPECT_EQ(form->Text1->text(), real);
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.messages[0].startsWith(u"“"_s + real + u"”中已有1个文件与要安装的文件同名：\nKelvora"_s))
+      << dialogs.messages[0].toStdString();
+  EXPECT_EQ(dialogs.kinds[0], Buttons::ReplaceKeepCancel);
+  EXPECT_EQ(read(real + u"/Kelvora"_s), "the user's own program");
+  EXPECT_EQ(form->Command1->text(), u"完成"_s);
+}
+
+// 取消 during a large file stops the copy within a moment, the bar having
+// moved during the file.
+TEST_F(Form1Test, CancelDuringALargeFileTakesEffectAtOnce) {
+  {
+    QFile big(source + u"/data/big.bin"_s);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const QByteArray block(1 << 20, 'k');
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(big.write(block), block.size());
+  }
+  auto form = openWindow();
+  form->show();
+  std::vector<int> values;
+  QElapsedTimer sinceCancel;
+  QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [&](int value) {
+    values.push_back(value);
+    if (!sinceCancel.isValid() && value > 200) {
+      sinceCancel.start();
+      click(form->Command2);
+    }
+  });
+  click(form->Command1);
+  ASSERT_TRUE(sinceCancel.isValid()) << "the bar did not move during the large file";
+  EXPECT_LT(sinceCancel.elapsed(), 1000);
+  EXPECT_GE(std::set<int>(values.begin(), values.end()).size(), 5u);
+  EXPECT_EQ(dialogs.messages, QStringList{u"安装已取消：本次复制的文件已删除。"_s});
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+}
+
+// SIGTERM during the copy: taken back as 取消, then the window ends
+// without a word.
+TEST_F(Form1Test, ASignalDuringTheCopyTakesItBackAndEnds) {
+  watchTerminationSignals();
+  auto form = openWindow();
+  form->show();
+  QTimer::singleShot(0, form.get(), [] { ::raise(SIGTERM); });
+  click(form->Command1);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+  EXPECT_TRUE(form->ended());
+  EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_s));
+  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  clearTerminationRequest();
+
+  // Outside an install the window simply ends.
+  auto idle = openWindow();
+  idle->show();
+  ::raise(SIGHUP);
+  QTRY_VERIFY_WITH_TIMEOUT(idle->ended(), 5000);
+  clearTerminationRequest();
+}
+
+TEST_F(Form1Test, OffX11NoWindowManagerIsAskedAbout) {
+  EXPECT_TRUE(windowManagerName().isEmpty());
+  auto form = openWindow();
+  EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 }  // namespace

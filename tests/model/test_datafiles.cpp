@@ -1,6 +1,8 @@
 #include "datafiles.h"
 #include "gbk.h"
+#include "schooldocument.h"
 #include "schoolmodel.h"
+#include "schoolstartup.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,9 @@
 
 #include <functional>
 #include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvora;
 
@@ -563,3 +568,105 @@ TEST_F(DataFilesTest, ShippedSchoolIsReady) {
 }
 
 }  // namespace
+
+// What may stand under mm.dat's name instead of a school name file: each is
+// reported as the seven other data files are, read as no name, and never
+// replaced, however the name is edited.
+TEST_F(DataFilesTest, AnUnusableSchoolNameFileIsReportedAndNeverReplaced) {
+  const QString name = path(QStringLiteral("mm.dat"));
+  const QByteArray tooLarge = toGbk(QStringLiteral("实验小学")) + "\r\n" + QByteArray(DataFiles::kSchoolNameFileLimit, 'x');
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // false: this machine cannot make it
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a pipe", [&] { return ::mkfifo(QFile::encodeName(name).constData(), 0644) == 0; }, "是管道，不是普通文件"},
+      {"a folder", [&] { return QDir().mkdir(name); }, "是文件夹，不是普通文件"},
+      {"larger than its format",
+       [&] {
+         putFile(name, tooLarge);
+         return true;
+       },
+       "比学校名称文件应有的大小（最多 65536 字节）大"},
+      {"a link to nothing", [&] { return QFile::link(QStringLiteral("gone/mm.dat"), name); },
+       "是指向不存在的文件的符号链接"},
+      {"a file that may not be read",
+       [&] {
+         putFile(name, toGbk(QStringLiteral("实验小学")) + "\r\n");
+         return ::geteuid() != 0 && QFile::setPermissions(name, QFileDevice::WriteOwner);
+       },
+       "无法读取（没有权限）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.make()) {
+      GTEST_LOG_(INFO) << "skipped: cannot make " << c.what << " here";
+      QFile::remove(name);
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &before), 0);
+    QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (int i = 0; i < DataFiles::kFileCount; ++i) entries.removeAll(DataFiles::fileName(static_cast<DataFiles::File>(i)));
+
+    DataFiles files(dir.path());
+    const auto report = files.openAll();
+    EXPECT_EQ(report.notReadable, QStringList{QStringLiteral("mm.dat")});
+    EXPECT_TRUE(report.notWritable.contains(QStringLiteral("mm.dat")));
+    EXPECT_TRUE(report.whyNotReadable.value(QStringLiteral("mm.dat")).endsWith(QString::fromUtf8(c.why)))
+        << report.whyNotReadable.value(QStringLiteral("mm.dat")).toStdString();
+    EXPECT_FALSE(files.readSchoolName().has_value());
+    EXPECT_EQ(schoolFromDataFiles(files)->schoolName, QStringLiteral("输入学校名称"));
+    // Exit writes the name after closing the other files.
+    files.closeAll();
+    EXPECT_FALSE(files.writeSchoolName(QStringLiteral("别的学校")));
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    // Nothing else is made but the seven files openAll() creates.
+    QStringList now = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (int i = 0; i < DataFiles::kFileCount; ++i) now.removeAll(DataFiles::fileName(static_cast<DataFiles::File>(i)));
+    EXPECT_EQ(now, entries);
+
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir().rmdir(name);
+    QFile::remove(name);
+  }
+  // A name file as large as the format allows is still one.
+  putFile(name, toGbk(QStringLiteral("实验小学")) + "\r\n" + QByteArray(DataFiles::kSchoolNameFileLimit - 10, 'x'));
+  DataFiles files(dir.path());
+  EXPECT_TRUE(files.openAll().notReadable.isEmpty());
+  EXPECT_EQ(files.readSchoolName(), QStringLiteral("实验小学"));
+  EXPECT_TRUE(files.writeSchoolName(QStringLiteral("别的学校")));
+  EXPECT_EQ(fileBytes(name), toGbk(QStringLiteral("别的学校")) + "\r\n");
+}
+
+// A data file that is a link to nothing is reported, never created through
+// the link; one that is a pipe is never opened.
+TEST_F(DataFilesTest, LinksToNothingAndPipesAreReportedNotOpened) {
+  ASSERT_TRUE(QFile::link(QStringLiteral("gone/ks.dat"), path(DataFiles::Ks)));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere.dat")), path(DataFiles::Sjj)));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path(DataFiles::Kb)).constData(), 0644), 0);
+  DataFiles files(dir.path());
+  const auto report = files.openAll();
+  QStringList unreadable = report.notReadable;
+  unreadable.sort();
+  EXPECT_EQ(unreadable, (QStringList{QStringLiteral("kb.dat"), QStringLiteral("ks.dat"), QStringLiteral("sjj.dat")}));
+  EXPECT_EQ(report.whyNotReadable.value(QStringLiteral("ks.dat")), QStringLiteral("是指向不存在的文件的符号链接"));
+  EXPECT_EQ(report.whyNotReadable.value(QStringLiteral("sjj.dat")), QStringLiteral("是指向不存在的文件的符号链接"));
+  EXPECT_EQ(report.whyNotReadable.value(QStringLiteral("kb.dat")), QStringLiteral("是管道，不是普通文件"));
+  for (const char* file : {"ks.dat", "kb.dat", "sjj.dat"})
+    EXPECT_TRUE(report.notWritable.contains(QString::fromLatin1(file))) << file;
+  EXPECT_FALSE(files.isReadable(DataFiles::Ks));
+  EXPECT_FALSE(files.writeDivisionSetting(0, 0, 1));
+  EXPECT_FALSE(files.writeTime(0, 0, QStringLiteral("08:00")));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.dat"))));
+  // The other files are made and used as ever.
+  EXPECT_TRUE(files.isWritable(DataFiles::Kmgh));
+  EXPECT_TRUE(files.writeRuleFlag(0, 0, 1, 1));
+}

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -65,6 +66,16 @@ const std::vector<Place>& places() {
       {"a link to a pipe",
        [](const QString& d) { return makeFifo(d + u"/p"_s) && QFile::link(u"p"_s, d + u"/t"_s); }, "t", "是管道"},
       {"a missing folder", [](const QString&) { return true; }, "none/t", "文件夹不存在"},
+      // Written through, it would make a file wherever the link points.
+      {"a link to nothing",
+       [](const QString& d) { return QFile::link(u"gone/x"_s, d + u"/t"_s); }, "t", "不存在"},
+      {"a link to a link to nothing",
+       [](const QString& d) {
+         return QFile::link(u"gone"_s, d + u"/u"_s) && QFile::link(u"u"_s, d + u"/t"_s);
+       },
+       "t", "不存在"},
+      {"a link to nothing, named by its full path",
+       [](const QString& d) { return QFile::link(d + u"/x"_s, d + u"/t"_s); }, "t", "不存在"},
       {"an empty name", [](const QString&) { return true; }, "", "没有给出文件名"},
   };
   return all;
@@ -163,6 +174,25 @@ TEST(RegularFile, ReadsOpenOnlyRegularFiles) {
   ASSERT_TRUE(QFile::setPermissions(d + u"/file"_s, QFileDevice::WriteOwner));
   QFile file;
   EXPECT_EQ(openRegularFile(file, d + u"/file"_s).outcome, ReadOpen::Unreadable);
+}
+
+// A write cut by the file-size limit fails with a reason naming the file;
+// the old content stays whole and no temporary file is left beside it.
+TEST(RegularFile, AWriteCutByTheFileSizeLimitFailsCleanly) {
+  keepRunningPastFileSizeLimit();
+  QTemporaryDir dir;
+  const QString target = dir.filePath(u"F.kelvora"_s);
+  put(target, "old");
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit before = limit;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const QString result = replaceFile(target, QByteArray(64 * 1024, 'x'));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(result, u"未能写入“"_s + target + u"”：文件超过了系统允许的大小。"_s);
+  EXPECT_EQ(bytesOf(target), "old");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"F.kelvora"_s});
 }
 
 TEST(RegularFile, DocumentTextIsCutBetweenCharacters) {
