@@ -149,6 +149,41 @@ TEST(Form1StartUp, DataFilesThatAreNotFilesAreNamed) {
   EXPECT_TRUE(QFileInfo(w.path("kb.dat")).isFile() == false && QFileInfo(w.path("sjj.dat")).isDir());
 }
 
+// mm.dat that is no name file (a pipe, a folder, far larger than a name) is
+// named at start-up like the other data files, left as it is at 退出, and
+// not named a second time there.
+TEST(Form1StartUp, ASchoolNameFileThatIsNoNameFileIsNamedOnceAndLeftAlone) {
+  for (const char* kind : {"pipe", "folder", "large"}) {
+    Window w;
+    const QString mm = w.path("mm.dat");
+    const QByteArray large(1 << 20, 'a');
+    const std::string k = kind;
+    if (k == "pipe") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(mm).constData(), 0644), 0);
+    } else if (k == "folder") {
+      ASSERT_TRUE(QDir().mkdir(mm));
+    } else {
+      writeFile(mm, large);
+    }
+    w.open();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.dialogs->messages.size(), 1u) << kind;
+    EXPECT_TRUE(w.dialogs->messages[0].text.contains(QStringLiteral("mm.dat"))) << kind;
+    control<QLineEdit>(w.form->Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学"));
+    w.form->pageButtonClick(7);
+    EXPECT_TRUE(w.form->hasEnded()) << kind;
+    EXPECT_EQ(w.dialogs->messages.size(), 1u) << kind << ": " << w.dialogs->messages.back().text.toStdString();
+    const QFileInfo after(mm);
+    if (k == "pipe") {
+      EXPECT_FALSE(after.isFile() || after.isDir());
+    } else if (k == "folder") {
+      EXPECT_TRUE(after.isDir());
+    } else {
+      EXPECT_EQ(readFile(mm), large);
+    }
+  }
+}
+
 TEST(Form1StartUp, StoredSettingsAndTheDirtyFlag) {
   struct Case { QByteArray setIni; bool dirtyFromChecks; };
   // Loading the minutes always marks the settings; the check boxes only mark

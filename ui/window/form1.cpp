@@ -276,6 +276,9 @@ void Form1::start() {
   titleTimer_->start();
   updateTitle();
 
+  schoolNameFileRefused_ = opened.notReadable.contains(QStringLiteral("mm.dat")) ||
+                          opened.notWritable.contains(QStringLiteral("mm.dat"));
+
   // Shown once the window is up, so the user sees it over the program.
   if (!opened.notReadable.isEmpty()) {
     const QString files = opened.notReadable.join(QStringLiteral("、"));
@@ -446,7 +449,8 @@ void Form1::exitProgram() {
     if (!dataFiles_->writeSettings(settings)) failed << DataFiles::fileName(DataFiles::SetIni);
   }
   dataFiles_->closeAll();
-  if (model_.schoolNameDirty && !dataFiles_->writeSchoolName(Picture8->schoolName()))
+  // A refused mm.dat was named at start-up already; it is not said twice.
+  if (model_.schoolNameDirty && !schoolNameFileRefused_ && !dataFiles_->writeSchoolName(Picture8->schoolName()))
     failed << QStringLiteral("mm.dat");
   if (!failed.isEmpty())
     dialogs().message(QStringLiteral("无法写入%1，学校名称或导出设置未能保存。").arg(failed.join(QStringLiteral("、"))));

@@ -191,6 +191,8 @@ class Form1 : public QMainWindow, public PageHost {
   QStringList writeFailures_;
   bool started_ = false;
   bool ended_ = false;
+  // mm.dat was reported at start-up (a pipe, a folder, too large): left alone at 退出.
+  bool schoolNameFileRefused_ = false;
 };
 
 }  // namespace kelvora

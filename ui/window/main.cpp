@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "regularfile.h"
 #include "schoolsaving.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+  // A save cut by the file-size limit fails with a message, not a killed program.
+  kelvora::keepRunningPastFileSizeLimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvora"));
   // Qt's own texts (dialog buttons, file choosers) in Chinese when Qt's
