@@ -67,12 +67,16 @@ SchoolConstraints::~SchoolConstraints() = default;
 SchoolConstraints::SchoolConstraints(SchoolConstraints&&) noexcept = default;
 
 // Asked for a few teachers at a time (a hand move, a cell's words), so worked
-// out when asked: building the limits stays cheap enough to do per question.
+// out when first asked: building the limits stays cheap enough to do per
+// question.
 SlotSet SchoolConstraints::teacherBlocks(int teacher) const {
   if (teacher <= 0 || teacher >= kTeacherRecords) return 0;
-  SlotSet blocks = 0;
-  for (const auto& constraint : all_) blocks |= constraint->teacherBlocks(teacher);
-  return blocks;
+  const auto m = static_cast<std::size_t>(teacher);
+  if (!blocksKnown_[m]) {
+    for (const auto& constraint : all_) blocks_[m] |= constraint->teacherBlocks(teacher);
+    blocksKnown_[m] = true;
+  }
+  return blocks_[m];
 }
 
 QString SchoolConstraints::unavailableReason(int teacher, int slot) const {

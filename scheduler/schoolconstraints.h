@@ -53,6 +53,9 @@ class SchoolConstraints {
   const SchoolModel& model_;
   std::vector<std::unique_ptr<Constraint>> all_;
   std::array<int, kPairSubjects> capacity_{};
+  // A teacher's blocked slots, worked out on the first question about them.
+  mutable std::array<SlotSet, kTeacherRecords> blocks_{};
+  mutable std::array<bool, kTeacherRecords> blocksKnown_{};
 };
 
 }  // namespace kelvora

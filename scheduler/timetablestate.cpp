@@ -16,7 +16,7 @@ void TimetableState::loadFrom(const SchoolModel& model, Indexes indexes) {
   table_.resize(classes);
   // The model keeps a slot's classes side by side, the table a class's slots:
   // turn it round a block of classes at a time, so both stay in the cache.
-  constexpr int kBlock = 16;
+  constexpr int kBlock = 64;
   for (int first = 0; first < classes; first += kBlock) {
     const int last = std::min(first + kBlock, classes);
     for (int t = 0; t < kWeekSlots; ++t)
