@@ -257,12 +257,14 @@ void SchedulerRun::judgeRestart(std::uint64_t restart, RepairOutcome outcome,
     end.ends = ends;
     // The state it ended in when that ends the repair, else its fullest.
     end.missing = ends ? repair.missing() : repair.bestMissing();
+    end.steps = repair.steps();
     end.timetable = ends ? repair.timetable() : repair.best();
     while (decidedRestart_.load(std::memory_order_relaxed) == kUndecided) {
       const auto next = ended_.find(nextJudged_);
       if (next == ended_.end()) break;
       const std::uint64_t judged = nextJudged_++;
       ++shown_.repairRestarts;
+      judgedSteps_ += next->second.steps;
       if (next->second.ends) {
         endRepair(judged, next->second.timetable, next->second.missing);
       } else {
@@ -305,8 +307,15 @@ void SchedulerRun::finish() {
     case Decision::None: shown_.state = State::Stopped; break;
     case Decision::Attempt:
       shown_.state = shown_.result.outcome == AttemptOutcome::Completed ? State::Completed : State::Failed;
+      // The attempts one thread would have made to get there; other threads
+      // may have begun later ones, which change nothing.
+      if (const std::uint64_t decided = decided_.load(std::memory_order_relaxed); decided != kUndecided)
+        shown_.attempts = decided + 1;
       break;
-    case Decision::Repair: shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete; break;
+    case Decision::Repair:
+      shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete;
+      shown_.repairSteps = judgedSteps_;
+      break;
   }
   if (shown_.phase == Phase::Repair && (shown_.state == State::Stopped || shown_.state == State::Incomplete))
     shown_.unplacedLessons = unplacedLessons(*plan_, shown_.timetable);

@@ -171,10 +171,14 @@ class SchedulerRun {
   struct RestartEnd {
     bool ends = false;
     int missing = 0;
+    std::uint64_t steps = 0;  // all it took: the seed alone decides them
     Timetable timetable;
   };
   std::map<std::uint64_t, RestartEnd> ended_;
   std::uint64_t nextJudged_ = 0;  // the lowest restart not judged yet
+  // Steps of the restarts judged so far: at the end, the account of the run,
+  // whatever the restarts past the decided one took on other threads.
+  std::uint64_t judgedSteps_ = 0;
   int lowest_ = 0;                // fewest missing so far in restart order, from the attempt's
   Timetable lowestTimetable_;
   std::uint64_t sinceLowest_ = 0;  // restarts judged since the last new lowest

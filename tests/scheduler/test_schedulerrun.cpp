@@ -61,7 +61,7 @@ TEST(SchedulerRun, EndsWithTheFirstCompletedAttemptInSeedOrder) {
       EXPECT_EQ(end.attempt, expected.attempt) << threads << " threads";
       EXPECT_EQ(end.result, expected.result);
       EXPECT_EQ(end.timetable, expected.timetable);
-      EXPECT_GE(end.attempts, expected.attempt + 1);
+      EXPECT_EQ(end.attempts, expected.attempt + 1);  // one account, whatever the threads
     }
   }
   SchoolModel applied = *model;

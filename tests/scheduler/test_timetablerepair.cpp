@@ -151,6 +151,10 @@ TEST(TimetableRepair, OutcomeDependsOnTheSeedAlone) {
     EXPECT_EQ(one.attempt, two.attempt);
     EXPECT_EQ(one.timetable, two.timetable);
     EXPECT_EQ(one.attempts, SchedulerRun::attemptBudgetFor(*input));
+    // The account too: the steps of the restarts that decided, not of those
+    // another thread had begun past them.
+    EXPECT_EQ(one.repairSteps, two.repairSteps);
+    EXPECT_EQ(one.repairRestarts, two.repairRestarts);
   }
   EXPECT_NE(runToEnd(input, 3, 1).timetable, runToEnd(input, 4, 1).timetable);
 }
@@ -239,6 +243,7 @@ TEST(TimetableRepair, UnprovableSchoolEndsByItself) {
     EXPECT_GT(one.unplaced, plan.lowerBound());
     EXPECT_EQ(one.timetable, two.timetable);
     EXPECT_EQ(one.unplacedLessons, two.unplacedLessons);
+    EXPECT_EQ(one.repairSteps, two.repairSteps);
     int listed = 0;
     for (const UnplacedLesson& lesson : one.unplacedLessons) {
       listed += lesson.count;
