@@ -68,8 +68,19 @@ SubjectRules classRuleBits(const SchoolModel& model, int classIndex) {
   return rules;
 }
 
-std::uint8_t ClassWeekShape::coverDays(DayHalf half) const {
-  const unsigned halves = teachingHalfDays;
+std::uint16_t ClassWeekShape::availableHalfDays(SlotSet blocked) const {
+  if ((blocked & teaching) == 0) return teachingHalfDays;
+  std::uint16_t halves = 0;
+  for (int d = 0; d < kDays; ++d) {
+    const std::uint64_t day = daySlots(d * kPeriodsPerDay) & teaching & ~blocked;
+    if ((day & kMorningSlots) != 0) halves |= static_cast<std::uint16_t>(1u << d);
+    if ((day & kAfternoonSlots) != 0) halves |= static_cast<std::uint16_t>(1u << (d + 8));
+  }
+  return halves;
+}
+
+std::uint8_t ClassWeekShape::coverDaysOf(std::uint16_t halfDays, DayHalf half) {
+  const unsigned halves = halfDays;
   switch (half) {
     case DayHalf::Morning: return static_cast<std::uint8_t>(halves & 0x7F);
     case DayHalf::Afternoon: return static_cast<std::uint8_t>((halves >> 8) & 0x7F);

@@ -92,7 +92,16 @@ struct ClassWeekShape {
   int passOneDays = 0;  // D: days pass 1 may use
 
   // The teaching days of a pass's half (bits 0..6).
-  std::uint8_t coverDays(DayHalf half) const;
+  std::uint8_t coverDays(DayHalf half) const { return coverDaysOf(teachingHalfDays, half); }
+
+  // The days of half-days `halfDays` (bits 0..6 mornings, 8..14 afternoons)
+  // that lie in a pass's half.
+  static std::uint8_t coverDaysOf(std::uint16_t halfDays, DayHalf half);
+  // The teaching half-days in which a teacher kept from `blocked` can teach
+  // at all: rule 4 ("每日尽可能不重复") counts only those, so a teacher away
+  // all Friday does not wait for a Friday lesson that can never come. With
+  // nothing blocked, every teaching half-day.
+  std::uint16_t availableHalfDays(SlotSet blocked) const;
 };
 ClassWeekShape classWeekShape(const std::array<std::uint8_t, kSlotArray>& presets, int lastSlotCode);
 // The class's presets as the model holds them.

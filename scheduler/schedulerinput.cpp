@@ -47,6 +47,8 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
     k.lastTeachingPeriod = week.lastTeachingPeriod;
     k.passOneDays = week.passOneDays;
     k.week = week;
+    for (int s = 1; s <= kScheduledSubjects; ++s)
+      k.ruleFourHalfDays[s] = week.availableHalfDays(teacherUnavailable(k.teacher[s]));
     for (int t = 0; t < kWeekSlots; ++t) {
       const std::uint8_t preset = k.presets[t];
       if (preset >= 1 && preset <= kScheduledSubjects) {

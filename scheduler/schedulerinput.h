@@ -45,6 +45,10 @@ class SchedulerInput {
     std::array<std::uint8_t, kPairSubjects> demand{};       // weekly periods per subject
     std::array<std::uint8_t, kPairSubjects> presetCount{};  // presets holding the subject
     ClassWeekShape week;  // the presets as the rules see them, whole
+    // Per subject, the teaching half-days its teacher can teach in at all:
+    // those rule 4 waits to see a lesson in (teachingHalfDays where the
+    // teacher has no unavailable time).
+    std::array<std::uint16_t, kPairSubjects> ruleFourHalfDays{};
   };
 
   explicit SchedulerInput(const SchoolModel& model);

@@ -81,7 +81,9 @@ LessonTargets TimetableMoves::legalTargets(int c, int slot) const {
     for (TargetVerdict& target : result.targets) target.reason = result.refusal;
     return result;
   }
-  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c), {}, {}, SchoolConstraints(model_)};
+  SchoolConstraints limits(model_);
+  // Braced lists run left to right: the rules read the limits before they move.
+  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c, limits), {}, {}, std::move(limits)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(query, to);
@@ -92,7 +94,8 @@ TargetVerdict TimetableMoves::verdict(int c, int from, int to) const {
   if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
   const QString refusal = moveRefusal(c, from);
   if (!refusal.isEmpty()) return {TargetKind::Illegal, refusal, 0, -1};
-  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c), {}, {}, SchoolConstraints(model_)};
+  SchoolConstraints limits(model_);
+  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c, limits), {}, {}, std::move(limits)};
   query.week = query.rules.currentWeek();
   query.rules.addViolations(query.week, query.subject, query.before);
   return judge(query, to);

@@ -38,7 +38,7 @@ class ClassFindings {
 
 void checkClass(const SchoolModel& model, const SchoolConstraints& limits, int c, std::vector<Finding>& out) {
   using Kind = Finding::Kind;
-  const ClassPlacementRules rules(model, c);
+  const ClassPlacementRules rules(model, c, limits);
   const ClassWeek week = rules.currentWeek();
   ClassFindings found(model, c, out);
   std::array<int, kSubjects> count{};

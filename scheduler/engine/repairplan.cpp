@@ -112,7 +112,7 @@ RepairPlan::RepairPlan(const SchedulerInput& input) : input_(input) {
         if (hasRule(rules, RuleOncePerHalfDay)) pair.flags |= kRule5;
         if (hasRule(rules, RuleOncePerDay) && hasRule(rules, RuleDoublePeriod)) pair.flags |= kDouble;
         pair.halfSlots = periodsOfEveryDay(firstPeriodOf(shape.half), lastPeriodOf(shape.half));
-        pair.coverDays = cls.week.coverDays(shape.half);
+        pair.coverDays = ClassWeekShape::coverDaysOf(cls.ruleFourHalfDays[static_cast<std::size_t>(s)], shape.half);
       }
       pair.allowed = region & ~presetLessons;
       if (pair.teacher != 0) pair.unavailable = pair.allowed & input.teacherUnavailable(pair.teacher);

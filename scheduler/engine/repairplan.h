@@ -27,7 +27,7 @@ class RepairPlan {
     std::uint64_t presets = 0;    // slots holding preset lessons of the subject
     std::uint64_t halfSlots = 0;  // the pass's half of every day, for rule 4
     std::uint64_t unavailable = 0;  // slots of the region the teacher cannot teach at
-    std::uint8_t coverDays = 0;   // the days with teaching slots in that half
+    std::uint8_t coverDays = 0;   // the days of that half the teacher can teach in (rule 4)
     std::uint8_t teacher = 0;     // the teacher the placement tests (0: none)
     std::uint8_t pass = 0;
     std::uint8_t flags = 0;

@@ -46,8 +46,9 @@ class Scheduler {
   bool tryDoublePeriod(int classIndex, int subject, int day, int period1, int pass, int& k);
 
   // Rule predicates over the current state.
+  // Rule 4's days: those the pair's teacher can teach in at all.
   bool onEveryTeachingDay(int classIndex, int subject, DayHalf half) const {
-    const unsigned teaching = input_.classData(classIndex).teachingHalfDays;
+    const unsigned teaching = input_.classData(classIndex).ruleFourHalfDays[static_cast<std::size_t>(subject)];
     const unsigned holding = pairs_[pairIndex(classIndex, subject)].halfDays;
     switch (half) {
       case DayHalf::Morning: return (teaching & ~holding & 0x7Fu) == 0;

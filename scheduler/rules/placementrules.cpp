@@ -2,17 +2,22 @@
 
 #include "naming.h"
 #include "ruletable.h"
+#include "schoolconstraints.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace kelvora {
 
-ClassPlacementRules::ClassPlacementRules(const SchoolModel& model, int classIndex)
+ClassPlacementRules::ClassPlacementRules(const SchoolModel& model, int classIndex, const SchoolConstraints& limits)
     : model_(model),
       c_(classIndex),
       rules_(classRuleBits(model, classIndex)),
-      week_(classWeekShape(classPresets(model, classIndex), model.divisionSettings[divisionOfClass(model, classIndex)].lastSlot)) {}
+      week_(classWeekShape(classPresets(model, classIndex), model.divisionSettings[divisionOfClass(model, classIndex)].lastSlot)) {
+  for (int s = 0; s < kSubjects; ++s)
+    ruleFourHalfDays_[static_cast<std::size_t>(s)] =
+        week_.availableHalfDays(classIndex >= 0 && classIndex < kClassRows ? limits.teacherBlocks(model.assignment[s][classIndex]) : 0);
+}
 
 int ClassPlacementRules::passOf(int subject) const {
   const bool hasTeacher = subject >= 0 && subject < kSubjects && model_.assignment[subject][c_] != 0;
@@ -71,7 +76,7 @@ void ClassPlacementRules::addViolations(const ClassWeek& week, int s, std::vecto
   // half holds one (rule 4) or where rule 4 does not apply.
   const DayHalf half = passShape(pass).half;
   const int low = firstPeriodOf(half), high = lastPeriodOf(half);
-  const std::uint8_t cover = week_.coverDays(half);
+  const std::uint8_t cover = ClassWeekShape::coverDaysOf(ruleFourHalfDays_[static_cast<std::size_t>(s)], half);
   bool everyDay = true;
   for (int d = 0; d < kDays && everyDay; ++d)
     if (((cover >> d) & 1) != 0 && count(d, low, high) == 0) everyDay = false;

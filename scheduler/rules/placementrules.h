@@ -9,6 +9,8 @@
 
 namespace kelvora {
 
+class SchoolConstraints;
+
 // One way a subject's lessons in a class's week break the placement rules.
 struct RuleViolation {
   enum Kind : std::uint8_t {
@@ -39,7 +41,9 @@ using ClassWeek = std::array<std::uint8_t, kWeekSlots>;
 // the hand-move checker both ask it.
 class ClassPlacementRules {
  public:
-  ClassPlacementRules(const SchoolModel& model, int classIndex);
+  // `limits` tells which days rule 4 counts: those each subject's teacher can
+  // teach in at all.
+  ClassPlacementRules(const SchoolModel& model, int classIndex, const SchoolConstraints& limits);
 
   int classIndex() const { return c_; }
   bool rule(int kind, int subject) const {
@@ -70,6 +74,7 @@ class ClassPlacementRules {
   int c_;
   SubjectRules rules_{};
   ClassWeekShape week_;
+  std::array<std::uint16_t, kSubjects> ruleFourHalfDays_{};
 };
 
 }  // namespace kelvora

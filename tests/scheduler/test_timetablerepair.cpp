@@ -4,6 +4,7 @@
 #include "prerunchecks.h"
 #include "scheduler.h"
 #include "schedulerrun.h"
+#include "schooldocument.h"
 #include "schoolfixtures.h"
 #include "timetablerepair.h"
 #include "teachingunits.h"
@@ -253,6 +254,35 @@ TEST(TimetableRepair, UnprovableSchoolEndsByItself) {
     QStringList broken;
     EXPECT_EQ(shortfall(problemsOf(*model, one.timetable), broken), one.unplaced);
     EXPECT_EQ(broken, QStringList());
+  }
+}
+
+// Rule 4 waits for a lesson on every teaching day only where the pair's
+// teacher can teach at all: with 王芳 (teacher 1) away all Friday, the
+// shipped school still completes, her classes' second 语文 of a day no
+// longer waiting for a Friday 语文 that can never come.
+TEST(TimetableRepair, ATeacherAwayAllFridayStillCompletesTheSampleSchool) {
+  const SchoolDocumentResult loaded = loadSchoolDocument(QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.kelvora"));
+  ASSERT_TRUE(loaded.document) << loaded.error.toStdString();
+  SchoolModel& model = loaded.document->model;
+  model.teachers[1].unavailable = SlotSet{0x7F} << (4 * kPeriodsPerDay);  // slots 28..34
+  const auto input = inputOf(model);
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    const SchedulerRun::Snapshot end = runToEnd(input, seed, 2);
+    ASSERT_EQ(end.state, State::Completed) << "seed " << seed;
+    SchoolModel done = model;
+    end.timetable.applyTo(done);
+    EXPECT_EQ(timetableProblems(done), QStringList()) << "seed " << seed;
+    for (int c = 0; c < done.classCount; ++c)
+      for (int t = 28; t <= 34; ++t) ASSERT_NE(done.slotTeacher[t][c], 1) << "seed " << seed;
+  }
+  // Where she teaches on Friday after all, a second 语文 of a day waits for it again.
+  SchoolModel away = model;
+  away.teachers[1].unavailable = SlotSet{0x3F} << (4 * kPeriodsPerDay);  // Friday but its last period
+  const SchedulerInput partly(away);
+  for (int c = 0; c < partly.classCount(); ++c) {
+    if (partly.classData(c).teacher[subject::Chinese] != 1) continue;
+    EXPECT_TRUE((partly.classData(c).ruleFourHalfDays[subject::Chinese] >> (4 + 8)) & 1) << c;
   }
 }
 
