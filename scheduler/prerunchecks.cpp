@@ -92,11 +92,9 @@ std::optional<PreRunMessage> presetClash(const SchedulerInput& input) {
         first = c;
         continue;
       }
-      const QString name = input.teacherName(m).trimmed();
       return PreRunMessage{PreRunCheck::PresetClash, false,
-                           QStringLiteral("教师%1在%2同时预设在%3和%4，请修改预设或任课分配")
-                               .arg(name.isEmpty() ? QString::number(m) + QStringLiteral("号") : name,
-                                    presetSlotText(input.classData(first), t), input.classLabel(first),
+                           QStringLiteral("%1在%2同时预设在%3和%4，请修改预设或任课分配")
+                               .arg(input.teacherTitle(m), presetSlotText(input.classData(first), t), input.classLabel(first),
                                     input.classLabel(c))};
     }
   }

@@ -41,10 +41,11 @@ struct TeacherRow {
 // more lessons than free teaching slots; HalfDaySlots, a class whose
 // morning-only (or afternoon-only) lessons outnumber its free mornings (or
 // afternoons); PresetClash, one teacher preset in two classes at once;
+// PresetAtUnavailableSlot, a preset lesson where its teacher cannot teach;
 // TeacherSlots, a teacher with unavailable slots and more lessons than the
 // slots left to them; VenueSlots, a subject with a venue limit and more
 // lessons in the week than the limit times its teaching slots.
-enum class PreRunCheck { M1, M2, M3, M4, Q1, Q2, Q3, Q4, ClassSlots, HalfDaySlots, PresetClash, TeacherSlots, VenueSlots };
+enum class PreRunCheck { M1, M2, M3, M4, Q1, Q2, Q3, Q4, ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots };
 
 struct PreRunMessage {
   PreRunCheck check = PreRunCheck::M1;

@@ -82,4 +82,10 @@ QString SchedulerInput::teacherName(int teacher) const {
   return teacher >= 0 && teacher < kTeacherRecords ? teacherNames_[static_cast<std::size_t>(teacher)] : QString();
 }
 
+QString SchedulerInput::teacherTitle(int teacher) const {
+  const QString name = teacherName(teacher).trimmed();
+  if (name.isEmpty()) return QStringLiteral("教师%1号").arg(teacher);
+  return name.startsWith(QStringLiteral("教师")) ? name : QStringLiteral("教师") + name;
+}
+
 }  // namespace kelvora

@@ -87,6 +87,9 @@ class SchedulerInput {
   // Names for the words the run says about a class or a teacher.
   QString classLabel(int classIndex) const;
   QString teacherName(int teacher) const;
+  // A teacher as the checks name one: "教师王芳", "教师7号" for a blank name,
+  // and a name that already says 教师 ("教师7") as it stands.
+  QString teacherTitle(int teacher) const;
 
  private:
   int classCount_ = 0;

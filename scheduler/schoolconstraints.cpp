@@ -12,11 +12,6 @@ namespace kelvora {
 
 namespace {
 
-QString teacherText(const SchedulerInput& input, int m) {
-  const QString name = input.teacherName(m).trimmed();
-  return QStringLiteral("教师") + (name.isEmpty() ? QString::number(m) + QStringLiteral("号") : name);
-}
-
 // A teacher who cannot teach at some slots, with more lessons to place than
 // slots left: those of their classes' weeks that are free, less their
 // unavailable slots and the slots their presets hold.
@@ -46,7 +41,7 @@ std::optional<PreRunMessage> teacherTimeShortage(const SchedulerInput& input) {
     if (lessons[static_cast<std::size_t>(m)] > left)
       return PreRunMessage{PreRunCheck::TeacherSlots, false,
                            QStringLiteral("%1有 %2 节课要排，但除去不排课时间（含教研活动）只剩 %3 个可排时段，请减少其课时或修改不排课时间")
-                               .arg(teacherText(input, m)).arg(lessons[static_cast<std::size_t>(m)]).arg(left)};
+                               .arg(input.teacherTitle(m)).arg(lessons[static_cast<std::size_t>(m)]).arg(left)};
   }
   return std::nullopt;
 }
@@ -111,7 +106,25 @@ void SchoolConstraints::addFindings(const TimetableState& state, const SchoolMod
   for (const auto& constraint : all_) constraint->addFindings(state, model, out);
 }
 
+// A preset lesson at a slot its teacher cannot teach at: no run can keep both.
+std::optional<PreRunMessage> SchoolConstraints::presetAtBlockedSlot(const SchedulerInput& input) const {
+  for (int c = 0; c < input.classCount(); ++c) {
+    const SchedulerInput::ClassData& cls = input.classData(c);
+    for (std::uint64_t presets = cls.week.presetLessons; presets != 0; presets &= presets - 1) {
+      const int t = std::countr_zero(presets);
+      const int s = cls.presets[static_cast<std::size_t>(t)];
+      const int m = cls.teacher[static_cast<std::size_t>(s)];
+      if (!unavailable(m, t)) continue;
+      return PreRunMessage{PreRunCheck::PresetAtUnavailableSlot, false,
+                           QStringLiteral("%1的%2预设在%3，但%4，请修改预设或不排课时间")
+                               .arg(input.classLabel(c), input.subjectName(s), weekSlotName(t), unavailableReason(m, t))};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<PreRunMessage> SchoolConstraints::proof(const SchedulerInput& input) const {
+  if (auto clash = presetAtBlockedSlot(input)) return clash;
   if (auto shortage = teacherTimeShortage(input)) return shortage;
   for (const auto& constraint : all_)
     if (auto refusal = constraint->proof(input)) return refusal;

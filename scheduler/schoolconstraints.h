@@ -45,11 +45,14 @@ class SchoolConstraints {
   // Why a lesson of `subject` may not join the others at `slot`.
   QString arrivalRefusal(const TimetableState& state, int subject, int slot) const;
   void addFindings(const TimetableState& state, const SchoolModel& model, std::vector<Finding>& out) const;
-  // The first counting proof that refuses the school: teachers whose lessons
-  // outnumber the slots the limits leave them, then each limit's own.
+  // The first proof that refuses the school: a preset lesson at a slot its
+  // teacher cannot teach at, teachers whose lessons outnumber the slots the
+  // limits leave them, then each limit's own.
   std::optional<PreRunMessage> proof(const SchedulerInput& input) const;
 
  private:
+  std::optional<PreRunMessage> presetAtBlockedSlot(const SchedulerInput& input) const;
+
   const SchoolModel& model_;
   std::vector<std::unique_ptr<Constraint>> all_;
   std::array<int, kPairSubjects> capacity_{};

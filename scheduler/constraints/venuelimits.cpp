@@ -73,8 +73,9 @@ class VenueLimits final : public Constraint {
     return limit != 0 && state.subjectCount(subject, slot) + 1 > limit ? subjectText(subject) : QString();
   }
 
-  // The venue's limit at every teaching slot of the classes that learn the
-  // subject, against the lessons of the subject in the week.
+  // The venue's limit at every slot where a class that learns the subject
+  // may have it (its pass's region, and its presets), against the lessons of
+  // the subject in the week.
   std::optional<PreRunMessage> proof(const SchedulerInput& input) const override {
     for (int s = 1; s <= kScheduledSubjects; ++s) {
       const int limit = subjectCapacity(s);
@@ -86,12 +87,16 @@ class VenueLimits final : public Constraint {
         const int demand = std::max<int>(cls.demand[static_cast<std::size_t>(s)], cls.presetCount[static_cast<std::size_t>(s)]);
         if (demand == 0) continue;
         lessons += demand;
-        taught |= cls.usableSlots;
+        const int pass = passFor(cls.rules[static_cast<std::size_t>(s)], cls.teacher[static_cast<std::size_t>(s)] != 0);
+        std::uint64_t presets = 0;
+        for (int t = 0; t < kWeekSlots; ++t)
+          if (cls.presets[static_cast<std::size_t>(t)] == s) presets |= slotMask(t);
+        taught |= (passRegion(pass, cls.week) & cls.usableSlots) | presets;
       }
       const int room = limit * std::popcount(taught);
       if (lessons > room)
         return PreRunMessage{PreRunCheck::VenueSlots, false,
-                             QStringLiteral("%1场地每节最多 %2 个班，%3 个上课时段最多上 %4 节，但全校有 %5 节%1课，请放宽场地限制或减少课时")
+                             QStringLiteral("%1场地每节最多 %2 个班，可排%1的 %3 个时段最多上 %4 节，但全校有 %5 节%1课，请放宽场地限制或减少课时")
                                  .arg(input.subjectName(s)).arg(limit).arg(std::popcount(taught)).arg(room).arg(lessons)};
     }
     return std::nullopt;

@@ -166,7 +166,7 @@ TEST(Constraints, ProofsCountTheSlotsEachLimitLeaves) {
          m.curriculumSchemes[0].periods[7][Sports] = 18;
        },
        true, PreRunCheck::VenueSlots,
-       u"体育场地每节最多 1 个班，35 个上课时段最多上 35 节，但全校有 36 节体育课，请放宽场地限制或减少课时"},
+       u"体育场地每节最多 1 个班，可排体育的 35 个时段最多上 35 节，但全校有 36 节体育课，请放宽场地限制或减少课时"},
   };
   for (const Proof& p : proofs) {
     auto model = twoClasses();

@@ -356,7 +356,37 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
          m.venueLimits.push_back({subject::Sports, 1});
        },
        PreRunCheck::VenueSlots,
-       QStringLiteral("体育场地每节最多 1 个班，35 个上课时段最多上 35 节，但全校有 40 节体育课，请放宽场地限制或减少课时")},
+       QStringLiteral("体育场地每节最多 1 个班，可排体育的 35 个时段最多上 35 节，但全校有 40 节体育课，请放宽场地限制或减少课时")},
+      // Not first in the morning nor last in the afternoon: 25 of the 35 slots.
+      {"52 lessons of 体育 for a venue of two classes in the 25 slots rule 6 leaves",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleNotFirstMorning][subject::Sports] = m.ruleFlags[0][RuleNotLastAfternoon][subject::Sports] = 1;
+         periods(m, subject::Sports, 26);
+         m.venueLimits.push_back({subject::Sports, 2});
+       },
+       PreRunCheck::VenueSlots,
+       QStringLiteral("体育场地每节最多 2 个班，可排体育的 25 个时段最多上 50 节，但全校有 52 节体育课，请放宽场地限制或减少课时")},
+      {"a preset lesson where its teacher is away",
+       [&](SchoolModel& m) {
+         presets(m, 4, 2);
+         m.teachers[1].unavailable = SlotSet{0x7F};  // all Monday
+       },
+       PreRunCheck::PresetAtUnavailableSlot,
+       QStringLiteral("一<1>的数学预设在周一上午第四节，但张伟 周一全天不排课，请修改预设或不排课时间")},
+      {"a preset lesson in its teacher's meeting",
+       [&](SchoolModel& m) {
+         presets(m, 4, 2);
+         m.teachers[1].subject = subject::Maths;
+         m.activities.push_back({QStringLiteral("数学教研"), subject::Maths, slotBit(3)});
+       },
+       PreRunCheck::PresetAtUnavailableSlot,
+       QStringLiteral("一<1>的数学预设在周一上午第四节，但张伟 周一上午第四节有数学教研，请修改预设或不排课时间")},
+      {"a clash of a teacher whose name says 教师",
+       [&](SchoolModel& m) {
+         presets(m, 3, 1);
+         m.teachers[1].name = QStringLiteral("教师1");
+       },
+       PreRunCheck::PresetClash, QStringLiteral("教师1在周一第四节同时预设在一<1>和一<2>，请修改预设或任课分配")},
       {"40 lessons of 体育 for a venue of two classes",
        [&](SchoolModel& m) {
          periods(m, subject::Sports, 20);
