@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,17 @@ inline CliOutcome runCli(const QStringList& arguments, const std::function<void(
   }
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The shipped program folder's data files in `folder`/program, and the
+// shipped school and allocation as `folder`/school.kelvora and school.mkl.
+inline void placeShippedSchool(const QString& folder) {
+  const QDir shipped(QStringLiteral(KELVORA_SOURCE_DIR "/data"));
+  QDir().mkpath(folder + QStringLiteral("/program"));
+  for (const QString& name : shipped.entryList({QStringLiteral("*.dat"), QStringLiteral("*.ini")}, QDir::Files))
+    QFile::copy(shipped.filePath(name), folder + QStringLiteral("/program/") + name);
+  QFile::copy(shipped.filePath(QStringLiteral("sample.kelvora")), folder + QStringLiteral("/school.kelvora"));
+  QFile::copy(shipped.filePath(QStringLiteral("sample.mkl")), folder + QStringLiteral("/school.mkl"));
 }
 
 }  // namespace kelvora::test

@@ -40,12 +40,7 @@ class CliFiles : public ::testing::Test {
     // Open to everyone, so that a run without rights still reaches the file
     // it is meant to be refused.
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-    const QDir shipped(QStringLiteral(KELVORA_SOURCE_DIR "/data"));
-    QDir().mkpath(path(u"program"_s));
-    for (const QString& name : shipped.entryList({u"*.dat"_s, u"*.ini"_s}, QDir::Files))
-      QFile::copy(shipped.filePath(name), path(u"program/"_s + name));
-    QFile::copy(shipped.filePath(u"sample.kelvora"_s), path(u"school.kelvora"_s));
-    QFile::copy(shipped.filePath(u"sample.mkl"_s), path(u"school.mkl"_s));
+    placeShippedSchool(dir.path());
   }
 
   QString path(const QString& name) const { return dir.filePath(name); }

@@ -92,13 +92,8 @@ class CliTargets : public ::testing::Test {
   }
 
   void SetUp() override {
-    const QDir data(QStringLiteral(KELVORA_SOURCE_DIR "/data"));
-    QDir().mkpath(path(u"program"_s));
-    for (const QString& name : data.entryList({u"*.dat"_s, u"*.ini"_s}, QDir::Files))
-      QFile::copy(data.filePath(name), path(u"program/"_s + name));
-    QFile::copy(data.filePath(u"sample.kelvora"_s), path(u"school.kelvora"_s));
-    QFile::copy(data.filePath(u"sample.mkl"_s), path(u"school.mkl"_s));
-    QFile::copy(data.filePath(u"teachers-sample.xls"_s), path(u"teachers.xls"_s));
+    placeShippedSchool(dir.path());
+    QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/data/teachers-sample.xls"), path(u"teachers.xls"_s));
     QFile::copy(scheduled, path(u"done.kelvora"_s));
     QDir().mkpath(path(u"outside"_s));
     QDir().mkpath(path(u"out"_s));
