@@ -1,9 +1,12 @@
 #include "qtdialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -14,22 +17,17 @@ namespace kelvora {
 
 MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, MessageIcon icon,
                                  const QString& title) {
+  // A long list (lessons that did not fit, say) would run off the screen: a
+  // window of its own, resizable, its first line as the headline above the
+  // rest, which scrolls.
+  constexpr int kLongMessageLines = 15;
+  if (buttons == MessageButtons::Ok && text.count(u'\n') >= kLongMessageLines) {
+    showLongMessage(text, title);
+    return MessageAnswer::Ok;
+  }
   QMessageBox box(parent_);
   box.setWindowTitle(title);
-  // A long list (lessons that did not fit, say) would run off the screen: its
-  // first line heads the box, the rest scrolls below it.
-  constexpr int kLongMessageLines = 15;
-  if (text.count(u'\n') >= kLongMessageLines) {
-    const qsizetype firstBreak = text.indexOf(u'\n');
-    box.setText(text.left(firstBreak));
-    auto* rest = new QPlainTextEdit(text.mid(firstBreak + 1), &box);
-    rest->setReadOnly(true);
-    rest->setMinimumSize(560, 320);
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-      grid->addWidget(rest, grid->rowCount(), 0, 1, grid->columnCount());
-  } else {
-    box.setText(text);
-  }
+  box.setText(text);
   switch (icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -54,6 +52,34 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     default: return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
   }
+}
+
+void QtDialogs::showLongMessage(const QString& text, const QString& title) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("longMessage"));
+  dialog.setWindowTitle(title);
+  dialog.setSizeGripEnabled(true);
+  auto* layout = new QVBoxLayout(&dialog);
+  const qsizetype firstBreak = text.indexOf(u'\n');
+  auto* headline = new QLabel(text.left(firstBreak), &dialog);
+  headline->setObjectName(QStringLiteral("messageHeadline"));
+  headline->setWordWrap(true);
+  QFont bold = headline->font();
+  bold.setBold(true);
+  headline->setFont(bold);
+  auto* details = new QPlainTextEdit(text.mid(firstBreak + 1), &dialog);
+  details->setObjectName(QStringLiteral("messageDetails"));
+  details->setReadOnly(true);
+  details->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(headline);
+  layout->addWidget(details, 1);
+  layout->addWidget(buttons);
+  dialog.resize(720, 460);
+  dialog.exec();
 }
 
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& defaultText,

@@ -22,6 +22,9 @@ class QtDialogs : public Dialogs {
   bool messageWithAction(const QString& text, const QString& action, const QString& title) override;
 
  private:
+  // A message of many lines: the headline, the rest in a scrolling box, 确定.
+  void showLongMessage(const QString& text, const QString& title);
+
   QWidget* parent_;
 };
 
