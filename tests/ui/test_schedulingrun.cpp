@@ -7,8 +7,10 @@
 #include "teacherpage.h"
 #include "testwindow.h"
 #include "timetablevalidator.h"
+#include "timetablewindow.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -122,8 +124,25 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
     listed += n.hasMatch() ? n.captured(1).toInt() : 1;
   }
   EXPECT_EQ(listed, m.captured(1).toInt());
+  // The same list in the timetable window, under its headline; a line shows its class.
+  TimetableWindow* window = f.openTimetableWindow();
+  auto* report = control<QListWidget>(window, QStringLiteral("runReport"));
+  ASSERT_EQ(report->count(), lines.size() - 1);
+  EXPECT_TRUE(report->isVisibleTo(window));
+  EXPECT_EQ(control<QLabel>(window, QStringLiteral("runTitle"))->text(),
+            QStringLiteral("排课结果：") + lines.front() + QStringLiteral("（点一行看该班）："));
+  const int last = report->count() - 1;
+  EXPECT_EQ(report->item(last)->text(), lines.back());
+  window->showClass(0);
+  QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, report->visualItemRect(report->item(last)).center());
+  EXPECT_EQ(window->view(), TimetableWindow::View::Class);
+  EXPECT_TRUE(lines.back().startsWith(classLabel(f.model(), window->owner()) + u' ')) << lines.back().toStdString();
   expectGridShowsModel(f);
   int placed = 0;
   for (int t = 0; t < kWeekSlots; ++t) placed += f.model().slotSubject[t][1] != 0;
   EXPECT_GT(placed, 30);
+  // Another school: the list was not its own.
+  f.showSchool(school);
+  EXPECT_EQ(report->count(), 0);
+  EXPECT_FALSE(report->isVisibleTo(window));
 }

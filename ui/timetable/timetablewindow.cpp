@@ -77,6 +77,13 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   status_->setWordWrap(true);
   status_->setMinimumHeight(24);
   status_->setFrameShape(QFrame::StyledPanel);
+  runTitle_ = new QLabel(this);
+  runTitle_->setObjectName(QStringLiteral("runTitle"));
+  runReport_ = new QListWidget(this);
+  runReport_->setObjectName(QStringLiteral("runReport"));
+  runReport_->setMaximumHeight(110);
+  runTitle_->hide();
+  runReport_->hide();
   problemsTitle_ = new QLabel(this);
   problemsTitle_->setObjectName(QStringLiteral("problemsTitle"));
   problems_ = new QListWidget(this);
@@ -98,6 +105,8 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   layout->addLayout(top);
   layout->addWidget(week_, 1);
   layout->addWidget(status_);
+  layout->addWidget(runTitle_);
+  layout->addWidget(runReport_);
   layout->addWidget(problemsTitle_);
   layout->addWidget(problems_);
 
@@ -126,6 +135,12 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   connect(printWeekButton, &QPushButton::clicked, this, [this] { printShown(); });
   connect(printClassesButton, &QPushButton::clicked, this, [this] { printAllClasses(); });
   connect(printTeachersButton, &QPushButton::clicked, this, [this] { printAllTeachers(); });
+  connect(runReport_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const int row = runReport_->row(item);
+    if (row < 0 || row >= static_cast<int>(runLessons_.size())) return;
+    showClass(runLessons_[static_cast<std::size_t>(row)].classIndex);
+    setStatus(item->text());
+  });
   connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(problems_->row(item)); });
 
   resize(1180, 700);
@@ -414,6 +429,15 @@ void TimetableWindow::showProblems() {
                               ? QStringLiteral("课表检查：没有发现问题。")
                               : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(findings_.size()));
   problems_->setVisible(!findings_.empty());
+}
+
+void TimetableWindow::setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons) {
+  runLessons_ = lessons;
+  runReport_->clear();
+  for (const UnplacedLesson& lesson : lessons) runReport_->addItem(lesson.text);
+  runTitle_->setText(QStringLiteral("排课结果：") + headline + QStringLiteral("（点一行看该班）："));
+  runTitle_->setVisible(!lessons.empty());
+  runReport_->setVisible(!lessons.empty());
 }
 
 void TimetableWindow::jumpToProblem(int index) {

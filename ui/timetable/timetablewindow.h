@@ -3,6 +3,7 @@
 #include "schoolmodel.h"
 #include "finding.h"
 #include "timetablemoves.h"
+#include "unplacedlesson.h"
 #include "timetableprint.h"
 #include "weekview.h"
 
@@ -76,7 +77,10 @@ class TimetableWindow : public QDialog {
   std::pair<int, int> cellOf(int slot) const;
   int slotAt(int row, int column) const;
   // Jumps to the cell a validator line names.
-  void jumpToProblem(int index);  // by the finding's fields, never its words
+  void jumpToProblem(int index);
+  // The last run's headline and the lessons it could not place, listed above
+  // the check; a line shows its class. Empty: the list is hidden.
+  void setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons);  // by the finding's fields, never its words
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -127,6 +131,9 @@ class TimetableWindow : public QDialog {
   QComboBox* ownerChooser_;
   TimetableWeekGrid* week_;
   QLabel* status_;
+  QLabel* runTitle_;
+  QListWidget* runReport_;
+  std::vector<UnplacedLesson> runLessons_;
   QListWidget* problems_;
   std::vector<Finding> findings_;  // the lines of problems_, in order
   QLabel* problemsTitle_;

@@ -136,6 +136,7 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   run_->onFinished = [this] {
     pageButtonClick(PageButton::Stop);
     if (timetableWindow_) timetableWindow_->refresh();
+    showRunReport();
   };
   run_->onOpenTimetable = [this] { openTimetableWindow(); };
   Timer1 = run_->timer();
@@ -299,8 +300,10 @@ SchoolDocument Form1::currentSchool() const { return documents_->currentSchool()
 
 QString Form1::showSchool(const SchoolDocument& doc) {
   stopSchedulerRun();
+  run_->clearReport();  // another school: the last run's list was not its own
   const QString error = documents_->showSchool(doc);
   if (timetableWindow_) timetableWindow_->refresh();
+  showRunReport();
   return error;
 }
 
@@ -315,6 +318,7 @@ TimetableWindow* Form1::openTimetableWindow() {
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
   }
   timetableWindow_->refresh();
+  showRunReport();
   timetableWindow_->setEnabled(true);
   timetableWindow_->show();
   timetableWindow_->raise();
@@ -414,9 +418,14 @@ void Form1::pageButtonClick(PageButton button) {
   if (!ended_) updateTitle();
 }
 
+void Form1::showRunReport() {
+  if (timetableWindow_) timetableWindow_->setRunReport(run_->reportHeadline(), run_->reportLessons());
+}
+
 void Form1::stopScheduling() {
   const QString missing = run_->stopByUser();
   setButtonsForRun(false);
+  showRunReport();
   // What the run reached is kept, and so is a copy of it in case of a crash.
   writeRecovery();
   if (!missing.isEmpty()) dialogs().message(missing);

@@ -120,6 +120,8 @@ class Form1 : public QMainWindow, public PageHost {
   // "查看与调整课表…": shows the timetable window over the school as it
   // stands (not during a run); the window, or nullptr when refused.
   TimetableWindow* openTimetableWindow();
+  // The last run's unplaced lessons in the timetable window's list.
+  void showRunReport();
   TimetableWindow* timetableWindow() const { return timetableWindow_; }
 
   // True once Exit or a close has ended the program.

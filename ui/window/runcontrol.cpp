@@ -18,6 +18,11 @@ QString unplacedHeadline(const SchedulerRun::Snapshot& s) {
 }
 }  // namespace
 
+void RunControl::keepReport() {
+  reportHeadline_ = unplacedHeadline(snapshot_);
+  reportLessons_ = snapshot_.unplacedLessons;
+}
+
 QString unplacedText(const SchedulerRun::Snapshot& s) {
   // A long list scrolls in the message box.
   QString text = unplacedHeadline(s);
@@ -40,6 +45,7 @@ RunControl::~RunControl() {
 }
 
 void RunControl::start() {
+  clearReport();
   stop();
   auto input = std::make_shared<const SchedulerInput>(model_);
   run_ = std::make_unique<SchedulerRun>(input, seed_.value_or(SchedulerRun::clockSeed()));
@@ -103,6 +109,8 @@ void RunControl::poll() {
   const QString message = snapshot_.result.message;
   const QString missing = unplacedText(snapshot_);
   run_.reset();
+  clearReport();
+  if (state == SchedulerRun::State::Incomplete) keepReport();
   if (state == SchedulerRun::State::Completed) {
     if (onFinished) onFinished();
     if (dialogs_.messageWithAction(QStringLiteral("排课完成"), QStringLiteral("查看与调整课表")) && onOpenTimetable)
@@ -133,8 +141,10 @@ QString RunControl::stopByUser() {
   stop();
   // A repair stopped before it finished says which lessons are still missing.
   if (wasRepairing && snapshotTaken_ && snapshot_.state == SchedulerRun::State::Stopped &&
-      !snapshot_.unplacedLessons.empty())
+      !snapshot_.unplacedLessons.empty()) {
+    keepReport();
     return unplacedText(snapshot_);
+  }
   return {};
 }
 

@@ -47,6 +47,15 @@ class RunControl : public QObject {
   bool hasTimetable() const { return hasTimetable_; }
   void setHasTimetable(bool has) { hasTimetable_ = has; }
 
+  // What the last run left unplaced: its headline and the lessons, for the
+  // timetable window's list; empty after a complete run or another school.
+  const QString& reportHeadline() const { return reportHeadline_; }
+  const std::vector<UnplacedLesson>& reportLessons() const { return reportLessons_; }
+  void clearReport() {
+    reportHeadline_.clear();
+    reportLessons_.clear();
+  }
+
   // Called when a run ends complete or incomplete, before its message shows.
   std::function<void()> onFinished;
   // The completion message's "查看与调整课表" button.
@@ -65,6 +74,10 @@ class RunControl : public QObject {
   bool snapshotTaken_ = false;
   std::optional<std::uint64_t> seed_;
   bool hasTimetable_ = false;
+  QString reportHeadline_;
+  std::vector<UnplacedLesson> reportLessons_;
+
+  void keepReport();
 };
 
 // What is still missing at the end of an unfinished repair: the headline, then
