@@ -73,17 +73,7 @@ class TimetableState {
     if (const int m = table_.teacher[i]; m != 0) leaveTeacher(m, slot, classIndex);
     table_.subject[i] = subject;
     table_.teacher[i] = teacher;
-    if (subject != 0) {
-      occupied_[static_cast<std::size_t>(classIndex)] |= bit;
-      if (subject < pairSubjects_) held_[pairIndex(classIndex, subject)] |= bit;
-      if (subject < kSubjects) ++subjectCount_[subjectCell(subject, slot)];
-    }
-    if (teacher != 0) {
-      const std::size_t k = teacherCell(teacher, slot);
-      ++teacherCount_[k];
-      if (all_) teacherClass_[k] = static_cast<std::uint16_t>(classIndex);
-      teacherSlots_[teacher] |= bit;
-    }
+    index(classIndex, slot, subject, teacher);
   }
   void clear(int classIndex, int slot) { set(classIndex, slot, 0, 0); }
 

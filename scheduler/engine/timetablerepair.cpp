@@ -7,8 +7,6 @@ namespace kelvora {
 
 namespace {
 
-constexpr std::uint64_t bitOf(int slot) { return std::uint64_t{1} << slot; }
-
 // How long a lesson taken off a slot stays away from it, in steps.
 constexpr int kTabuBase = 10;
 constexpr int kTabuSpread = 16;
@@ -148,7 +146,7 @@ std::uint8_t TimetableRepair::crowdedDays(int c) const {
 int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
   const RepairPlan::Pair& p = plan_.pair(pair);
   const int c = static_cast<int>(pair / kPairSubjects);
-  const std::uint64_t bit = bitOf(t);
+  const std::uint64_t bit = slotMask(t);
   out.count = 0;
   int cost = 0;
 
@@ -195,8 +193,8 @@ int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
     const int u = std::countr_zero(movable);
     out.add(c, u);
     cost += w;
-    held &= ~bitOf(u);
-    onDay &= ~bitOf(u);
+    held &= ~slotMask(u);
+    onDay &= ~slotMask(u);
   }
   held |= bit;
   if ((p.flags & RepairPlan::kRule4) && !ruleFourHolds(p, held)) {
@@ -243,7 +241,7 @@ int TimetableRepair::freeVenue(int s, int c, int t, Ejections& out) const {
   for (int other = 0; other < plan_.classCount(); ++other) {
     if (other == c || state_.subjectAt(other, t) != s) continue;
     const std::size_t q = RepairPlan::pairIndex(other, s);
-    if (plan_.pair(q).presets & bitOf(t)) continue;
+    if (plan_.pair(q).presets & slotMask(t)) continue;
     bool leaving = false;
     for (int k = 0; k < out.count && !leaving; ++k)
       leaving = out.slot[static_cast<std::size_t>(k)] == t && out.classIndex[static_cast<std::size_t>(k)] == other;
@@ -256,7 +254,7 @@ int TimetableRepair::freeVenue(int s, int c, int t, Ejections& out) const {
   if (chosen < 0 || held - 1 >= limit) return -1;
   out.add(chosen, t);
   const std::size_t q = RepairPlan::pairIndex(chosen, s);
-  return static_cast<int>(weight_[q]) + keepRuleFour(q, chosen, bitOf(t), out);
+  return static_cast<int>(weight_[q]) + keepRuleFour(q, chosen, slotMask(t), out);
 }
 
 // Rule 4 as a completed attempt leaves it: a day holding two lessons of the
