@@ -2,6 +2,8 @@
 
 #include "schoolmodel.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace kelvora {
@@ -17,8 +19,17 @@ void fillClassList(SchoolModel& model);
 void resetMaster(SchoolModel& model);
 // Two classes per grade of each division that takes part, none elsewhere.
 std::array<int, kGrades> defaultClassCounts(const SchoolModel& model);
-// New class counts committed: the class list is rebuilt, the assignment
-// cleared and the master reset.
-void commitClassCounts(SchoolModel& model, const std::array<int, kGrades>& counts);
+// New class counts committed: the class list is rebuilt in grade and number
+// order. A class that is still there (the same grade and number) keeps its
+// schemes, head teacher, teachers, presets and lessons; a new class starts
+// blank with its week marked. Returns a line for each class that went away
+// with something set ("初一<3>：任课 5 项、预设 2 节"), empty when nothing was lost.
+QStringList commitClassCounts(SchoolModel& model, const std::array<int, kGrades>& counts);
+// Drops every teacher of a class and subject that has no periods any more
+// (its curriculum scheme gives it 0). Returns a line for each ("初一<1> 语文（王老师）").
+QStringList dropUntaughtAssignments(SchoolModel& model);
+// "固定后排课": every lesson of the timetable becomes a preset, so the next
+// run keeps it where it is.
+void fixAllLessons(SchoolModel& model);
 
 }  // namespace kelvora

@@ -294,8 +294,10 @@ bool DataFiles::writeMaster(const SchoolModel& model) {
   QByteArray presets(kMasterFileSize, '\0');
   for (int c = 0; c < kClassRows; ++c)
     for (int w = 0; w < kWeekSlots; ++w) {
-      subjects[kWeekSlots * c + w] = static_cast<char>(model.slotSubject[w][c]);
-      presets[kWeekSlots * c + w] = static_cast<char>(model.slotPreset[w][c]);
+      // prec.dat holds the presets' subjects, never a run's lessons.
+      const std::uint8_t preset = model.slotPreset[w][c];
+      subjects[kWeekSlots * c + w] = static_cast<char>(preset == kPresetNotTaught ? 0 : preset);
+      presets[kWeekSlots * c + w] = static_cast<char>(preset);
     }
   const bool subjectsWritten = writeBytes(Prec, 0, subjects);
   const bool presetsWritten = writeBytes(Pyrec, 0, presets);

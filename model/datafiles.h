@@ -104,7 +104,9 @@ class DataFiles {
 
   // prec.dat and pyrec.dat byte 49c + w, always both files together.
   bool writeMasterCell(int classIndex, int slot, std::uint8_t subject, std::uint8_t preset);
-  // Rewrites slots 0..48 of all 416 class rows of both files, one write each.
+  // Rewrites slots 0..48 of all 416 class rows of both files, one write each:
+  // pyrec.dat the presets, prec.dat their subjects (a slot outside the week
+  // is 0 there), as the preset editor and the master reset leave them.
   bool writeMaster(const SchoolModel& model);
 
   ExportSettings readSettings() const;

@@ -33,4 +33,9 @@ QString endTimeOf(const QString& start, int minutesPerPeriod) {
   return twoDigits(hours) + u':' + twoDigits(minutes);
 }
 
+void computeEndTimes(SchoolModel& model, int minutes) {
+  for (int r = 0; r < kTerms; ++r)
+    for (int p = 0; p < kPeriodsPerDay; ++p) model.periodTimes[r + 2][p] = endTimeOf(model.periodTimes[r][p], minutes);
+}
+
 }  // namespace kelvora

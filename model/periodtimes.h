@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schoolmodel.h"
+
 #include <QString>
 
 namespace kelvora {
@@ -9,5 +11,7 @@ namespace kelvora {
 QString endTimeOf(const QString& start, int minutes);
 // The number a text starts with (leading blanks skipped), 0 when none.
 int leadingNumber(const QString& text);
+// periodTimes rows 2 and 3 (the end times) from rows 0 and 1 and the minutes.
+void computeEndTimes(SchoolModel& model, int minutes);
 
 }  // namespace kelvora

@@ -55,6 +55,8 @@ struct CurriculumScheme {
   QString name;
   // periods[g][s]: weekly periods of subject s in grade g.
   std::array<std::array<std::uint8_t, kSubjects>, kGrades> periods{};
+
+  bool operator==(const CurriculumScheme&) const = default;
 };
 
 // Where a class sits: its grade (0 学前 .. 12 高三) and its number within the
@@ -128,6 +130,8 @@ struct Teacher {
   QString name;
   int subject = 0;  // specialty, 0 = none
   SlotSet unavailable = 0;  // week slots the teacher cannot teach at (教师不排课时间)
+
+  bool operator==(const Teacher&) const = default;
 };
 
 // A subject group's weekly meeting (教研活动): every teacher whose specialty is
@@ -177,13 +181,13 @@ struct SchoolModel {
   std::vector<Activity> activities;
   std::vector<VenueLimit> venueLimits;
 
-  // What the pages changed that later steps must take up (commit on leaving).
-  bool overviewClassesDirty = false;
-  bool overviewPeriodsDirty = false;
-  bool classPlanDirty = false;
-  bool curriculumDirty = false;
+  // What Exit writes back: set.ini (minutes and the three export boxes) and
+  // mm.dat (the school name), once they were loaded or edited.
   bool exportSettingsDirty = false;
   bool schoolNameDirty = false;
+  // The timetable was adjusted by hand or came with a document: a new run
+  // asks before it replaces it.
+  bool timetableEdited = false;
 };
 
 // Constant tables.

@@ -4,6 +4,7 @@
 #include "form1.h"
 #include "prerunchecks.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "teacherpage.h"
 #include "teachingunits.h"
 
@@ -43,7 +44,29 @@ struct BigSchool {
     form = std::make_unique<Form1>(dir.path());
     form->start();
     form->resize(1366, 768);
-    SchoolModel& m = form->model();
+    form->session().edit(QStringLiteral("准备"), [](SchoolDocument& doc) { setUp(doc.model); });
+    const SchoolModel& m = form->model();
+    form->rebuildClassList();
+    form->clearAssignments();
+    form->show();
+    form->pageButtonClick(2);
+    page = form->Picture5;
+    form->session().edit(QStringLiteral("准备"), [&m](SchoolDocument& doc) {
+      int t = 1, taken = 0;
+      for (const TeachingUnit& u : teachingUnits(m, 0)) {
+        if (t > 200) break;
+        doc.model.assignment[u.subject][u.classIndex] = std::uint8_t(t);
+        if (++taken == 25) {
+          ++t;
+          taken = 0;
+        }
+      }
+    });
+    control<FlexGrid>(page, QStringLiteral("MSFLS"))->setCol(3);
+    for (int k = 1; k <= 200; ++k) page->replayConfirm(k);
+    QApplication::processEvents();
+  }
+  static void setUp(SchoolModel& m) {
     for (auto& d : m.divisionSettings) d.takesPart = 1;
     for (int g = 0; g < kGrades; ++g) {
       m.classCounts[g] = kMaxClassesPerGrade;
@@ -61,23 +84,6 @@ struct BigSchool {
         --subjects;
       }
     }
-    form->rebuildClassList();
-    form->clearAssignments();
-    form->show();
-    form->pageButtonClick(2);
-    page = form->Picture5;
-    int t = 1, taken = 0;
-    for (const TeachingUnit& u : teachingUnits(m, 0)) {
-      if (t > 200) break;
-      m.assignment[u.subject][u.classIndex] = std::uint8_t(t);
-      if (++taken == 25) {
-        ++t;
-        taken = 0;
-      }
-    }
-    control<FlexGrid>(page, QStringLiteral("MSFLS"))->setCol(3);
-    for (int k = 1; k <= 200; ++k) page->replayConfirm(k);
-    QApplication::processEvents();
   }
   void open(int teacher) {
     control<FlexGrid>(page, QStringLiteral("MSFLS"))->setRow(page->rowOfTeacher(teacher));
@@ -130,7 +136,7 @@ BENCHMARK(BM_Confirm)->Unit(benchmark::kMillisecond);
 // summaries are rewritten too.
 void BM_ConfirmTakingFromThree(benchmark::State& state) {
   BigSchool& s = school();
-  SchoolModel& m = s.form->model();
+  const SchoolModel& m = s.form->model();
   const std::vector<TeachingUnit> units = teachingUnits(m, 0);
   std::vector<TeachingUnit> taken;
   for (int owner : {101, 102, 103})
@@ -141,8 +147,10 @@ void BM_ConfirmTakingFromThree(benchmark::State& state) {
       }
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::size_t k = 0; k < taken.size(); ++k)
-      m.assignment[taken[k].subject][taken[k].classIndex] = std::uint8_t(101 + k);
+    s.form->session().edit(QStringLiteral("准备"), [&taken](SchoolDocument& doc) {
+      for (std::size_t k = 0; k < taken.size(); ++k)
+        doc.model.assignment[taken[k].subject][taken[k].classIndex] = std::uint8_t(101 + k);
+    }, {.quiet = true});
     s.open(100);
     const auto& listed = s.page->listedUnits();
     for (std::size_t i = 0; i < listed.size(); ++i)

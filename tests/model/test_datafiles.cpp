@@ -287,14 +287,16 @@ TEST_F(DataFilesTest, WriteMasterRewritesBothFilesWhole) {
   ASSERT_EQ(prec.size(), 20400);
   ASSERT_EQ(pyrec.size(), 20384);
   EXPECT_EQ(prec.mid(20384), QByteArray(16, '\x07'));
+  // prec.dat gets the presets' subjects (0 outside the week), never the
+  // lessons slotSubject holds.
   for (int c = 0; c < kClassRows; ++c)
     for (int w = 0; w < kWeekSlots; ++w) {
-      ASSERT_EQ(prec[49 * c + w], model.slotSubject[w][c]);
-      ASSERT_EQ(pyrec[49 * c + w], model.slotPreset[w][c]);
+      const int preset = model.slotPreset[w][c];
+      ASSERT_EQ(prec[49 * c + w], preset == kPresetNotTaught ? 0 : preset);
+      ASSERT_EQ(pyrec[49 * c + w], preset);
     }
   SchoolModel back;
   files.loadMaster(back);
-  EXPECT_TRUE(back.slotSubject == model.slotSubject);
   EXPECT_TRUE(back.slotPreset == model.slotPreset);
 }
 

@@ -372,8 +372,11 @@ TEST(SchoolDocument, OpeningRewritesTheDataFiles) {
   EXPECT_EQ(read.periodTimes[0], m.periodTimes[0]);
   EXPECT_EQ(read.periodTimes[1], m.periodTimes[1]);
   for (int t = 0; t < kWeekSlots; ++t) {
-    EXPECT_EQ(read.slotSubject[t], m.slotSubject[t]) << "slot " << t;
     EXPECT_EQ(read.slotPreset[t], m.slotPreset[t]) << "slot " << t;
+    for (int c = 0; c < kClassRows; ++c) {
+      const int preset = m.slotPreset[t][c];
+      ASSERT_EQ(read.slotSubject[t][c], preset == kPresetNotTaught ? 0 : preset) << "slot " << t << " class " << c;
+    }
   }
   const ExportSettings settings = files.readSettings();
   EXPECT_EQ(settings.minutesPerPeriod, 40);
@@ -396,3 +399,30 @@ TEST(SchoolDocument, DataFilesThatCannotBeWrittenAreNamed) {
 }
 
 }  // namespace
+
+TEST(SchoolDocument, ARunsLessonsNeverReachTheMasterFiles) {
+  // The same school with and without a run's timetable: opening either
+  // leaves the same prec.dat and pyrec.dat, the presets' table.
+  const auto scheduled = busySchool(7);
+  scheduled->hasTimetable = true;
+  SchoolDocument unscheduled = *scheduled;
+  unscheduled.hasTimetable = false;
+  for (int t = 0; t < kWeekSlots; ++t)
+    for (int c = 0; c < kClassRows; ++c) {
+      const int preset = unscheduled.model.slotPreset[t][c];
+      unscheduled.model.slotSubject[t][c] = std::uint8_t(preset == kPresetNotTaught ? 0 : preset);
+      unscheduled.model.slotTeacher[t][c] = 0;
+    }
+  ASSERT_NE(scheduled->model.slotSubject, unscheduled.model.slotSubject);
+  QByteArray master[2][2];
+  for (int i = 0; i < 2; ++i) {
+    QTemporaryDir dir;
+    DataFiles files(dir.path());
+    files.openAll();
+    ASSERT_EQ(writePersistentHalf(i == 0 ? *scheduled : unscheduled, files), QString());
+    master[i][0] = files.readBytes(DataFiles::Prec, 0, DataFiles::kMasterFileSize);
+    master[i][1] = files.readBytes(DataFiles::Pyrec, 0, DataFiles::kMasterFileSize);
+  }
+  EXPECT_EQ(master[0][0], master[1][0]);
+  EXPECT_EQ(master[0][1], master[1][1]);
+}

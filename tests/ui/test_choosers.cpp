@@ -72,7 +72,7 @@ TEST(Choosers, ClosedListIgnoresWheelAndKeysAndAnOpenListPicks) {
        [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo3")); }, [](Form1& f) { return f.model().classInfo[0].ruleScheme; }},
       {"Combo5", 1, [](Form1& f) { return control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ")); }, 2, 2,
        [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo5")); },
-       [](Form1& f) { return f.model().classInfo[1].curriculumScheme + 100 * f.model().classPlanDirty; }},
+       [](Form1& f) { return f.model().classInfo[1].curriculumScheme; }},
       {"Combo10", 1, [](Form1& f) { return control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ")); }, 1, 4,
        [](Form1& f) { return control<QComboBox>(f.Picture2, QStringLiteral("Combo10")); }, [](Form1& f) { return f.model().classInfo[0].headTeacher; }},
       {"Combo6", 2, [](Form1& f) { return control<FlexGrid>(f.Picture5, QStringLiteral("MSFLS")); }, 3, 2,

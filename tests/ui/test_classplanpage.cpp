@@ -16,9 +16,11 @@ using namespace kelvora::test;
 TEST(ClassPlan, ListFollowsClassCountsInGradeOrder) {
   TestWindow w;
   Form1& f = w.open();
-  for (int g = 0; g < kGrades; ++g) f.model().classCounts[g] = 0;
-  f.model().classCounts[1] = 2;
-  f.model().classCounts[7] = 3;
+  editSchool(f, [](SchoolModel& m) {
+    for (int g = 0; g < kGrades; ++g) m.classCounts[g] = 0;
+    m.classCounts[1] = 2;
+    m.classCounts[7] = 3;
+  });
   f.rebuildClassList();
   const QStringList labels = {QStringLiteral("一<1>"), QStringLiteral("一<2>"), QStringLiteral("初一<1>"),
                               QStringLiteral("初一<2>"), QStringLiteral("初一<3>")};
@@ -38,10 +40,14 @@ TEST(ClassPlan, ListFollowsClassCountsInGradeOrder) {
   EXPECT_EQ(plan->text(3, 3), QStringLiteral("34"));
 }
 
-TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
+TEST(ClassPlan, ChoosersApplyAtOnceAndKeepTheTeachersOfTaughtSubjects) {
   TestWindow w;
   Form1& f = w.open();
   f.show();
+  editSchool(f, [](SchoolModel& m) {
+    m.assignment[1][2] = 4;  // 语文 of the third class
+    m.assignment[1][3] = 5;
+  });
   f.pageButtonClick(1);
   ClassPlanPage* page = f.Picture2;
   FlexGrid* grid = control<FlexGrid>(page, QStringLiteral("MSFBJ"));
@@ -52,24 +58,28 @@ TEST(ClassPlan, ChoosersAndTheDirtyFlag) {
   pick(control<QComboBox>(page, QStringLiteral("Combo3")), 1);
   EXPECT_EQ(grid->text(2, 1), QStringLiteral("文科"));
   EXPECT_EQ(f.model().classInfo[1].ruleScheme, 1);
-  EXPECT_FALSE(f.model().classPlanDirty);
 
   // A press without a pick changes nothing.
   pressCell(grid, 3, 2);
   EXPECT_TRUE(control<QComboBox>(page, QStringLiteral("Combo5"))->isVisible());
   EXPECT_FALSE(control<QComboBox>(page, QStringLiteral("Combo3"))->isVisible());
-  EXPECT_FALSE(f.model().classPlanDirty);
   EXPECT_EQ(f.model().classInfo[2].curriculumScheme, 0);
 
-  // Picking the scheme the class already follows marks nothing.
+  // Picking the scheme the class already follows changes nothing.
   pick(control<QComboBox>(page, QStringLiteral("Combo5")), 0);
-  EXPECT_FALSE(f.model().classPlanDirty);
+  EXPECT_EQ(f.model().assignment[1][2], 4);
+  EXPECT_TRUE(w.dialogs->messages.empty());
 
-  // Curriculum scheme 1 (the senior plan) has nothing for a primary grade.
+  // Curriculum scheme 1 (the senior plan) has nothing for a primary grade:
+  // that class's teacher goes, with a message; the other classes' stay.
   pick(control<QComboBox>(page, QStringLiteral("Combo5")), 1);
   EXPECT_EQ(f.model().classInfo[2].curriculumScheme, 1);
   EXPECT_EQ(grid->text(3, 3), QStringLiteral("0"));
-  EXPECT_TRUE(f.model().classPlanDirty);
+  EXPECT_EQ(f.model().assignment[1][2], 0);
+  EXPECT_EQ(f.model().assignment[1][3], 5);
+  ASSERT_EQ(w.dialogs->messages.size(), 1u);
+  EXPECT_TRUE(w.dialogs->messages[0].text.startsWith(QStringLiteral("以下任课因课时为 0 已取消：一<1> 语文（教师4）")))
+      << w.dialogs->messages[0].text.toStdString();
 
   // Head teacher: list position 0 is teacher 1.
   pressCell(grid, 2, 4);
@@ -88,9 +98,10 @@ TEST(ClassPlan, ChoosersListCurrentNames) {
   pressCell(control<FlexGrid>(page, QStringLiteral("MSFBJ")), 1, 4);
   pick(control<QComboBox>(page, QStringLiteral("Combo10")), 2);
   // A renamed teacher and scheme show under their new names.
-  f.model().teachers[3].name = QStringLiteral("王老师");
-  f.model().curriculumSchemes[0].name = QStringLiteral("新方案");
-  f.teachersRenamed();
+  editSchool(f, [](SchoolModel& m) {
+    m.teachers[3].name = QStringLiteral("王老师");
+    m.curriculumSchemes[0].name = QStringLiteral("新方案");
+  });
   f.pageButtonClick(1);
   EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->itemText(2), QStringLiteral("王老师"));
   EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo5"))->itemText(0), QStringLiteral("新方案"));
@@ -102,7 +113,9 @@ TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
   TestWindow w;
   Form1& f = w.open();
   f.show();
-  for (int g = 0; g < kGrades; ++g) f.model().classCounts[g] = kMaxClassesPerGrade;
+  editSchool(f, [](SchoolModel& m) {
+    for (int g = 0; g < kGrades; ++g) m.classCounts[g] = kMaxClassesPerGrade;
+  });
   f.rebuildClassList();
   ASSERT_EQ(f.model().classCount, kMaxClasses);
   f.pageButtonClick(1);

@@ -1,5 +1,6 @@
 // Weekly periods per subject and grade, totals, and scheme names.
 #include "curriculumpage.h"
+#include "schoolsession.h"
 #include "datafiles.h"
 #include "flexgrid.h"
 #include "testwindow.h"
@@ -51,7 +52,7 @@ TEST_F(CurriculumFixture, RectangleEditWritesTheRecordAndTotals) {
   // Subjects 3..5 (rows 4..6) in grades 1..2 (columns 2..3).
   dragCells(control<FlexGrid>(page, QStringLiteral("MSKB")), 4, 2, 6, 3);
   control<QLineEdit>(page, QStringLiteral("Text1"))->setText(QStringLiteral("3"));
-  f->model().curriculumDirty = false;
+  editSchool(*f, [](SchoolModel& m) { m.assignment[1][0] = 3; });
   page->Command4_Click();
   for (int s = 3; s <= 5; ++s)
     for (int g = 1; g <= 2; ++g) {
@@ -62,11 +63,33 @@ TEST_F(CurriculumFixture, RectangleEditWritesTheRecordAndTotals) {
   int total = 0;
   for (int s = 0; s < kListedSubjects; ++s) total += f->model().curriculumSchemes[0].periods[1][s];
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSKB"))->text(1, 2), QString::number(total) + QStringLiteral("/35"));
-  EXPECT_TRUE(f->model().curriculumDirty);
-  // Leaving the page clears every assignment.
-  f->model().assignment[1][0] = 3;
+  // A subject that still has periods keeps its teacher, on the page and after it.
   f->pageButtonClick(2);
-  EXPECT_EQ(f->model().assignment[1][0], 0);
+  EXPECT_EQ(f->model().assignment[1][0], 3);
+  EXPECT_TRUE(w.dialogs->messages.empty());
+}
+
+TEST_F(CurriculumFixture, ASubjectSetToNoPeriodsLosesOnlyItsTeachers) {
+  // 语文 (row 2) of grade 一 (column 2) to 0: only the 一年级 classes' 语文
+  // teachers go, named in one message; their 数学 teachers stay.
+  editSchool(*f, [](SchoolModel& m) {
+    m.assignment[1][2] = 3;  // 一<1> 语文
+    m.assignment[2][2] = 4;  // 一<1> 数学
+    m.assignment[1][0] = 5;  // 学前<1> 语文
+  });
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKB")), 2, 2);
+  control<QLineEdit>(page, QStringLiteral("Text1"))->setText(QStringLiteral("0"));
+  page->Command4_Click();
+  EXPECT_EQ(f->model().assignment[1][2], 0);
+  EXPECT_EQ(f->model().assignment[2][2], 4);
+  EXPECT_EQ(f->model().assignment[1][0], 5);
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("以下任课因课时为 0 已取消：一<1> 语文（教师3）")});
+  // Undo brings the periods and the teacher back, in the file too.
+  const QByteArray changed = w.fileBytes(QStringLiteral("kb.dat"));
+  ASSERT_TRUE(f->undo());
+  EXPECT_EQ(f->model().assignment[1][2], 3);
+  EXPECT_NE(w.fileBytes(QStringLiteral("kb.dat")), changed);
+  EXPECT_GT(f->model().curriculumSchemes[0].periods[1][1], 0);
 }
 
 TEST_F(CurriculumFixture, Rename) {
@@ -103,9 +126,10 @@ TEST_F(CurriculumFixture, LookingKeepsTheAssignments) {
   control<QComboBox>(page, QStringLiteral("Combo4"))->setCurrentIndex(0);
   pressCell(control<FlexGrid>(page, QStringLiteral("MSKB")), 3, 2);
   control<QLineEdit>(page, QStringLiteral("Text1"))->setText(control<FlexGrid>(page, QStringLiteral("MSKB"))->text(3, 2));
+  editSchool(*f, [](SchoolModel& m) { m.assignment[1][0] = 3; });
   page->Command4_Click();
-  EXPECT_FALSE(f->model().curriculumDirty);
-  f->model().assignment[1][0] = 3;
   f->pageButtonClick(2);
   EXPECT_EQ(f->model().assignment[1][0], 3);
+  // Writing what the cell holds is no edit.
+  EXPECT_EQ(f->session().undoText(), QStringLiteral("测试准备"));
 }

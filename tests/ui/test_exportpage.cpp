@@ -49,7 +49,7 @@ TEST(ExportPage, TimePickerWritesThroughAndMinutesRecomputeEndTimes) {
   EXPECT_EQ(f.model().periodTimes[3][4], QStringLiteral("14:15"));
 
   const QByteArray sjj = w.fileBytes(QStringLiteral("sjj.dat"));
-  f.model().exportSettingsDirty = false;
+  editSchool(f, [](SchoolModel& m) { m.exportSettingsDirty = false; });
   control<QComboBox>(page, QStringLiteral("Combo8"))->setEditText(QStringLiteral("40分钟"));
   EXPECT_TRUE(f.model().exportSettingsDirty);
   EXPECT_EQ(f.model().periodTimes[2][0], QStringLiteral("08:40"));
@@ -87,26 +87,22 @@ TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
   TestWindow w;
   Form1& f = w.open();
   f.show();
-  SchoolModel& m = f.model();
   // Teachers 2 and 5 teach (the assignment says so, however the teacher grid
   // is sorted); nobody else gets a sheet.
-  m.teachers[2].name = QStringLiteral("王芳");
-  m.teachers[5].name = QStringLiteral("李强");
-  m.curriculumSchemes[std::size_t(m.classInfo[0].curriculumScheme)].periods[0][1] = 6;
-  m.curriculumSchemes[std::size_t(m.classInfo[1].curriculumScheme)].periods[0][2] = 5;
-  m.assignment[1][0] = 2;
-  m.assignment[2][1] = 5;
-  m.slotSubject[0][0] = 1;
-  m.slotTeacher[0][0] = 2;
-  m.slotSubject[8][1] = 2;
-  m.slotTeacher[8][1] = 5;
+  editSchool(f, [](SchoolModel& m) {
+    m.teachers[2].name = QStringLiteral("王芳");
+    m.teachers[5].name = QStringLiteral("李强");
+    m.curriculumSchemes[std::size_t(m.classInfo[0].curriculumScheme)].periods[0][1] = 6;
+    m.curriculumSchemes[std::size_t(m.classInfo[1].curriculumScheme)].periods[0][2] = 5;
+    m.assignment[1][0] = 2;
+    m.assignment[2][1] = 5;
+    m.slotSubject[0][0] = 1;
+    m.slotTeacher[0][0] = 2;
+    m.slotSubject[8][1] = 2;
+    m.slotTeacher[8][1] = 5;
+  });
+  const SchoolModel& m = f.model();
   TeacherPage* teachers = f.Picture5;
-  control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->setText(2, 1, m.teachers[2].name);
-  control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->setText(5, 1, m.teachers[5].name);
-  m.assignment[1][0] = 2;
-  m.assignment[2][1] = 5;
-  teachers->writeSummary(2, 1, {QStringLiteral("0-1语文")});
-  teachers->writeSummary(5, 1, {QStringLiteral("0-2数学")});
   f.pageButtonClick(2);
   pressCell(control<FlexGrid>(teachers, QStringLiteral("MSFLS")), 0, 1);
   ASSERT_NE(teachers->rowOfTeacher(5), 5);

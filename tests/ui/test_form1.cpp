@@ -5,6 +5,8 @@
 #include "exportpage.h"
 #include "flexgrid.h"
 #include "form1.h"
+#include "schooldocument.h"
+#include "schoolsession.h"
 #include "masterpage.h"
 #include "overviewpage.h"
 #include "rulespage.h"
@@ -47,33 +49,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// A window whose commit operations only record their names, so the order of a
-// commit can be checked.
+// A window whose run only records its steps, so their order can be checked.
 class SpyForm : public Form1 {
  public:
   using Form1::Form1;
   QStringList calls;
   bool recording = false;
   bool checksPass = true;
-  void rebuildClassList() override { note(QStringLiteral("rebuildClassList"), [this] { Form1::rebuildClassList(); }); }
-  void clearAssignments() override { note(QStringLiteral("clearAssignments"), [this] { Form1::clearAssignments(); }); }
-  void resetMasterTimetable() override { note(QStringLiteral("resetMasterTimetable"), [this] { Form1::resetMasterTimetable(); }); }
-  void writeMasterHeaders() override { note(QStringLiteral("writeMasterHeaders"), [this] { Form1::writeMasterHeaders(); }); }
-  void showCurriculumScheme() override { note(QStringLiteral("showCurriculumScheme"), [this] { Form1::showCurriculumScheme(); }); }
-  void refreshAssignmentList() override { note(QStringLiteral("refreshAssignmentList"), [this] { Form1::refreshAssignmentList(); }); }
   bool runPreRunChecks() override {
     if (recording) calls << QStringLiteral("runPreRunChecks");
     return checksPass;
   }
   void startSchedulerRun() override {
     if (recording) calls << QStringLiteral("startSchedulerRun");
-  }
-
- private:
-  template <typename F>
-  void note(const QString& name, F&& real) {
-    if (recording) calls << name;
-    else real();
   }
 };
 
@@ -170,9 +158,11 @@ TEST(Form1StartUp, ASchoolNameFileThatIsNoNameFileIsNamedOnceAndLeftAlone) {
     ASSERT_EQ(w.dialogs->messages.size(), 1u) << kind;
     EXPECT_TRUE(w.dialogs->messages[0].text.contains(QStringLiteral("mm.dat"))) << kind;
     control<QLineEdit>(w.form->Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学"));
+    w.dialogs->answers.push_back(MessageAnswer::No);  // not saved to a document
     w.form->pageButtonClick(7);
     EXPECT_TRUE(w.form->hasEnded()) << kind;
-    EXPECT_EQ(w.dialogs->messages.size(), 1u) << kind << ": " << w.dialogs->messages.back().text.toStdString();
+    // The question about the unsaved name, and nothing more about mm.dat.
+    EXPECT_EQ(w.dialogs->messages.size(), 2u) << kind << ": " << w.dialogs->messages.back().text.toStdString();
     const QFileInfo after(mm);
     if (k == "pipe") {
       EXPECT_FALSE(after.isFile() || after.isDir());
@@ -199,7 +189,7 @@ TEST(Form1StartUp, StoredSettingsAndTheDirtyFlag) {
     EXPECT_EQ(control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 2)->isChecked(), c.setIni[2] != 0);
     EXPECT_TRUE(f.model().exportSettingsDirty);
     // The check boxes alone: clear the flag the minutes set, replay the load.
-    f.model().exportSettingsDirty = false;
+    test::editSchool(f, [](SchoolModel& m) { m.exportSettingsDirty = false; });
     control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 1)->setChecked(true);
     control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 2)->setChecked(true);
     control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 3)->setChecked(true);
@@ -216,6 +206,7 @@ TEST(Form1Shutdown, ExitWritesSettingsAndNameButTheCloseBoxDoesNot) {
     control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学"));
     control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->setEditText(QStringLiteral("40分钟"));
     control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 3)->setChecked(false);
+    w.dialogs->answers.push_back(MessageAnswer::No);  // not saved to a document
     if (viaExit) f.pageButtonClick(7);
     else f.close();
     EXPECT_TRUE(f.hasEnded());
@@ -237,57 +228,31 @@ TEST(Form1Shutdown, ExitClampsMinutesAndKeepsUnchangedFiles) {
   // A loaded name differs from the initial text, so Exit writes it back unchanged.
   EXPECT_TRUE(f.model().schoolNameDirty);
   control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->setEditText(QStringLiteral("300分钟"));
+  w.dialogs->answers.push_back(MessageAnswer::No);
   f.pageButtonClick(7);
   EXPECT_EQ(readFile(w.path("mm.dat")), QByteArray("\xca\xb5\xd1\xe9\r\n"));
   EXPECT_EQ(static_cast<unsigned char>(readFile(w.path("set.ini")).at(0)), 255);
 }
 
-TEST(Form1Navigation, CommitOrderWhenLeavingTheOverviewWithBothFlags) {
+TEST(Form1Navigation, GoingFromPageToPageChangesNothing) {
   Window w;
   w.open();
   auto& f = *w.form;
-  f.pageButtonClick(0);
-  f.model().overviewClassesDirty = true;
-  f.model().overviewPeriodsDirty = true;
-  f.recording = true;
-  f.pageButtonClick(5);
-  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("rebuildClassList"), QStringLiteral("clearAssignments"),
-                                  QStringLiteral("resetMasterTimetable"), QStringLiteral("writeMasterHeaders"),
-                                  QStringLiteral("showCurriculumScheme"), QStringLiteral("resetMasterTimetable")}));
-  EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
-  EXPECT_FALSE(f.Picture1->isVisibleTo(&f));
-  // Flags stay set until their page is entered again.
-  EXPECT_TRUE(f.model().overviewClassesDirty);
-  f.calls.clear();
-  f.pageButtonClick(0);
-  EXPECT_TRUE(f.calls.isEmpty());
-  EXPECT_FALSE(f.model().overviewClassesDirty);
-  EXPECT_FALSE(f.model().overviewPeriodsDirty);
+  const SchoolDocument before = f.currentSchool();
+  for (const int page : {0, 1, 4, 0, 2, 3, 5, 9, 0}) f.pageButtonClick(page);
+  EXPECT_FALSE(f.isSchoolChanged());
+  EXPECT_FALSE(f.session().canUndo());
+  EXPECT_EQ(schoolDocumentJson(f.currentSchool()), schoolDocumentJson(before));
 }
 
-TEST(Form1Navigation, SamePageAgainCommitsAndClearsItsFlag) {
-  Window w;
-  w.open();
-  auto& f = *w.form;
-  f.pageButtonClick(4);
-  f.model().curriculumDirty = true;
-  f.recording = true;
-  f.pageButtonClick(4);
-  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("refreshAssignmentList"), QStringLiteral("clearAssignments")}));
-  EXPECT_TRUE(f.Picture4->isVisibleTo(&f));
-  EXPECT_FALSE(f.model().curriculumDirty);
-}
-
-TEST(Form1Navigation, RunButtonCommitsFirstThenRunsAndStopGivesButtonsBack) {
+TEST(Form1Navigation, RunButtonChecksThenRunsAndStopGivesButtonsBack) {
   Window w;
   w.open();
   auto& f = *w.form;
   f.pageButtonClick(1);
-  f.model().classPlanDirty = true;
   f.recording = true;
   f.pageButtonClick(6);
-  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("refreshAssignmentList"), QStringLiteral("clearAssignments"),
-                                  QStringLiteral("runPreRunChecks"), QStringLiteral("startSchedulerRun")}));
+  EXPECT_EQ(f.calls, (QStringList{QStringLiteral("runPreRunChecks"), QStringLiteral("startSchedulerRun")}));
   EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i == 8) << i;
 

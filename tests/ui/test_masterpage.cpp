@@ -67,7 +67,7 @@ TEST_F(MasterFixture, NotTaughtCellsKeepTheirMarkAndNaShowsN) {
   // Friday's 4th morning period onwards (slot 35 on) is not taught in the shipped week.
   const int c = 0;
   ASSERT_EQ(f->model().slotPreset[35][c], kPresetNotTaught);
-  f->model().slotSubject[35][c] = 5;
+  editSchool(*f, [](SchoolModel& m) { m.slotSubject[35][c] = 5; });
   dragCells(grid, 3, 35, 3, 36);  // slots 34 (taught) and 35 (not taught)
   pick(control<QComboBox>(page, QStringLiteral("Combo7")), kSubjectNA);
   EXPECT_EQ(grid->text(3, 35), QStringLiteral("N"));
@@ -94,7 +94,7 @@ TEST_F(MasterFixture, HeaderPressAppliesToAWholeColumnOrRow) {
 }
 
 TEST_F(MasterFixture, PreselectionIsNoChoiceAndCornerTogglesZoom) {
-  f->model().slotSubject[0][0] = 3;
+  editSchool(*f, [](SchoolModel& m) { m.slotSubject[0][0] = 3; });
   const QByteArray before = w.fileBytes(QStringLiteral("pyrec.dat"));
   pressCell(grid, 3, 1);
   EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo7"))->currentIndex(), 3);

@@ -39,7 +39,7 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   TestWindow w;
   Form1& f = w.open();
   f.show();
-  SchoolModel& m = f.model();
+  const SchoolModel& m = f.model();
   f.pageButtonClick(2);
   TeacherPage* teachers = f.Picture5;
   w.dialogs->openPaths.push_back(kData + QStringLiteral("teachers-sample.xls"));

@@ -62,7 +62,9 @@ TEST(SchedulingRun, FailureLeavesOnlyStopEnabled) {
   f.show();
   staffWindow(f);
   // Three presets of 班会 in class 0, whose curriculum asks for one: failure 1.
-  for (int t : {0, 7, 14}) f.model().slotPreset[t][0] = 10;
+  editSchool(f, [](SchoolModel& m) {
+    for (int t : {0, 7, 14}) m.slotPreset[t][0] = 10;
+  });
   f.setSchedulerSeed(1);
   f.pageButtonClick(6);
   ASSERT_TRUE(waitForRunEnd(f, 20000));

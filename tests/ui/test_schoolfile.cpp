@@ -25,11 +25,11 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   Form1& f = w.open();
   f.show();
   staffWindow(f);
-  f.model().teachers[3].name = QStringLiteral("王芳");
-  f.Picture5->showTeachers();
-  f.model().classInfo[2].ruleScheme = 4;
-  f.model().classInfo[2].headTeacher = 3;
-  f.Picture2->showClassList();
+  editSchool(f, [](SchoolModel& m) {
+    m.teachers[3].name = QStringLiteral("王芳");
+    m.classInfo[2].ruleScheme = 4;
+    m.classInfo[2].headTeacher = 3;
+  });
   control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验学校"));
   f.setSchedulerSeed(11);
   f.pageButtonClick(6);
@@ -51,7 +51,7 @@ TEST(SchoolFile, SaveThenOpenBringsEverythingBack) {
   ASSERT_NE(f.model().classCount, saved.classCount);
 
   // The changed school is let go without saving.
-  ASSERT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课完成"));
+  ASSERT_TRUE(w.dialogs->messages.back().text.startsWith(QStringLiteral("以下班级已去掉")));
   const std::size_t messagesBefore = w.dialogs->messages.size();
   w.dialogs->answers.push_back(MessageAnswer::No);
   w.dialogs->openPaths.push_back(path + QStringLiteral(".kelvora"));

@@ -35,8 +35,10 @@ TEST(Screenshots, EveryPage) {
     // Optionally a bigger school: KELVORA_SCREENSHOT_CLASSES per grade.
     const int perGrade = qEnvironmentVariableIntValue("KELVORA_SCREENSHOT_CLASSES");
     if (perGrade > 0) {
-      for (int g = 0; g < kGrades; ++g)
-        form.model().classCounts[g] = divisionOfGrade(g) == 2 ? 0 : std::min(perGrade, kMaxClassesPerGrade);
+      test::editSchool(form, [perGrade](SchoolModel& m) {
+        for (int g = 0; g < kGrades; ++g)
+          m.classCounts[g] = divisionOfGrade(g) == 2 ? 0 : std::min(perGrade, kMaxClassesPerGrade);
+      });
       form.rebuildClassList();
       form.resetMasterTimetable();
     }

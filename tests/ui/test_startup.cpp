@@ -26,8 +26,6 @@ TEST_P(StartupTest, WindowShowsTheSchoolOfTheDataFiles) {
   if (!c.ks.isEmpty()) w.writeFile(QStringLiteral("ks.dat"), c.ks);
   Form1& f = w.open();
   const SchoolModel& m = f.model();
-  std::fprintf(stderr, "FLAGS %s %d %d %d %d %d %d\n", c.name, m.overviewClassesDirty, m.overviewPeriodsDirty,
-               m.classPlanDirty, m.curriculumDirty, m.exportSettingsDirty, m.schoolNameDirty);
 
   DataFiles files(w.dir.path());
   files.openAll();

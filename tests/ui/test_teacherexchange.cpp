@@ -52,7 +52,9 @@ struct TeacherWindow {
   }
   // Gives teacher t the units (class, subject) through the pop-up's confirm.
   void give(int t, std::initializer_list<std::pair<int, int>> units) {
-    for (const auto& [c, s] : units) f.model().assignment[s][c] = std::uint8_t(t);
+    editSchool(f, [&](SchoolModel& m) {
+      for (const auto& [c, s] : units) m.assignment[s][c] = std::uint8_t(t);
+    });
     page->replayConfirm(t);
   }
 };
@@ -78,7 +80,7 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
   EXPECT_EQ(tw.dialogs().messages[0].text, QStringLiteral("导入完成,共导入3个数据"));
   EXPECT_EQ(tw.dialogs().messages[0].icon, MessageIcon::None);
 
-  SchoolModel& m = tw.f.model();
+  const SchoolModel& m = tw.f.model();
   EXPECT_EQ(m.teachers[1].name, QStringLiteral("王芳"));
   EXPECT_EQ(m.teachers[1].subject, kChinese);
   EXPECT_EQ(m.teachers[2].subject, kMaths);
@@ -154,8 +156,10 @@ TEST(TeacherImportInTheWindow, AFullListStopsWithoutResettingTheRest) {
 
 TEST(AllocationFilesInTheWindow, SaveAsksBeforeReplacingAndBeepsWhenDone) {
   TeacherWindow tw;
-  tw.f.model().assignment[kChinese][0] = 3;
-  tw.f.model().assignment[31][415] = 200;  // a class and subject the school does not use
+  editSchool(tw.f, [](SchoolModel& m) {
+    m.assignment[kChinese][0] = 3;
+    m.assignment[31][415] = 200;  // a class and subject the school does not use
+  });
   const QString path = tw.w.path(QStringLiteral("a.mkl"));
   tw.dialogs().savePaths.push_back(path);
   QTest::mouseClick(control<QPushButton>(tw.page, QStringLiteral("Command13")), Qt::LeftButton);
@@ -201,11 +205,11 @@ TEST(AllocationFilesInTheWindow, SaveAsksBeforeReplacingAndBeepsWhenDone) {
 
 TEST(AllocationFilesInTheWindow, LoadRestoresTheTableAndRebuildsEverySummary) {
   TeacherWindow tw;
-  SchoolModel& m = tw.f.model();
+  const SchoolModel& m = tw.f.model();
   // Class 2 is 一<1>, class 3 一<2>.
   tw.give(12, {{3, kMaths}});
   tw.give(3, {{2, kChinese}, {3, kChinese}});
-  m.assignment[31][415] = 99;
+  editSchool(tw.f, [](SchoolModel& school) { school.assignment[31][415] = 99; });
   const QString path = tw.w.path(QStringLiteral("b.mkl"));
   tw.dialogs().savePaths.push_back(path);
   tw.page->Command13_Click();
@@ -216,7 +220,7 @@ TEST(AllocationFilesInTheWindow, LoadRestoresTheTableAndRebuildsEverySummary) {
   // Change everything: 3 loses its units, 5 gets some, 12 gets more.
   tw.give(5, {{2, kChinese}, {3, kChinese}, {0, kChinese}});
   tw.give(12, {{3, kMaths}, {2, kMaths}});
-  m.assignment[31][415] = 0;
+  editSchool(tw.f, [](SchoolModel& school) { school.assignment[31][415] = 0; });
   tw.page->replayConfirm(3);
   ASSERT_EQ(tw.grid->text(tw.page->rowOfTeacher(3), 3), QStringLiteral("[0] "));
 
@@ -256,7 +260,7 @@ TEST(AllocationFilesInTheWindow, LoadRestoresTheTableAndRebuildsEverySummary) {
 
 TEST(AllocationFilesInTheWindow, MissingAndShortFiles) {
   TeacherWindow tw;
-  SchoolModel& m = tw.f.model();
+  const SchoolModel& m = tw.f.model();
   tw.give(4, {{0, kChinese}});
   const AssignmentTable before = m.assignment;
   tw.dialogs().openPaths.push_back(tw.w.path(QStringLiteral("nothing.mkl")));

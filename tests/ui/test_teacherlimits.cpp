@@ -53,17 +53,18 @@ struct Window {
   Window() {
     form = &tw.open();
     form->show();
-    auto& m = form->model();
-    m.divisionSettings[0] = {1, 4, 3, std::uint8_t(LastSlotCode{1, 3}.code())};
-    m.divisionSettings[1] = {1, 4, 3, std::uint8_t(LastSlotCode{2, 4}.code())};
-    m.divisionSettings[2].takesPart = 0;
-    m.teachers[kTeacher].subject = kMaths;
+    test::editSchool(*form, [](SchoolModel& m) {
+      m.divisionSettings[0] = {1, 4, 3, std::uint8_t(LastSlotCode{1, 3}.code())};
+      m.divisionSettings[1] = {1, 4, 3, std::uint8_t(LastSlotCode{2, 4}.code())};
+      m.divisionSettings[2].takesPart = 0;
+      m.teachers[kTeacher].subject = kMaths;
+    });
     form->pageButtonClick(PageButton::Teachers);
     page = form->Picture5;
     grid = control<FlexGrid>(page, QStringLiteral("MSFLS"));
     grid->setRow(page->rowOfTeacher(kTeacher));
   }
-  SchoolModel& m() { return form->model(); }
+  const SchoolModel& m() const { return form->model(); }
   test::ScriptedDialogs& dialogs() { return *tw.dialogs; }
 
   template <class D>
@@ -127,7 +128,7 @@ TEST(TeacherLimits, WeekPressesMarkSlotsDaysAndPeriods) {
   };
   for (const Case& c : cases) {
     Window w;
-    w.m().teachers[kTeacher].unavailable = slotsOf({44});
+    test::editSchool(*w.form, [&](SchoolModel& m) { m.teachers[kTeacher].unavailable = slotsOf({44}); });
     TeacherWeekDialog* dialog = w.openWeek();
     ASSERT_NE(dialog, nullptr);
     auto* g = control<WeekSlotGrid>(dialog, QStringLiteral("weekGrid"));
@@ -146,8 +147,8 @@ TEST(TeacherLimits, WeekFollowsTheTeachersDivisionsMeetingsStayAndCancelKeeps) {
   for (int c = 0; c < w.m().classCount && primary < 0; ++c)
     if (divisionOfClass(w.m(), c) == 0) primary = c;
   ASSERT_GE(primary, 0);
-  w.m().assignment[kMaths][primary] = kTeacher;
-  w.m().activities = {{QStringLiteral("数学教研"), kMaths, slotsOf({16})}};
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.assignment[kMaths][primary] = kTeacher; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.activities = {{QStringLiteral("数学教研"), kMaths, slotsOf({16})}}; });
 
   TeacherWeekDialog* dialog = w.openWeek();
   ASSERT_NE(dialog, nullptr);
@@ -196,8 +197,8 @@ TEST(TeacherLimits, ActivityAndVenueInputIsCheckedWithAMessage) {
 
   Window w;
   const Activity before{QStringLiteral("语文教研"), 1, slotsOf({4})};
-  w.m().activities = {before};
-  w.m().venueLimits = {{1, 1}};
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.activities = {before}; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.venueLimits = {{1, 1}}; });
   w.form->pageButtonClick(PageButton::Rules);
   auto* dialog =
       w.openDialog<ActivitiesDialog>(control<QPushButton>(w.form->Picture3, QStringLiteral("activitiesButton")));
@@ -232,8 +233,8 @@ TEST(TeacherLimits, ActivityAndVenueInputIsCheckedWithAMessage) {
 
 TEST(TeacherLimits, EditRemoveAndCancelInTheMeetingsDialog) {
   Window w;
-  w.m().activities = {{QStringLiteral("语文教研"), 1, slotsOf({4})}, {QStringLiteral("数学教研"), kMaths, slotsOf({16})}};
-  w.m().venueLimits = {{kPE, 3}};
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.activities = {{QStringLiteral("语文教研"), 1, slotsOf({4})}, {QStringLiteral("数学教研"), kMaths, slotsOf({16})}}; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.venueLimits = {{kPE, 3}}; });
   const auto beforeActivities = w.m().activities;
   // From the menu 课表.
   QAction* action = nullptr;

@@ -59,13 +59,13 @@ struct Window {
     form->start();
     form->resize(1366, 768);
     form->show();
-    form->model().curriculumSchemes[0].periods[1][kChinese] = 5;
+    test::editSchool(*form, [](SchoolModel& m) { m.curriculumSchemes[0].periods[1][kChinese] = 5; });
     form->pageButtonClick(2);
     page = form->Picture5;
     grid = control<FlexGrid>(page, QStringLiteral("MSFLS"));
     QApplication::processEvents();
   }
-  SchoolModel& m() { return form->model(); }
+  const SchoolModel& m() const { return form->model(); }
 
   void click(int row, int col) {
     grid->ensureVisible(row, col);
@@ -275,11 +275,11 @@ TEST(TeacherPage, NameEditorKeepsNineCharactersAndMovesDown) {
 
 TEST(TeacherPage, SpecialtyChooserPreselectsWithoutChoosing) {
   Window w;
-  w.m().teachers[7].subject = 4;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.teachers[7].subject = 4; });
   w.click(7, 2);
   ASSERT_FALSE(control<QComboBox>(w.page, QStringLiteral("Combo6"))->isHidden());
   EXPECT_EQ(control<QComboBox>(w.page, QStringLiteral("Combo6"))->currentIndex(), 4);
-  EXPECT_EQ(w.grid->text(7, 2), QString());  // a preselection writes nothing
+  EXPECT_EQ(w.grid->text(7, 2), QStringLiteral("音乐"));  // a preselection writes nothing
   control<QComboBox>(w.page, QStringLiteral("Combo6"))->activated(5);
   EXPECT_EQ(w.m().teachers[7].subject, 5);
   EXPECT_EQ(w.grid->text(7, 2), QStringLiteral("体育"));
@@ -287,8 +287,8 @@ TEST(TeacherPage, SpecialtyChooserPreselectsWithoutChoosing) {
 
 TEST(TeacherPage, HeaderSortsKeepEveryRowTiedToItsTeacher) {
   Window w;
-  w.m().curriculumSchemes[0].periods[1][kMaths] = 6;
-  w.m().curriculumSchemes[0].periods[2][kMaths] = 6;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.curriculumSchemes[0].periods[1][kMaths] = 6; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.curriculumSchemes[0].periods[2][kMaths] = 6; });
   w.assign(9, {{2, kChinese}});
   w.assign(10, {{3, kMaths}, {4, kMaths}});
   ASSERT_EQ(w.summary(10), QStringLiteral("[12] 1-2数学,2-1数学"));
@@ -345,9 +345,9 @@ TEST(TeacherPage, ConfirmReplayedFromCode) {
   Window w;
   // What the allocation loader does: write the table, refresh, and replay a
   // press in column 3 and the confirm for each teacher in it.
-  w.m().assignment[kChinese][2] = 12;
-  w.m().assignment[kChinese][3] = 12;
-  w.m().assignment[kMaths][2] = 3;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.assignment[kChinese][2] = 12; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.assignment[kChinese][3] = 12; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.assignment[kMaths][2] = 3; });
   w.page->refreshAssignmentList();
   w.grid->setCol(3);
   for (int t : {12, 3}) {
@@ -359,7 +359,7 @@ TEST(TeacherPage, ConfirmReplayedFromCode) {
   }
   EXPECT_EQ(w.summary(12), QStringLiteral("[10] 1-1语文,1-2语文"));
   EXPECT_EQ(w.summary(3), QStringLiteral("[%1] 1-1数学").arg(unitPeriods(w.m(), 2, kMaths)));
-  w.m().assignment[kMaths][3] = 3;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.assignment[kMaths][3] = 3; });
   EXPECT_TRUE(w.page->replayConfirm(3));
   EXPECT_EQ(w.summary(3), QStringLiteral("[%1] 1-1数学,1-2数学").arg(2 * unitPeriods(w.m(), 2, kMaths)));
   EXPECT_FALSE(w.page->replayConfirm(0));
@@ -384,8 +384,8 @@ TEST(PreRunChecksInTheWindow, RefusalsLandOnTheTeacherPage) {
 TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
   Window w;
   // The shipped week: A = 20, P = 15.
-  w.m().curriculumSchemes[0].periods[1][kChinese] = 10;
-  w.m().curriculumSchemes[0].periods[1][kMaths] = 2;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.curriculumSchemes[0].periods[1][kChinese] = 10; });
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.curriculumSchemes[0].periods[1][kMaths] = 2; });
   w.assign(1, {{2, kChinese}, {3, kChinese}});
   w.assign(2, {{2, kMaths}});
   EXPECT_FALSE(w.form->runPreRunChecks());
@@ -394,7 +394,7 @@ TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
 
   // 9 + 9 lessons: Q1 for teacher 1, answered Cancel, so teacher 2's few
   // lessons (Q4) are not asked about; the unassigned units still refuse.
-  w.m().curriculumSchemes[0].periods[1][kChinese] = 9;
+  test::editSchool(*w.form, [&](SchoolModel& m) { m.curriculumSchemes[0].periods[1][kChinese] = 9; });
   w.assign(1, {});
   ASSERT_EQ(w.summary(1), QStringLiteral("[18] 1-1语文,1-2语文"));
   w.dialogs->messages.clear();
@@ -419,8 +419,10 @@ TEST(PreRunChecksInTheWindow, CancelSilencesQuestionsButNotRefusals) {
 TEST(PreRunChecksInTheWindow, AFittingAssignmentAsksNothing) {
   Window w;
   // Only 一年级 has lessons: two units of 语文, both with teacher 1.
-  for (auto& grade : w.m().curriculumSchemes[0].periods) grade.fill(0);
-  w.m().curriculumSchemes[0].periods[1][kChinese] = 5;
+  test::editSchool(*w.form, [](SchoolModel& m) {
+    for (auto& grade : m.curriculumSchemes[0].periods) grade.fill(0);
+    m.curriculumSchemes[0].periods[1][kChinese] = 5;
+  });
   w.assign(1, {{2, kChinese}, {3, kChinese}});
   ASSERT_EQ(control<QListWidget>(w.page, QStringLiteral("List1"))->count(), 2);
   w.form->pageButtonClick(6);

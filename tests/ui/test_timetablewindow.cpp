@@ -80,9 +80,17 @@ QTableWidgetItem* cell(TimetableWindow* window, int slot) {
   return row >= 0 ? grid(window)->item(row, column) : nullptr;
 }
 
+// The moves judge over a copy of the window's school.
+struct Judge {
+  explicit Judge(const SchoolModel& model) : copy(model) {}
+  SchoolModel copy;
+  TimetableMoves moves{copy};
+};
+
 // The first slot of class `c` holding a lesson that can move.
 int movableLesson(Form1& f, int c) {
-  TimetableMoves moves(f.model());
+  Judge judge(f.model());
+  TimetableMoves& moves = judge.moves;
   for (int t = 0; t < kWeekSlots; ++t)
     if (f.model().slotSubject[t][c] != 0 && moves.moveRefusal(c, t).isEmpty()) {
       const LessonTargets targets = moves.legalTargets(c, t);
@@ -171,9 +179,9 @@ TEST(TimetableWindow, OpensFromTheCompletionMessageAndTheMenu) {
   // A teacher's unavailable slot is marked in their week, with the reason.
   const int teacher = teaching.front().index;
   int free = 0;
-  while (free < kWeekSlots && TimetableMoves(w.form->model()).classOfTeacherLesson(teacher, free) >= 0) ++free;
+  while (free < kWeekSlots && Judge(w.form->model()).moves.classOfTeacherLesson(teacher, free) >= 0) ++free;
   ASSERT_LT(free, kWeekSlots);
-  w.form->model().teachers[teacher].unavailable = slotBit(free);
+  editSchool(*w.form, [&](SchoolModel& m) { m.teachers[teacher].unavailable = slotBit(free); });
   window->refresh();
   window->showTeacher(teacher);
   EXPECT_EQ(cell(window, free)->text(), QStringLiteral("不排课"));
@@ -189,7 +197,8 @@ TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
     const int from = movableLesson(f, c);
     ASSERT_GE(from, 0);
     clickSlot(window, from);
-    TimetableMoves moves(f.model());
+    Judge judge(f.model());
+  TimetableMoves& moves = judge.moves;
     expectColoursFollowVerdicts(window, moves.legalTargets(c, from));
     // A refused target says why in the status line and changes nothing.
     const int refused = firstTarget(moves.legalTargets(c, from), TargetKind::Illegal);
@@ -210,7 +219,8 @@ TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
   window->showTeacher(teacher);
   const int from = movableLesson(f, 0);
   clickSlot(window, from);
-  TimetableMoves moves(f.model());
+  Judge judge(f.model());
+  TimetableMoves& moves = judge.moves;
   ASSERT_EQ(window->targets()->classIndex, moves.classOfTeacherLesson(teacher, from));
   const LessonTargets expected = moves.legalTargets(window->targets()->classIndex, from);
   for (int t = 0; t < kWeekSlots; ++t)
@@ -229,12 +239,13 @@ TEST(TimetableWindow, MovesAndSwapsReachEverythingAndUndoRestoresEveryByte) {
     int c = 0, from = -1, to = -1;
     for (; c < f.model().classCount && to < 0; ++c) {
       from = movableLesson(f, c);
-      if (from >= 0) to = firstTarget(TimetableMoves(f.model()).legalTargets(c, from), kind);
+      if (from >= 0) to = firstTarget(Judge(f.model()).moves.legalTargets(c, from), kind);
     }
     --c;
     ASSERT_GE(to, 0) << "no target of that kind in the sample";
     window->showClass(c);
-    TimetableMoves moves(f.model());
+    Judge judge(f.model());
+  TimetableMoves& moves = judge.moves;
     const std::optional<TimetableChange> plan = moves.planMove(c, from, to);
     ASSERT_TRUE(plan);
     SchoolModel expected = f.model();
@@ -265,7 +276,8 @@ TEST(TimetableWindow, MovesAndSwapsReachEverythingAndUndoRestoresEveryByte) {
   ASSERT_TRUE(activate(window));
   for (int i = 0; i < 2; ++i) QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(timetableOf(f.model()), original);
-  EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("undoButton"))->isEnabled());
+  // The step before the moves is the run, in the one history of the school.
+  EXPECT_EQ(control<QPushButton>(window, QStringLiteral("undoButton"))->text(), QStringLiteral("撤销：电脑排课"));
   for (int c = 0; c < f.model().classCount; ++c)
     for (int t = 0; t < kWeekSlots; ++t)
       ASSERT_EQ(master->text(c + 3, t + 1), f.Picture7->cellText(t, c));
@@ -331,7 +343,7 @@ TEST(TimetableWindow, FixingALessonWritesItsPresetAndUndoTakesItBack) {
 
   // The fixed lesson refuses to move, and says so.
   clickSlot(window, from);
-  const QString refusal = TimetableMoves(f.model()).moveRefusal(0, from);
+  const QString refusal = Judge(f.model()).moves.moveRefusal(0, from);
   ASSERT_FALSE(refusal.isEmpty());
   EXPECT_TRUE(status(window).endsWith(refusal));
   EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("fixButton"))->isEnabled());
@@ -348,7 +360,7 @@ TEST(TimetableWindow, ProblemLinesJumpToTheirCell) {
   const int c = f.model().classCount - 1;
   const int slot = movableLesson(f, c);
   // Edited elsewhere: a lesson with a teacher it was not assigned.
-  f.model().slotTeacher[slot][c] = std::uint8_t(f.model().slotTeacher[slot][c] == 1 ? 2 : 1);
+  editSchool(f, [&](SchoolModel& m) { m.slotTeacher[slot][c] = std::uint8_t(m.slotTeacher[slot][c] == 1 ? 2 : 1); });
   window->refresh();
   auto* list = control<QListWidget>(window, QStringLiteral("problemList"));
   const QStringList problems = timetableProblems(f.model());

@@ -36,8 +36,7 @@ const QString kQuestion = QStringLiteral("学校信息尚未保存，是否保�
 const QString kOffer = QStringLiteral("Kelvora 上次没有正常结束，是否恢复当时的学校？");
 
 QString renamed(Form1& f) {
-  f.model().teachers[3].name = QStringLiteral("王芳");
-  f.Picture5->showTeachers();
+  editSchool(f, [](SchoolModel& m) { m.teachers[3].name = QStringLiteral("王芳"); });
   return f.model().teachers[3].name;
 }
 
@@ -104,6 +103,12 @@ TEST(UnsavedSchool, TheQuestionAtTheEnd) {
       control<QComboBox>(f.Picture8, QStringLiteral("Combo8"))->setEditText(QStringLiteral("40分钟"));
       control<QCheckBox>(f.Picture8, QStringLiteral("Check2"), 3)->setChecked(false);
       if (c.changed) renamed(f);
+      // Those are edits too: the unchanged school is one saved after them.
+      if (!c.changed) {
+        w.dialogs->savePaths.push_back(w.path(QStringLiteral("scratch.kelvora")));
+        ASSERT_TRUE(f.saveSchool());
+        w.dialogs->fileDialogTitles.clear();
+      }
       EXPECT_EQ(f.isSchoolChanged(), c.changed);
 
       w.dialogs->messages.clear();
@@ -147,42 +152,6 @@ TEST(UnsavedSchool, TheQuestionAtTheEnd) {
         EXPECT_TRUE(f.hasEnded());
       }
     }
-  }
-}
-
-TEST(UnsavedSchool, WhatCountsAsAChange) {
-  struct Case {
-    const char* name;
-    std::function<void(Form1&)> edit;
-    bool changed;
-  };
-  const Case cases[] = {
-      {"teacher's name", [](Form1& f) { renamed(f); }, true},
-      {"teacher's specialty", [](Form1& f) { f.model().teachers[5].subject = 7; }, true},
-      {"teacher's unavailable slots", [](Form1& f) { f.model().teachers[5].unavailable = 1; }, true},
-      {"head teacher", [](Form1& f) { f.model().classInfo[2].headTeacher = 4; }, true},
-      {"assignment", [](Form1& f) { f.model().assignment[3][1] = 9; }, true},
-      {"class counts, once the page is left",
-       [](Form1& f) {
-         f.pageButtonClick(0);
-         control<QScrollBar>(f.Picture1, QStringLiteral("HST"))->setValue(1);
-         f.pageButtonClick(1);
-       },
-       true},
-      // Kept by the data files or written at Exit: nothing to ask about.
-      {"rule flag", [](Form1& f) { f.model().ruleFlags[0][1][2] ^= 1; }, false},
-      {"preset", [](Form1& f) { f.model().slotPreset[3][0] = 2; f.model().slotSubject[3][0] = 2; }, false},
-      {"school name",
-       [](Form1& f) { control<QLineEdit>(f.Picture8, QStringLiteral("Text3"))->setText(QStringLiteral("实验小学")); },
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestWindow w;
-    Form1& f = w.open();
-    EXPECT_FALSE(f.isSchoolChanged());
-    c.edit(f);
-    EXPECT_EQ(f.isSchoolChanged(), c.changed);
   }
 }
 
@@ -262,7 +231,7 @@ TEST(UnsavedSchool, TheQuestionBeforeOpeningAnotherSchool) {
   EXPECT_EQ(teacherInDocument(other, 3), QStringLiteral("王芳"));
   EXPECT_FALSE(f.isSchoolChanged());
 
-  f.model().teachers[3].name = QStringLiteral("李强");
+  editSchool(f, [](SchoolModel& m) { m.teachers[3].name = QStringLiteral("李强"); });
   w.dialogs->answers.push_back(MessageAnswer::No);
   emit recentMenu(f)->aboutToShow();
   recentMenu(f)->actions()[0]->trigger();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,8 +25,11 @@ class Dialogs {
                                        const QString& title = QStringLiteral("提示")) = 0;
   // File choosers; nullopt when cancelled. `filter` uses Qt's "Name (*.ext)" form.
   virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
+  // With `confirmOverwrite`, the chooser itself asks before an existing file
+  // is chosen to be replaced.
   virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                          const QString& suggestedName = QString()) = 0;
+                                          const QString& suggestedName = QString(),
+                                          bool confirmOverwrite = false) = 0;
   virtual void beep() = 0;
   // Shows a folder in the desktop's file manager; false when it could not
   // (no file manager, nothing to open folders with).
@@ -34,6 +38,10 @@ class Dialogs {
   // (`action`, "查看与调整课表"); true when the user chose it.
   virtual bool messageWithAction(const QString& text, const QString& action,
                                  const QString& title = QStringLiteral("提示")) = 0;
+  // A question answered by one of `buttons` (their texts, left to right);
+  // the index of the one chosen, -1 when the box was closed.
+  virtual int choose(const QString& text, const QStringList& buttons,
+                     const QString& title = QStringLiteral("提示")) = 0;
 };
 
 }  // namespace kelvora

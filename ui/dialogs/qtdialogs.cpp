@@ -1,6 +1,10 @@
 #include "qtdialogs.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <vector>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -98,9 +102,10 @@ std::optional<QString> QtDialogs::openFile(const QString& title, const QString& 
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filter,
-                                           const QString& suggestedName) {
-  const QString path = QFileDialog::getSaveFileName(parent_, title, suggestedName, filter,
-                                                    nullptr, QFileDialog::DontConfirmOverwrite);
+                                           const QString& suggestedName, bool confirmOverwrite) {
+  const QString path =
+      QFileDialog::getSaveFileName(parent_, title, suggestedName, filter, nullptr,
+                                   confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }
@@ -120,6 +125,23 @@ bool QtDialogs::messageWithAction(const QString& text, const QString& action, co
   box.setDefaultButton(next);
   box.exec();
   return box.clickedButton() == next;
+}
+
+int QtDialogs::choose(const QString& text, const QStringList& buttons, const QString& title) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(title);
+  box.setText(text);
+  box.setIcon(QMessageBox::Question);
+  std::vector<QAbstractButton*> shown;
+  for (int i = 0; i < buttons.size(); ++i) {
+    // The last button closes the box the way 取消 does.
+    const auto role = i + 1 == buttons.size() && buttons.size() > 2 ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+    shown.push_back(box.addButton(buttons[i], role));
+  }
+  if (!shown.empty()) box.setDefaultButton(static_cast<QPushButton*>(shown.front()));
+  box.exec();
+  const auto it = std::find(shown.begin(), shown.end(), box.clickedButton());
+  return it == shown.end() ? -1 : int(it - shown.begin());
 }
 
 }  // namespace kelvora

@@ -16,10 +16,11 @@ class QtDialogs : public Dialogs {
                                const QString& title) override;
   std::optional<QString> openFile(const QString& title, const QString& filter) override;
   std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                  const QString& suggestedName) override;
+                                  const QString& suggestedName, bool confirmOverwrite) override;
   void beep() override;
   bool showFolder(const QString& path) override;
   bool messageWithAction(const QString& text, const QString& action, const QString& title) override;
+  int choose(const QString& text, const QStringList& buttons, const QString& title) override;
 
  private:
   // A message of many lines: the headline, the rest in a scrolling box, 确定.

@@ -3,8 +3,8 @@
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "pagehost.h"
-#include "masterpage.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "classlist.h"
 
 #include <QComboBox>
@@ -64,12 +64,6 @@ int ClassPlanPage::weeklyTotal(int classIndex, int scheme) const {
 
 void ClassPlanPage::addCurriculumSchemeName(const QString& name) { Combo5->addItem(name); }
 
-void ClassPlanPage::rebuildClassList() {
-  fillClassList(model());
-  showClassList();
-  host.refreshAssignmentList();
-}
-
 void ClassPlanPage::showClassList() {
   auto& m = model();
   const int count = std::clamp(m.classCount, 0, kMaxClasses);
@@ -126,30 +120,29 @@ void ClassPlanPage::MSFBJ_MouseDown() {
 }
 
 void ClassPlanPage::Combo3_Click(int p) {
-  auto& m = model();
   const int c = editRow - 1;
-  if (c < 0 || c >= m.classCount || p < 0 || p >= kRuleSchemes) return;
-  MSFBJ->setText(editRow, 1, Combo3->itemText(p));
-  m.classInfo[c].ruleScheme = p;
+  if (c < 0 || c >= model().classCount || p < 0 || p >= kRuleSchemes) return;
+  session().edit(QStringLiteral("修改%1的排课规则").arg(classLabel(model(), c)),
+                 [&](SchoolDocument& doc) { doc.model.classInfo[c].ruleScheme = p; });
 }
 
 void ClassPlanPage::Combo5_Click(int p) {
-  auto& m = model();
   const int c = editRow - 1;
-  if (c < 0 || c >= m.classCount || p < 0 || p >= kCurriculumSchemes) return;
-  MSFBJ->setText(editRow, 2, Combo5->itemText(p));
-  // Picking the scheme the class already follows changes none of its units.
-  if (m.classInfo[c].curriculumScheme != p) m.classPlanDirty = true;
-  m.classInfo[c].curriculumScheme = p;
-  MSFBJ->setText(editRow, 3, QString::number(weeklyTotal(c, p)));
+  if (c < 0 || c >= model().classCount || p < 0 || p >= kCurriculumSchemes) return;
+  // Teachers of subjects the new scheme gives no periods go; the others stay.
+  QStringList dropped;
+  session().edit(QStringLiteral("修改%1的课标方案").arg(classLabel(model(), c)), [&](SchoolDocument& doc) {
+    doc.model.classInfo[c].curriculumScheme = p;
+    dropped = dropUntaughtAssignments(doc.model);
+  });
+  if (!dropped.isEmpty()) dialogs().message(QStringLiteral("以下任课因课时为 0 已取消：") + dropped.join(QStringLiteral("、")));
 }
 
 void ClassPlanPage::Combo10_Click(int p) {
-  auto& m = model();
   const int c = editRow - 1;
-  if (c < 0 || c >= m.classCount || p < 0 || p >= kMaxTeachers) return;
-  MSFBJ->setText(editRow, 4, Combo10->itemText(p));
-  m.classInfo[c].headTeacher = p + 1;
+  if (c < 0 || c >= model().classCount || p < 0 || p >= kMaxTeachers) return;
+  session().edit(QStringLiteral("修改%1的班主任").arg(classLabel(model(), c)),
+                 [&](SchoolDocument& doc) { doc.model.classInfo[c].headTeacher = p + 1; });
 }
 
 }  // namespace kelvora

@@ -19,9 +19,6 @@ class ClassPlanPage : public Page {
   void addCurriculumSchemeName(const QString& name);
   void writeFixedTexts();
   void fillRuleSchemeList();
-  // Recreates the class records and rows from classCounts; the master grid
-  // takes its class rows through the window.
-  void rebuildClassList();
   // The class rows of this grid and of the master grid from the class
   // records as they are.
   void showClassList();

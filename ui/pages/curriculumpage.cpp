@@ -1,12 +1,13 @@
 #include "curriculumpage.h"
 
-#include "datafiles.h"
+#include "classlist.h"
 #include "dialogs.h"
 #include "flexgrid.h"
 #include "pagehost.h"
 #include "gbk.h"
 #include "naming.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,7 +130,6 @@ void CurriculumPage::showCurriculumScheme() {
 void CurriculumPage::MSKB_MouseDown() { Text1->setText(MSKB->text(MSKB->row(), MSKB->col())); }
 
 void CurriculumPage::Command4_Click() {
-  auto& m = model();
   const std::optional<int> value = roundedLeadingValue(Text1->text());
   if (!value || *value < 0 || *value > 20) {
     dialogs().message(QStringLiteral("超出范围"));
@@ -144,41 +144,25 @@ void CurriculumPage::Command4_Click() {
   c1 = std::max(c1, 1);
   r2 = std::min(r2, kListedSubjects);
   c2 = std::min(c2, kGrades);
-  auto& scheme = m.curriculumSchemes[i];
-  bool changed = false;
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c) {
-      MSKB->setText(r, c, QString::number(*value));
-      changed = changed || scheme.periods[c - 1][r - 1] != *value;
-      scheme.periods[c - 1][r - 1] = std::uint8_t(*value);
-    }
-  dataFiles().writeSchemeRecord(i, scheme);
-  for (int c = c1; c <= c2; ++c) {
-    int total = 0;
-    for (int s = 0; s < kListedSubjects; ++s) total += scheme.periods[c - 1][s];
-    const QString cell = MSKB->text(1, c);
-    const qsizetype slash = cell.indexOf(u'/');
-    MSKB->setText(1, c, QString::number(total) + (slash >= 0 ? cell.mid(slash) : QString()));
-  }
-  // Only a changed number of lessons changes the teaching units.
-  if (changed) m.curriculumDirty = true;
+  QStringList dropped;
+  session().edit(QStringLiteral("修改课标"), [&](SchoolDocument& doc) {
+    auto& scheme = doc.model.curriculumSchemes[i];
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) scheme.periods[c - 1][r - 1] = std::uint8_t(*value);
+    // Teachers keep every class and subject that still has periods.
+    dropped = dropUntaughtAssignments(doc.model);
+  });
+  if (!dropped.isEmpty()) dialogs().message(QStringLiteral("以下任课因课时为 0 已取消：") + dropped.join(QStringLiteral("、")));
 }
 
 void CurriculumPage::Command3_Click() {
   const int i = shownScheme();
   if (i < 0 || i >= kCurriculumSchemes) return;
-  auto& scheme = model().curriculumSchemes[i];
-  const std::optional<QString> entered = dialogs().input(QStringLiteral("请输入课标名称"), scheme.name);
+  const std::optional<QString> entered = dialogs().input(QStringLiteral("请输入课标名称"), model().curriculumSchemes[i].name);
   if (!entered) return;
   // A name must fit its record; a longer one is cut at a character boundary.
   const QString name = truncateToGbkBytes(*entered, kMaxSchemeNameBytes);
-  {
-    const QSignalBlocker block(Combo4);
-    Combo4->setItemText(i, name);
-  }
-  scheme.name = name;
-  dataFiles().writeSchemeRecord(i, scheme);
-  host.curriculumSchemeRenamed(i);
+  session().edit(QStringLiteral("修改课标名称"), [&](SchoolDocument& doc) { doc.model.curriculumSchemes[i].name = name; });
 }
 
 }  // namespace kelvora

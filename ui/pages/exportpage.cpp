@@ -1,6 +1,5 @@
 #include "exportpage.h"
 
-#include "datafiles.h"
 #include "dialogs.h"
 #include "flexgrid.h"
 #include "naming.h"
@@ -8,6 +7,7 @@
 #include "periodtimes.h"
 #include "schooldocument.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "timetableexport.h"
 
 #include <QApplication>
@@ -87,6 +87,10 @@ ExportPage::ExportPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
   for (int i = 0; i < 7; ++i)
     connect(Check2[i], &QCheckBox::stateChanged, this, [this, i] { Check2_Click(i); });
+  connect(Option1[1], &QRadioButton::toggled, this, [this] {
+    const int term = selectedTerm();
+    session().edit(QStringLiteral("修改学期"), [term](SchoolDocument& doc) { doc.term = term; }, {.quiet = true});
+  });
   connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
   connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -117,25 +121,10 @@ void ExportPage::showVersion() {
   Label2->setText(QStringLiteral("Ver ") + QString::number(102 / 100.0, 'f', 2));
 }
 
-void ExportPage::loadSchoolName(const QString& name) { Text3->setText(name); }
-
-void ExportPage::loadSettings(int minutes, int check1, int check2, int check3) {
-  Combo8->setEditText(QString::number(minutes) + QStringLiteral("分钟"));
-  // Recompute even when the text did not change: start-up always marks the
-  // settings as loaded from the file.
-  Combo8_Change();
-  Check2[1]->setChecked(check1 != 0);
-  Check2[2]->setChecked(check2 != 0);
-  Check2[3]->setChecked(check3 != 0);
-}
-
 void ExportPage::loadPeriodTimes() {
-  auto& m = model();
+  const auto& m = model();
   for (int r = 0; r < kTerms; ++r)
-    for (int p = 0; p < kPeriodsPerDay; ++p) {
-      MSFSJ->setText(r + 1, p + 1, m.periodTimes[r][p]);
-      computeEndTime(r, p);
-    }
+    for (int p = 0; p < kPeriodsPerDay; ++p) MSFSJ->setText(r + 1, p + 1, m.periodTimes[r][p]);
 }
 
 void ExportPage::writeFixedTexts() {
@@ -164,17 +153,15 @@ void ExportPage::fillTimeList() {
 
 int ExportPage::minutesPerPeriod() const { return leadingNumber(Combo8->currentText()); }
 
-void ExportPage::computeEndTime(int term, int period) {
-  auto& m = model();
-  m.periodTimes[term + 2][period] = endTimeOf(m.periodTimes[term][period], minutesPerPeriod());
-}
-
 int ExportPage::selectedTerm() const { return Option1[0]->isChecked() ? 0 : 1; }
 
 void ExportPage::Combo8_Change() {
-  model().exportSettingsDirty = true;
-  for (int r = 0; r < kTerms; ++r)
-    for (int p = 0; p < kPeriodsPerDay; ++p) computeEndTime(r, p);
+  const int minutes = std::clamp(minutesPerPeriod(), 0, 255);
+  session().edit(QStringLiteral("修改每节课时间"), [minutes](SchoolDocument& doc) {
+    doc.minutesPerPeriod = minutes;
+    doc.model.exportSettingsDirty = true;
+    computeEndTimes(doc.model, minutes);
+  }, {.mergeKey = 0x300, .quiet = true});
 }
 
 void ExportPage::MSFSJ_Click() {
@@ -202,12 +189,19 @@ void ExportPage::Combo9_Click() {
   if (row < 1 || row > 2 || col < 1 || col > 7) return;
   const QString time = Combo9->itemText(index);
   MSFSJ->setText(row, col, time);
-  model().periodTimes[row - 1][col - 1] = time;
-  computeEndTime(row - 1, col - 1);
-  dataFiles().writeTime(row - 1, col - 1, time);
+  session().edit(QStringLiteral("修改上课时间"), [&](SchoolDocument& doc) {
+    doc.model.periodTimes[row - 1][col - 1] = time;
+    computeEndTimes(doc.model, doc.minutesPerPeriod);
+  });
 }
 
-void ExportPage::Text3_Change() { model().schoolNameDirty = true; }
+void ExportPage::Text3_Change() {
+  const QString name = Text3->text();
+  session().edit(QStringLiteral("修改学校名称"), [&name](SchoolDocument& doc) {
+    doc.schoolName = name;
+    doc.model.schoolNameDirty = true;
+  }, {.mergeKey = 0x301, .quiet = true});
+}
 
 std::array<bool, ExportPage::kOptions> ExportPage::options() const {
   std::array<bool, kOptions> on{};
@@ -216,10 +210,6 @@ std::array<bool, ExportPage::kOptions> ExportPage::options() const {
 }
 
 QString ExportPage::schoolName() const { return Text3->text(); }
-
-void ExportPage::showDivisionTakesPart(int division, bool takesPart) {
-  if (division + 4 <= 5) Check2[std::size_t(division + 4)]->setChecked(takesPart);
-}
 
 void ExportPage::showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options,
                                       int term) {
@@ -231,13 +221,21 @@ void ExportPage::showDocumentSettings(const QString& name, int minutes, const st
     const QSignalBlocker block(Check2[std::size_t(i)]);
     Check2[std::size_t(i)]->setChecked(options[std::size_t(i)]);
   }
-  Option1[term == 1 ? 1 : 0]->setChecked(true);
+  {
+    const QSignalBlocker blockTerm(Option1[1]);
+    Option1[term == 1 ? 1 : 0]->setChecked(true);
+  }
   Option1[0]->setEnabled(options[0]);
   Option1[1]->setEnabled(options[0]);
 }
 
 void ExportPage::Check2_Click(int index) {
-  if (index >= 0 && index <= 3) model().exportSettingsDirty = true;
+  if (index < 0 || index >= kOptions) return;
+  const bool on = Check2[std::size_t(index)]->isChecked();
+  session().edit(QStringLiteral("修改导出选项"), [&](SchoolDocument& doc) {
+    doc.exportOptions[std::size_t(index)] = on;
+    if (index <= 3) doc.model.exportSettingsDirty = true;
+  }, {.quiet = true});
   if (index == 0) {
     const bool on = Check2[0]->isChecked();
     Option1[0]->setEnabled(on);

@@ -32,17 +32,13 @@ class ExportPage : public Page {
   static constexpr int kOptions = 7;
   std::array<bool, kOptions> options() const;
   QString schoolName() const;
-  // Mirrors a division's participation in its hidden box (小学 and 初中 only;
-  // the senior division has none).
-  void showDivisionTakesPart(int division, bool takesPart);
   // A school document's name, minutes, options and term, shown as they are
   // stored: nothing becomes pending.
   void showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options, int term);
 
   // Start-up pieces, in the order the window calls them.
   void showVersion();
-  void loadSchoolName(const QString& name);
-  void loadSettings(int minutes, int check1, int check2, int check3);
+  // The period start times as the school holds them.
   void loadPeriodTimes();
   void writeFixedTexts();
   void fillMinutesList();
@@ -50,8 +46,6 @@ class ExportPage : public Page {
 
   // The number at the start of Combo8's text, 0 when it does not start with one.
   int minutesPerPeriod() const;
-  // Recomputes periodTimes(term + 2, period) from the start time and the minutes.
-  void computeEndTime(int term, int period);
   // Index of the selected term: 0 spring, 1 autumn.
   int selectedTerm() const;
 

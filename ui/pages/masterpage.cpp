@@ -1,11 +1,11 @@
 #include "masterpage.h"
 
-#include "datafiles.h"
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "naming.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "classlist.h"
 
 #include <QComboBox>
@@ -120,11 +120,10 @@ void MasterPage::showRunStatus(const QString& text) {
 }
 
 void MasterPage::resetMasterTimetable() {
-  auto& m = model();
-  resetMaster(m);
-  showTimetable();
-  // Every slot of all 416 class rows reaches both files.
-  dataFiles().writeMaster(m);
+  session().edit(QStringLiteral("清空总课表"), [](SchoolDocument& doc) {
+    resetMaster(doc.model);
+    doc.hasTimetable = false;
+  });
 }
 
 void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
@@ -149,7 +148,6 @@ void MasterPage::MSKCB_MouseDown(int, int, int x, int y) {
 }
 
 void MasterPage::Combo7_Click(int p) {
-  auto& m = model();
   if (!presetComboArmed) return;
   if (p < 0 || p > kSubjectNA) return;
   int r1 = MSKCB->row(), r2 = MSKCB->rowSel(), c1 = MSKCB->col(), c2 = MSKCB->colSel();
@@ -158,22 +156,22 @@ void MasterPage::Combo7_Click(int p) {
   if (c1 > c2) std::swap(c1, c2);
   r2 = std::min(r2, std::min(MSKCB->rows() - 1, kClassRows + 2));
   c2 = std::min(c2, kWeekSlots);
-  const QString text = Combo7->itemText(p).left(1);
-  for (int r = r1; r <= r2; ++r) {
-    const int c = r - 3;
-    for (int col = c1; col <= c2; ++col) {
-      const int t = col - 1;
-      if (m.slotPreset[t][c] > 30) {
-        // Not a teaching slot: the cell, its preset and the files stay.
-        m.slotSubject[t][c] = 0;
-        continue;
+  session().edit(QStringLiteral("修改预设"), [&](SchoolDocument& doc) {
+    SchoolModel& m = doc.model;
+    for (int r = r1; r <= r2; ++r) {
+      const int c = r - 3;
+      for (int col = c1; col <= c2; ++col) {
+        const int t = col - 1;
+        // Not a teaching slot: its preset stays.
+        if (m.slotPreset[t][c] > 30) {
+          m.slotSubject[t][c] = 0;
+          continue;
+        }
+        m.slotPreset[t][c] = std::uint8_t(p);
+        m.slotSubject[t][c] = std::uint8_t(p);
       }
-      m.slotPreset[t][c] = std::uint8_t(p);
-      m.slotSubject[t][c] = std::uint8_t(p);
-      dataFiles().writeMasterCell(c, t, std::uint8_t(p), std::uint8_t(p));
-      MSKCB->setText(r, col, text);
     }
-  }
+  });
   hideEditor(Combo7);
 }
 

@@ -1,10 +1,11 @@
 #include "overviewpage.h"
 
-#include "datafiles.h"
+#include "classlist.h"
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,13 +77,6 @@ void OverviewPage::writeFixedTexts() {
   MSBJS->setText(0, 1, QStringLiteral("班数"));
 }
 
-void OverviewPage::showDefaultClassCounts() {
-  for (int g = 0; g < kGrades; ++g) {
-    model().classCounts[g] = 2;
-    MSBJS->setText(g + 1, 1, QStringLiteral("2"));
-  }
-}
-
 QString OverviewPage::divisionRowText(int d) const {
   return divisionName(d) + u'(' + QString::number(weeklyPeriodCount(model(), d)) + u')';
 }
@@ -92,34 +86,11 @@ void OverviewPage::loadOverview() {
   for (int d = 0; d < kDivisions; ++d) {
     const auto& s = m.divisionSettings[d];
     MSKS->setText(d + 1, 1, yesNoText(s.takesPart));
-    host.divisionParticipationChanged(d, s.takesPart != 0);
     MSKS->setText(d + 1, 2, QString::number(s.morning));
     MSKS->setText(d + 1, 3, QString::number(s.afternoon));
     MSKS->setText(d + 1, 4, lastSlotLabel(s.lastSlot));
   }
   for (int d = 0; d < kDivisions; ++d) MSKS->setText(d + 1, 0, divisionRowText(d));
-}
-
-void OverviewPage::buildGradeList() {
-  auto& m = model();
-  for (int d = 0; d < kDivisions; ++d) {
-    const int first = d == 0 ? 0 : (d == 1 ? 7 : 10);
-    const int last = d == 0 ? 6 : (d == 1 ? 9 : 12);
-    if (m.divisionSettings[d].takesPart == 1) {
-      for (int g = first; g <= last; ++g) MSBJS->setText(g + 1, 0, gradeLongName(g));
-      for (int g = first; g <= last; ++g) {
-        HScroll1[g]->setEnabled(true);
-        HScroll1[g]->setValue(2);
-      }
-    } else {
-      for (int g = first; g <= last; ++g) {
-        HScroll1[g]->setValue(0);
-        MSBJS->setText(g + 1, 0, QString());
-        MSBJS->setText(g + 1, 1, QString());
-        HScroll1[g]->setEnabled(false);
-      }
-    }
-  }
 }
 
 void OverviewPage::MSKS_MouseDown() {
@@ -165,42 +136,68 @@ void OverviewPage::MSKS_MouseDown() {
 }
 
 void OverviewPage::Combo1_Click(int position) {
-  auto& m = model();
   const int d = editRow - 1;
   const int col = editCol;
   if (d < 0 || d >= kDivisions || col < 1 || col > 4 || position < 0 || position >= Combo1->count()) return;
   const QString chosen = Combo1->itemText(position);
+  const DivisionSettings& now = model().divisionSettings[d];
+  std::uint8_t value = 0;
   switch (col) {
-    case 1: {
-      m.divisionSettings[d].takesPart = chosen == QStringLiteral("是") ? 1 : 0;
-      host.divisionParticipationChanged(d, m.divisionSettings[d].takesPart != 0);
-      bool any = false;
-      for (int k = 0; k < kDivisions; ++k) any = any || m.divisionSettings[k].takesPart != 0;
-      if (!any) {
-        dialogs().message(QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。"));
-        m.divisionSettings[d].takesPart = 1;
-        Combo1->setCurrentIndex(1);
-        Combo1_Click(1);
-        return;
-      }
-      buildGradeList();
-      m.overviewClassesDirty = true;
-      break;
-    }
+    case 1: value = chosen == QStringLiteral("是") ? 1 : 0; break;
     case 2:
-    case 3:
-      m.divisionSettings[d].byte(col - 1) = std::uint8_t(chosen.left(1).toInt());
-      m.overviewPeriodsDirty = true;
-      break;
-    case 4:
-      m.divisionSettings[d].lastSlot = std::uint8_t(chosen.right(3).toInt());
-      m.overviewPeriodsDirty = true;
-      break;
-    default: break;
+    case 3: value = std::uint8_t(chosen.left(1).toInt()); break;
+    default: value = std::uint8_t(chosen.right(3).toInt()); break;
   }
-  MSKS->setText(d + 1, 0, divisionRowText(d));
-  MSKS->setText(editRow, col, chosen.left(12).trimmed());
-  dataFiles().writeDivisionSetting(d, col - 1, m.divisionSettings[d].byte(col - 1));
+  // The value the cell already holds changes nothing.
+  if (now.byte(col - 1) == value) {
+    hideEditor(Combo1);
+    return;
+  }
+  if (col == 1) {
+    bool others = false;
+    for (int k = 0; k < kDivisions; ++k) others = others || (k != d && model().divisionSettings[k].takesPart != 0);
+    if (value == 0 && !others) {
+      dialogs().message(QStringLiteral("不能继续关闭,至少选择一个教学部来进行排课。"));
+      hideEditor(Combo1);
+      return;
+    }
+  }
+  QStringList lost;
+  const QString name = col == 1 ? QStringLiteral("修改参与排课") : QStringLiteral("修改%1的作息").arg(divisionName(d));
+  session().edit(name, [&](SchoolDocument& doc) {
+    SchoolModel& m = doc.model;
+    m.divisionSettings[d].byte(col - 1) = value;
+    if (col == 1) {
+      // The hidden mirrors on the export page follow the pick.
+      if (d < 2) doc.exportOptions[std::size_t(d + 4)] = value != 0;
+      std::array<int, kGrades> counts{};
+      std::copy_n(m.classCounts.begin(), kGrades, counts.begin());
+      for (int g = 0; g < kGrades; ++g)
+        if (divisionOfGrade(g) == d) counts[g] = value != 0 ? 2 : 0;
+      lost = commitClassCounts(m, counts);
+    } else {
+      // A new shape of the week: the master starts again on it.
+      resetMaster(m);
+      doc.hasTimetable = false;
+    }
+  });
+  hideEditor(Combo1);
+  if (!lost.isEmpty())
+    dialogs().message(QStringLiteral("以下班级已去掉，其任课与预设一并取消（可用“撤销”恢复）：\n") +
+                      lost.join(u'\n'));
+}
+
+void OverviewPage::setClassCounts(const std::vector<int>& grades, int count, int mergeKey) {
+  QStringList lost;
+  session().edit(QStringLiteral("修改班数"), [&](SchoolDocument& doc) {
+    std::array<int, kGrades> counts{};
+    std::copy_n(doc.model.classCounts.begin(), kGrades, counts.begin());
+    for (const int g : grades) counts[std::size_t(g)] = count;
+    lost = commitClassCounts(doc.model, counts);
+  }, {.mergeKey = mergeKey});
+  if (!lost.isEmpty())
+    dialogs().message(QStringLiteral("以下班级已去掉，其任课与预设一并取消（可用“撤销”恢复）：\n") +
+                      lost.join(u'\n'));
 }
 
 void OverviewPage::showClassCounts() {
@@ -216,14 +213,15 @@ void OverviewPage::showClassCounts() {
 }
 
 void OverviewPage::HScroll1_Change(int g) {
-  model().classCounts[g] = HScroll1[g]->value();
-  MSBJS->setText(g + 1, 1, QString::number(HScroll1[g]->value()));
-  model().overviewClassesDirty = true;
+  // Dragging a bar is one step per grade.
+  setClassCounts({g}, HScroll1[g]->value(), 0x100 + g);
 }
 
 void OverviewPage::HST_Change() {
+  std::vector<int> grades;
   for (int g = 0; g < kGrades; ++g)
-    if (HScroll1[g]->isEnabled()) HScroll1[g]->setValue(HST->value());
+    if (HScroll1[g]->isEnabled()) grades.push_back(g);
+  setClassCounts(grades, HST->value(), 0x200);
 }
 
 }  // namespace kelvora

@@ -3,6 +3,7 @@
 #include "page.h"
 
 #include <array>
+#include <vector>
 
 class QComboBox;
 class QScrollBar;
@@ -12,18 +13,18 @@ namespace kelvora {
 class FlexGrid;
 
 // The school overview: which divisions take part, the shape of their week and
-// how many classes each grade has.
+// how many classes each grade has. Each pick is one edit with its
+// consequences: the class list follows the counts at once (a class that stays
+// keeps its teachers and presets), a new week shape resets the master.
 class OverviewPage : public Page {
   Q_OBJECT
  public:
   OverviewPage(PageHost& host, QWidget* parent);
 
   void writeFixedTexts();
-  void showDefaultClassCounts();
   void loadOverview();
-  void buildGradeList();
   // Grade names, bars and counts from classCounts as they are, without
-  // raising the bars' change handling (opening a school document).
+  // raising the bars' change handling.
   void showClassCounts();
   QString divisionRowText(int division) const;
 
@@ -34,6 +35,8 @@ class OverviewPage : public Page {
 
  private:
   void placeControls();
+  // The class counts of `grades` set to `count`, as one edit.
+  void setClassCounts(const std::vector<int>& grades, int count, int mergeKey);
 
   FlexGrid* MSKS;    // divisions
   FlexGrid* MSBJS;   // grades and class counts

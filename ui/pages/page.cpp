@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include "schoolsession.h"
+
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "pagehost.h"
@@ -134,8 +136,8 @@ Page::Page(PageHost& h, QWidget* parent) : QWidget(parent), host(h) {
   setAutoFillBackground(true);
 }
 
-SchoolModel& Page::model() const { return host.model(); }
-DataFiles& Page::dataFiles() const { return host.dataFiles(); }
+const SchoolModel& Page::model() const { return host.session().model(); }
+SchoolSession& Page::session() const { return host.session(); }
 Dialogs& Page::dialogs() const { return host.dialogs(); }
 
 void Page::hideEditor(QWidget* editor) { moveOutOfView(editor); }

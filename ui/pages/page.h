@@ -9,13 +9,13 @@ class QComboBox;
 namespace kelvora {
 
 struct SchoolModel;
-class DataFiles;
 class Dialogs;
+class SchoolSession;
 class FlexGrid;
 
 // A page of the main window: one panel with its grid and in-cell editors. Pages
-// reach the model, the data files, the dialogs and each other through their
-// host, the window; their controls are their own.
+// reach the school's session, the dialogs and each other through their host,
+// the window; their controls are their own.
 class Page : public QWidget {
   Q_OBJECT
  public:
@@ -28,8 +28,9 @@ class Page : public QWidget {
 
  protected:
   PageHost& host;
-  SchoolModel& model() const;
-  DataFiles& dataFiles() const;
+  // The school as it stands; pages change it only through session().edit().
+  const SchoolModel& model() const;
+  SchoolSession& session() const;
   Dialogs& dialogs() const;
   // Moves an in-cell editor out of view, above the panel.
   static void hideEditor(QWidget* editor);

@@ -4,9 +4,8 @@
 
 namespace kelvora {
 
-struct SchoolModel;
-class DataFiles;
 class Dialogs;
+class SchoolSession;
 
 // The ten buttons down the left of the main window, by what they do; the
 // value is the button's index in Command1.
@@ -23,30 +22,23 @@ enum class PageButton : int {
   Export = 9,      // 导出课程表
 };
 
-// What a page may ask of the window it lives in: the school, its files and
-// the dialogs, and word to the other pages, all in the model's terms. Pages
-// never see each other's controls; the window passes the word on.
+// What a page may ask of the window it lives in: the school's session (every
+// edit goes through it), the dialogs, and word to the other pages, all in the
+// model's terms. Pages never see each other's controls; the window passes the
+// word on, and shows every page anew after an edit that was not quiet.
 class PageHost {
  public:
   virtual ~PageHost() = default;
 
-  virtual SchoolModel& model() = 0;
-  virtual DataFiles& dataFiles() = 0;
+  virtual SchoolSession& session() = 0;
   virtual Dialogs& dialogs() = 0;
   // The folder of the program, its data files and templates.
   virtual const QString& programFolder() const = 0;
 
-  // A curriculum scheme got a new name; the teachers' names changed.
-  virtual void curriculumSchemeRenamed(int scheme) = 0;
+  // The teachers' names changed by a quiet edit of the teacher page.
   virtual void teachersRenamed() = 0;
   // The class list was shown anew: the master grid takes its class rows.
   virtual void classListShown() = 0;
-  // The teacher page's assignment list follows the class plan.
-  virtual void refreshAssignmentList() = 0;
-  // A division was switched on or off on the overview page.
-  virtual void divisionParticipationChanged(int division, bool takesPart) = 0;
-  // The subject groups' meetings or the venue limits changed.
-  virtual void timeLimitsChanged() = 0;
 };
 
 }  // namespace kelvora

@@ -1,12 +1,12 @@
 #include "rulespage.h"
 
 #include "activitiesdialog.h"
-#include "datafiles.h"
 #include "flexgrid.h"
 #include "dialogs.h"
 #include "naming.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -87,9 +87,10 @@ void RulesPage::editActivitiesAndVenues() {
   auto* dialog = new ActivitiesDialog(model(), dialogs(), window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
-    model().activities = dialog->activities();
-    model().venueLimits = dialog->venueLimits();
-    host.timeLimitsChanged();
+    session().edit(QStringLiteral("修改教研活动与场地"), [dialog](SchoolDocument& doc) {
+      doc.model.activities = dialog->activities();
+      doc.model.venueLimits = dialog->venueLimits();
+    });
   });
   dialog->open();
 }
@@ -105,10 +106,10 @@ void RulesPage::MSFKM_MouseDown() {
   const int s = MSFKM->row() - 1;
   const int k = MSFKM->col() - 1;
   if (r < 0 || r >= kRuleSchemes || s < 0 || s >= kListedSubjects || k < 0 || k >= kRuleKinds) return;
-  auto& flag = model().ruleFlags[r][k][s];
-  flag = flag == 0 ? 1 : 0;
-  dataFiles().writeRuleFlag(r, k, s, flag);
-  MSFKM->setText(s + 1, k + 1, flag ? kMark : QString());
+  session().edit(QStringLiteral("修改排课规则"), [&](SchoolDocument& doc) {
+    auto& flag = doc.model.ruleFlags[r][k][s];
+    flag = flag == 0 ? 1 : 0;
+  });
 }
 
 }  // namespace kelvora

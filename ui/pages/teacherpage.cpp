@@ -6,6 +6,7 @@
 #include "pagehost.h"
 #include "periodtimes.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "teacherweekdialog.h"
 
 #include <QComboBox>
@@ -171,20 +172,6 @@ void TeacherPage::fillSubjectList() {
   Combo6->setCurrentIndex(-1);
 }
 
-void TeacherPage::initTeachers() {
-  auto& m = model();
-  m.teacherCount = kMaxTeachers;
-  MSFLS->setRows(kMaxTeachers + 1);
-  summaries_.assign(std::size_t(MSFLS->rows()), {});
-  for (int n = 1; n <= kMaxTeachers; ++n) {
-    m.teachers[n].name = teacherNumberName(n);
-    MSFLS->setText(n, 0, QString::number(n));
-    MSFLS->setText(n, 1, m.teachers[n].name);
-    MSFLS->setText(n, 2, subjectDisplayName(m, m.teachers[n].subject));
-  }
-  host.teachersRenamed();
-}
-
 void TeacherPage::showTeachers() {
   auto& m = model();
   MSFLS->setRows(kMaxTeachers + 1);
@@ -213,8 +200,10 @@ void TeacherPage::showTeachers() {
 }
 
 void TeacherPage::clearAssignments() {
+  session().edit(QStringLiteral("清空任课分配"), [](SchoolDocument& doc) {
+    for (auto& row : doc.model.assignment) row.fill(0);
+  }, {.quiet = true});
   for (int r = 1; r < MSFLS->rows(); ++r) resetSummary(r);
-  for (auto& row : model().assignment) row.fill(0);
   showFreeSlots();
 }
 
@@ -325,14 +314,16 @@ void TeacherPage::showPopupFor(int row) {
 }
 
 void TeacherPage::Text2_Enter() {
-  auto& m = model();
   const int row = editRow;
   const int col = editCol;
   if (row < 1 || row >= MSFLS->rows()) return;
   const int t = teacherOfRow(row);
   const QString name = firstCharacters(Text2->text(), kNameLength);
-  if (t >= 1 && t < kTeacherRecords) m.teachers[t].name = name;
+  if (t >= 1 && t < kTeacherRecords)
+    session().edit(QStringLiteral("修改教师姓名"), [&](SchoolDocument& doc) { doc.model.teachers[t].name = name; },
+                   {.quiet = true});
   MSFLS->setText(row, col, name);
+  host.teachersRenamed();
   // On to the next row, so names can be typed one after another; the last
   // row has no next one, and the editor stays there.
   if (row + 1 >= MSFLS->rows()) {
@@ -353,12 +344,14 @@ void TeacherPage::Text2_Enter() {
 }
 
 void TeacherPage::Combo6_Click(int position) {
-  auto& m = model();
   const int row = editRow;
   if (row < 1 || row >= MSFLS->rows() || position < 0 || position >= kListedSubjects) return;
   const int t = teacherOfRow(row);
-  if (t >= 1 && t < kTeacherRecords) m.teachers[t].subject = position;
-  MSFLS->setText(row, 2, subjectDisplayName(m, position));
+  if (t >= 1 && t < kTeacherRecords)
+    session().edit(QStringLiteral("修改教师专业"), [&](SchoolDocument& doc) { doc.model.teachers[t].subject = position; },
+                   {.quiet = true});
+  MSFLS->setText(row, 2, subjectDisplayName(model(), position));
+  showFreeSlots();
 }
 
 // --- The pop-up -------------------------------------------------------------
@@ -407,7 +400,6 @@ void TeacherPage::refreshAssignmentList() {
 }
 
 void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
-  auto& m = model();
   if (t < 0 || t >= kTeacherRecords) {
     Picture6->hide();
     return;
@@ -415,19 +407,22 @@ void TeacherPage::confirm(int t, const std::vector<bool>& selected) {
   int total = 0;
   QStringList units;
   std::vector<int> displaced;
-  for (std::size_t i = 0; i < listUnits_.size(); ++i) {
-    const TeachingUnit& unit = listUnits_[i];
-    auto& current = m.assignment[unit.subject][unit.classIndex];
-    if (i < selected.size() && selected[i]) {
-      if (current != 0 && current != t && std::find(displaced.begin(), displaced.end(), current) == displaced.end())
-        displaced.push_back(current);
-      current = std::uint8_t(t);
-      total += unit.periods;
-      units << unitCode(unit);
-    } else if (current == t) {
-      current = 0;
+  session().edit(QStringLiteral("分配任教科目（%1）").arg(teacherDisplayName(model(), t)), [&](SchoolDocument& doc) {
+    for (std::size_t i = 0; i < listUnits_.size(); ++i) {
+      const TeachingUnit& unit = listUnits_[i];
+      auto& current = doc.model.assignment[unit.subject][unit.classIndex];
+      if (i < selected.size() && selected[i]) {
+        if (current != 0 && current != t && std::find(displaced.begin(), displaced.end(), current) == displaced.end())
+          displaced.push_back(current);
+        current = std::uint8_t(t);
+        total += unit.periods;
+        units << unitCode(unit);
+      } else if (current == t) {
+        current = 0;
+      }
     }
-  }
+  }, {.quiet = true});
+  const SchoolModel& m = model();
   // The summary goes to the row of the teacher the pop-up belongs to, which
   // is the pressed row unless the grid was sorted in between.
   writeSummary(rowOfTeacher(t), total, units);
@@ -523,7 +518,10 @@ void TeacherPage::editUnavailableTime() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
     const int teacher = dialog->teacher();
-    model().teachers[std::size_t(teacher)].unavailable = dialog->unavailable();
+    const SlotSet unavailable = dialog->unavailable();
+    session().edit(QStringLiteral("修改%1的不排课时间").arg(teacherDisplayName(model(), teacher)),
+                   [&](SchoolDocument& doc) { doc.model.teachers[std::size_t(teacher)].unavailable = unavailable; },
+                   {.quiet = true});
     showFreeSlots();
   });
   dialog->open();

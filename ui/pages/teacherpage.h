@@ -32,7 +32,6 @@ class TeacherPage : public Page {
 
   void writeFixedTexts();
   void fillSubjectList();
-  void initTeachers();
   void clearAssignments();
   // Every row from the model, in teacher order, with each teacher's summary
   // worked out from the assignment (opening a school document).

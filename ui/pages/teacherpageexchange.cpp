@@ -9,6 +9,7 @@
 #include "pagehost.h"
 #include "regularfile.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 #include "teacherimport.h"
 
 #include <QApplication>
@@ -41,14 +42,14 @@ void TeacherPage::Command12_Click() {
 }
 
 void TeacherPage::applyImport(const TeacherImport& found) {
-  auto& m = model();
   // The editors and the pop-up may be showing a row whose teacher changes.
   hideEditors();
   Picture6->hide();
   // The model takes the teachers as the command line's import does; the
   // grid rows are written by position, whatever order the grid was sorted
   // into, and the teaching columns stay as they are.
-  applyTeacherImport(m, found);
+  session().edit(QStringLiteral("导入教师姓名"), [&found](SchoolDocument& doc) { applyTeacherImport(doc.model, found); },
+                 {.quiet = true});
   int j = 1;
   for (const ImportedTeacher& teacher : found.teachers) {
     if (j >= MSFLS->rows()) break;
@@ -106,7 +107,10 @@ void TeacherPage::loadAllocation(const QString& path) {
     dialogs().message(error);
     return;
   }
-  model().assignment = *table;
+  // One step, whatever the replay below changes on the way.
+  session().beginGroup(QStringLiteral("截入分配方式"));
+  session().edit(QStringLiteral("截入分配方式"), [&table](SchoolDocument& doc) { doc.model.assignment = *table; },
+                 {.quiet = true});
   refreshAssignmentList();
   MSFLS->setCol(3);
   // Pop-up and confirm for each teacher of the file, in the order the file
@@ -121,6 +125,7 @@ void TeacherPage::loadAllocation(const QString& path) {
     if (t >= 0 && t < kTeacherRecords && replayed[std::size_t(t)]) continue;
     if (MSFLS->text(r, 3) != QStringLiteral("[0]")) resetSummary(r);
   }
+  session().endGroup();
 }
 
 }  // namespace kelvora

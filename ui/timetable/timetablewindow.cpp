@@ -1,5 +1,7 @@
 #include "timetablewindow.h"
 
+#include "schoolsession.h"
+
 #include "datafiles.h"
 #include "dialogs.h"
 #include "naming.h"
@@ -37,8 +39,8 @@ QString fileSafe(QString name) {
 
 }  // namespace
 
-TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), model_(model), files_(files), dialogs_(dialogs), moves_(model) {
+TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), session_(session), model_(session.model()), dialogs_(dialogs), work_(session.model()), moves_(work_) {
   setObjectName(QStringLiteral("timetableWindow"));
   setWindowTitle(QStringLiteral("查看与调整课表"));
   setModal(false);
@@ -143,18 +145,19 @@ TimetableWindow::TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& 
   });
   connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(problems_->row(item)); });
 
+  // Undo, redo and edits elsewhere (the pages, a run) reach the window here.
+  connect(&session_, &SchoolSession::historyChanged, this, [this] { updateButtons(); });
+  connect(&session_, &SchoolSession::changed, this, [this] {
+    if (isVisible() && shownRevision_ != session_.revision()) refresh();
+  });
+
   resize(1180, 700);
   refresh();
 }
 
-TimetableWindow::Snapshot TimetableWindow::snapshot() const {
-  return {model_.slotSubject, model_.slotTeacher, model_.slotPreset};
-}
-
 void TimetableWindow::refresh() {
-  const Snapshot now = snapshot();
-  if (!left_ || !(*left_ == now)) history_.clear();
-  left_ = now;
+  shownRevision_ = session_.revision();
+  work_ = model_;
   moves_.refresh();
   targets_.reset();
   selectedClass_ = selectedSlot_ = -1;
@@ -169,7 +172,7 @@ void TimetableWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   // Back in the window after the master grid, a run or another school: the
   // timetable may not be the one shown.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && left_ && !(*left_ == snapshot())) refresh();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && shownRevision_ != session_.revision()) refresh();
 }
 
 void TimetableWindow::keyPressEvent(QKeyEvent* event) {
@@ -343,17 +346,23 @@ void TimetableWindow::clickSlot(int slot) {
 }
 
 void TimetableWindow::perform(TimetableChange change) {
-  const bool presets = change.changesPresets();
-  const TimetableChange kept = change;
-  history_.perform(moves_, std::move(change));
-  if (presets && !writePresetCells(files_, model_, kept.presetCells()))
-    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），固定的课未能保存。"));
-  afterChange(&kept);
-  setStatus(QStringLiteral("已") + kept.description);
+  // One step of the school's history; the presets it fixes reach the master
+  // files through the session.
+  session_.edit(change.description, [&change](SchoolDocument& doc) {
+    for (const CellChange& cell : change.cells) {
+      doc.model.slotSubject[std::size_t(cell.slot)][std::size_t(cell.classIndex)] = cell.subjectAfter;
+      doc.model.slotTeacher[std::size_t(cell.slot)][std::size_t(cell.classIndex)] = cell.teacherAfter;
+      doc.model.slotPreset[std::size_t(cell.slot)][std::size_t(cell.classIndex)] = cell.presetAfter;
+    }
+    doc.model.timetableEdited = true;
+  }, {.quiet = true});
+  moves_.apply(change);
+  shownRevision_ = session_.revision();
+  afterChange();
+  setStatus(QStringLiteral("已") + change.description);
 }
 
-void TimetableWindow::afterChange(const TimetableChange*) {
-  left_ = snapshot();
+void TimetableWindow::afterChange() {
   selectedClass_ = selectedSlot_ = -1;
   targets_.reset();
   jumpSlot_ = -1;
@@ -368,21 +377,16 @@ void TimetableWindow::afterChange(const TimetableChange*) {
   if (onTimetableChanged) onTimetableChanged();
 }
 
-bool TimetableWindow::undo() {
-  return afterHistoryStep(history_.undo(moves_), QStringLiteral("撤销"));
-}
+bool TimetableWindow::undo() { return historyStep(true); }
 
-bool TimetableWindow::redo() {
-  return afterHistoryStep(history_.redo(moves_), QStringLiteral("重做"));
-}
+bool TimetableWindow::redo() { return historyStep(false); }
 
-bool TimetableWindow::afterHistoryStep(const TimetableChange* change, const QString& step) {
-  if (!change) return false;
-  if (change->changesPresets() && !writePresetCells(files_, model_, change->presetCells()))
-    dialogs_.message(QStringLiteral("无法写入总课表预设文件（磁盘已满或文件不可写），%1未能保存。").arg(step));
-  const QString text = QStringLiteral("已%1：").arg(step) + change->description;
-  afterChange(change);
-  setStatus(text);
+bool TimetableWindow::historyStep(bool back) {
+  const QString name = back ? session_.undoText() : session_.redoText();
+  if (!(back ? session_.undo() : session_.redo())) return false;
+  // The session told every view; this window shows the school anew.
+  if (shownRevision_ != session_.revision()) refresh();
+  setStatus(QStringLiteral("已%1：").arg(back ? QStringLiteral("撤销") : QStringLiteral("重做")) + name);
   return true;
 }
 
@@ -400,12 +404,12 @@ bool TimetableWindow::fixSelected() {
 }
 
 void TimetableWindow::updateButtons() {
-  undo_->setEnabled(history_.canUndo());
-  undo_->setText(history_.canUndo() ? QStringLiteral("撤销：") + history_.undoText() : QStringLiteral("撤销"));
-  undo_->setToolTip(QStringLiteral("撤销上一步调整（Ctrl+Z）"));
-  redo_->setEnabled(history_.canRedo());
-  redo_->setText(history_.canRedo() ? QStringLiteral("重做：") + history_.redoText() : QStringLiteral("重做"));
-  redo_->setToolTip(QStringLiteral("重做撤销的调整（Ctrl+Y）"));
+  undo_->setEnabled(session_.canUndo());
+  undo_->setText(session_.canUndo() ? QStringLiteral("撤销：") + session_.undoText() : QStringLiteral("撤销"));
+  undo_->setToolTip(QStringLiteral("撤销上一步（Ctrl+Z）"));
+  redo_->setEnabled(session_.canRedo());
+  redo_->setText(session_.canRedo() ? QStringLiteral("重做：") + session_.redoText() : QStringLiteral("重做"));
+  redo_->setToolTip(QStringLiteral("重做撤销的一步（Ctrl+Y）"));
   // Long descriptions stay readable in the tooltip; the buttons keep their
   // size, so nothing moves under the pointer.
   for (QPushButton* button : {undo_, redo_}) {

@@ -20,8 +20,8 @@ class QPushButton;
 
 namespace kelvora {
 
-class DataFiles;
 class Dialogs;
+class SchoolSession;
 class TimetableWeekGrid;
 
 // The finished timetable one class or one teacher at a time, adjusted by
@@ -34,7 +34,7 @@ class TimetableWeekGrid;
 class TimetableWindow : public QDialog {
   Q_OBJECT
  public:
-  TimetableWindow(SchoolModel& model, DataFiles& files, Dialogs& dialogs, QWidget* parent = nullptr);
+  TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidget* parent = nullptr);
 
   // Told after every change the window made to the timetable, so the other
   // views (the master grid) show it too.
@@ -42,9 +42,8 @@ class TimetableWindow : public QDialog {
   // The school name and term the printed pages carry.
   std::function<PrintHeading()> headingSource;
 
-  // Reads the model again: the timetable may have changed by other means (a
-  // run, a preset, another school). The undo history is kept only when the
-  // timetable is still the one the window left.
+  // Reads the school again: the timetable may have changed by other means (a
+  // run, a preset, an undo, another school).
   void refresh();
 
   // What the week shows.
@@ -87,13 +86,6 @@ class TimetableWindow : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  struct Snapshot {
-    decltype(SchoolModel::slotSubject) subject;
-    decltype(SchoolModel::slotTeacher) teacher;
-    decltype(SchoolModel::slotPreset) preset;
-    bool operator==(const Snapshot&) const = default;
-  };
-
   void fillOwners();
   void ownerPicked(int position);
   // The shown week, from the model as it is now.
@@ -103,22 +95,23 @@ class TimetableWindow : public QDialog {
   void select(int slot);
   void hoverSlot(int slot);
   void perform(TimetableChange change);
-  void afterChange(const TimetableChange* change);
-  // After an undo or redo (`step` names it): presets written, the week shown again.
-  bool afterHistoryStep(const TimetableChange* change, const QString& step);
+  void afterChange();
+  // Undo (back) or redo of the school's last step, said on the status line.
+  bool historyStep(bool back);
   void showProblems();
   void updateButtons();
   void setStatus(const QString& text);
   void print(const std::vector<PrintedWeek>& weeks, const QString& suggested);
   int lessonClassAt(int slot) const;
-  Snapshot snapshot() const;
 
-  SchoolModel& model_;
-  DataFiles& files_;
+  SchoolSession& session_;
+  const SchoolModel& model_;  // the session's school
   Dialogs& dialogs_;
+  // The judge works on a copy kept in step with the school; plans may try a
+  // change on it and take it back.
+  SchoolModel work_;
   TimetableMoves moves_;
-  TimetableHistory history_;
-  std::optional<Snapshot> left_;  // the timetable as the window last left it
+  quint64 shownRevision_ = 0;  // the session's revision the window shows
 
   View view_ = View::Class;
   int owner_ = -1;

@@ -4,7 +4,6 @@
 #include "curriculumpage.h"
 #include "datafiles.h"
 #include "dialogs.h"
-#include "documentbridge.h"
 #include "exportpage.h"
 #include "flexgrid.h"
 #include "masterpage.h"
@@ -15,6 +14,7 @@
 #include "runcontrol.h"
 #include "schooldocument.h"
 #include "schoolsaving.h"
+#include "schoolsession.h"
 #include "classlist.h"
 #include "schoolstartup.h"
 #include "teacherpage.h"
@@ -95,7 +95,7 @@ QString Form1::buttonHint(int index) {
 Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(programFolder),
-      dataFiles_(std::make_unique<DataFiles>(programFolder)),
+      session_(std::make_unique<SchoolSession>(std::make_unique<DataFiles>(programFolder))),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)) {
   setWindowTitle(QStringLiteral("Kelvora"));
   auto* background = new Background(Label1);
@@ -122,7 +122,7 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
 
   // An edit that cannot reach its file is reported once per file, after the
   // handler that made it has finished.
-  dataFiles_->setWriteFailureHandler([this](const QString& name) {
+  dataFiles().setWriteFailureHandler([this](const QString& name) {
     if (writeFailures_.contains(name)) return;
     writeFailures_ << name;
     QTimer::singleShot(0, this, [this, name] {
@@ -130,7 +130,7 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
     });
   });
 
-  run_ = new RunControl(model_, *Picture7, *dialogs_, this);
+  run_ = new RunControl(*session_, *Picture7, *dialogs_, this);
   // Stopping writes the recovery document, so the finished timetable is safe
   // before its message waits for the user.
   run_->onFinished = [this] {
@@ -140,19 +140,23 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
   };
   run_->onOpenTimetable = [this] { openTimetableWindow(); };
   Timer1 = run_->timer();
-  documents_ = std::make_unique<DocumentBridge>(
-      model_, *dataFiles_, WindowPages{*Picture1, *Picture2, *Picture3, *Picture4, *Picture5, *Picture7, *Picture8},
-      *run_);
 
-  // The title's "*" follows the school as the user edits it.
-  titleTimer_ = new QTimer(this);
-  titleTimer_->setInterval(1000);
-  connect(titleTimer_, &QTimer::timeout, this, [this] { updateTitle(); });
+  // Every edit, undo and redo shows on the pages; the title's "*" and the
+  // 编辑 menu follow the history.
+  connect(session_.get(), &SchoolSession::changed, this, [this](unsigned parts) { schoolChanged(parts); });
+  connect(session_.get(), &SchoolSession::historyChanged, this, [this] {
+    if (ended_) return;
+    updateTitle();
+    updateEditMenu();
+  });
 }
 
 Form1::~Form1() {
-  if (!ended_) dataFiles_->closeAll();
+  if (!ended_) dataFiles().closeAll();
 }
+
+const SchoolModel& Form1::model() const { return session_->model(); }
+DataFiles& Form1::dataFiles() { return *session_->files(); }
 
 void Form1::buildButtons() {
   QWidget* background = centralWidget();
@@ -189,6 +193,16 @@ void Form1::buildMenu() {
   fillRecentMenu();
   file->addSeparator();
   file->addAction(QStringLiteral("退出"), this, [this] { pageButtonClick(PageButton::Exit); });
+  // Every edit of the school is one step: a page's pick, an import, a run, a
+  // move in the timetable window.
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
+  undoAction_ = edit->addAction(QStringLiteral("撤销"), this, [this] { undo(); });
+  undoAction_->setObjectName(QStringLiteral("undoAction"));
+  undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redoAction_ = edit->addAction(QStringLiteral("重做"), this, [this] { redo(); });
+  redoAction_->setObjectName(QStringLiteral("redoAction"));
+  redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  updateEditMenu();
   // The finished timetable and what it must keep to.
   timetableMenu_ = menuBar()->addMenu(QStringLiteral("课表"));
   QAction* adjust = timetableMenu_->addAction(QStringLiteral("查看与调整课表…"), this, [this] { openTimetableWindow(); });
@@ -229,9 +243,13 @@ void Form1::start() {
   // The model routine reads the school from the data files, which stay open
   // until the end; the pages then only show it.
   Picture8->showVersion();
-  const DataFiles::OpenReport opened = dataFiles_->openAll();
-  const std::unique_ptr<SchoolDocument> school = schoolFromDataFiles(*dataFiles_);
-  model_ = school->model;
+  const DataFiles::OpenReport opened = dataFiles().openAll();
+  std::unique_ptr<SchoolDocument> school = schoolFromDataFiles(dataFiles());
+  // As the pages have always left it: the export settings count as loaded
+  // (Exit writes them back), and so does a school name read from mm.dat.
+  school->model.exportSettingsDirty = true;
+  school->model.schoolNameDirty = dataFiles().readSchoolName().has_value();
+  session_->load(*school, false);
 
   // Fill the screen; the master grid starts with the whole week in view and
   // every in-cell editor out of view.
@@ -249,8 +267,8 @@ void Form1::start() {
   Picture8->fillMinutesList();
   Picture8->fillTimeList();
   for (int i = 0; i < kCurriculumSchemes; ++i) {
-    Picture4->addSchemeName(model_.curriculumSchemes[i].name);
-    Picture2->addCurriculumSchemeName(model_.curriculumSchemes[i].name);
+    Picture4->addSchemeName(model().curriculumSchemes[i].name);
+    Picture2->addCurriculumSchemeName(model().curriculumSchemes[i].name);
   }
   layoutPages();
   Picture2->writeFixedTexts();
@@ -264,17 +282,11 @@ void Form1::start() {
   Picture4->writeFixedTexts();
   Picture3->chooseScheme(0);
   Picture4->chooseScheme(0);
+  Picture7->writeMasterHeaders();
 
   // The school on every page.
-  documents_->present(*school);
-  // As the pages have always left it: the export settings count as loaded
-  // (Exit writes them back), and so does a school name read from mm.dat.
-  model_.overviewClassesDirty = true;
-  model_.exportSettingsDirty = true;
-  model_.schoolNameDirty = dataFiles_->readSchoolName().has_value();
-
-  savedFingerprint_ = unsavedFingerprint(currentSchool());
-  titleTimer_->start();
+  pagesReady_ = true;
+  schoolChanged(kAllSchoolParts);
   updateTitle();
 
   schoolNameFileRefused_ = opened.notReadable.contains(QStringLiteral("mm.dat")) ||
@@ -296,15 +308,62 @@ void Form1::start() {
   }
 }
 
-SchoolDocument Form1::currentSchool() const { return documents_->currentSchool(); }
+SchoolDocument Form1::currentSchool() const { return session_->school(); }
 
 QString Form1::showSchool(const SchoolDocument& doc) {
   stopSchedulerRun();
+  endFailedRun();
   run_->clearReport();  // another school: the last run's list was not its own
-  const QString error = documents_->showSchool(doc);
-  if (timetableWindow_) timetableWindow_->refresh();
+  SchoolDocument shown = doc;
+  // A timetable that comes with a document is not the next run's to replace
+  // without asking.
+  shown.model.timetableEdited = shown.hasTimetable;
+  const QString error = session_->load(shown, true);
   showRunReport();
   return error;
+}
+
+void Form1::schoolChanged(unsigned parts) {
+  if (!pagesReady_) return;
+  const auto any = [parts](unsigned which) { return (parts & which) != 0; };
+  const SchoolDocument& doc = session_->school();
+  if (any(PartSettings | PartPeriodTimes)) {
+    std::array<bool, ExportPage::kOptions> options{};
+    std::copy(doc.exportOptions.begin(), doc.exportOptions.end(), options.begin());
+    Picture8->showDocumentSettings(doc.schoolName, doc.minutesPerPeriod, options, doc.term);
+    Picture8->loadPeriodTimes();
+  }
+  if (any(PartDivisions)) Picture1->loadOverview();
+  if (any(PartDivisions | PartClasses)) Picture1->showClassCounts();
+  if (any(PartRules)) Picture3->showRuleScheme(Picture3->shownScheme());
+  if (any(PartCurriculum)) Picture4->showSchemeNames();
+  if (any(PartCurriculum | PartDivisions)) Picture4->showCurriculumScheme();
+  if (any(PartClasses | PartCurriculum)) Picture2->showClassList();
+  else if (any(PartTeachers)) Picture2->refreshNames();
+  if (any(PartClasses)) Picture7->setClassRows();
+  if (any(PartMaster | PartClasses)) Picture7->showTimetable();
+  if (any(PartTeachers | PartAssignment | PartClasses | PartCurriculum)) Picture5->showTeachers();
+  else if (any(PartLimits | PartDivisions)) Picture5->showFreeSlots();
+  if (timetableWindow_ && timetableWindow_->isVisible()) timetableWindow_->refresh();
+}
+
+bool Form1::undo() {
+  if (isSchedulerRunning()) return false;
+  return session_->undo();
+}
+
+bool Form1::redo() {
+  if (isSchedulerRunning()) return false;
+  return session_->redo();
+}
+
+void Form1::updateEditMenu() {
+  if (!undoAction_) return;
+  const bool idle = !run_ || !isSchedulerRunning();
+  undoAction_->setEnabled(idle && session_->canUndo());
+  undoAction_->setText(session_->canUndo() ? QStringLiteral("撤销：") + session_->undoText() : QStringLiteral("撤销"));
+  redoAction_->setEnabled(idle && session_->canRedo());
+  redoAction_->setText(session_->canRedo() ? QStringLiteral("重做：") + session_->redoText() : QStringLiteral("重做"));
 }
 
 TimetableWindow* Form1::openTimetableWindow() {
@@ -313,8 +372,8 @@ TimetableWindow* Form1::openTimetableWindow() {
     return nullptr;
   }
   if (!timetableWindow_) {
-    timetableWindow_ = new TimetableWindow(model_, *dataFiles_, *dialogs_, this);
-    timetableWindow_->headingSource = [this] { return PrintHeading{Picture8->schoolName(), Picture8->selectedTerm()}; };
+    timetableWindow_ = new TimetableWindow(*session_, *dialogs_, this);
+    timetableWindow_->headingSource = [this] { return PrintHeading{session_->school().schoolName, session_->school().term}; };
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
   }
   timetableWindow_->refresh();
@@ -326,17 +385,17 @@ TimetableWindow* Form1::openTimetableWindow() {
   return timetableWindow_;
 }
 
-void Form1::rebuildClassList() { Picture2->rebuildClassList(); }
-void Form1::clearAssignments() { Picture5->clearAssignments(); }
-void Form1::resetMasterTimetable() {
-  Picture7->resetMasterTimetable();
-  run_->setHasTimetable(false);
+void Form1::rebuildClassList() {
+  session_->edit(QStringLiteral("重建班级列表"), [](SchoolDocument& doc) {
+    std::array<int, kGrades> counts{};
+    std::copy_n(doc.model.classCounts.begin(), kGrades, counts.begin());
+    commitClassCounts(doc.model, counts);
+  });
 }
-void Form1::writeMasterHeaders() { Picture7->writeMasterHeaders(); }
-void Form1::showCurriculumScheme() { Picture4->showCurriculumScheme(); }
-void Form1::refreshAssignmentList() { Picture5->refreshAssignmentList(); }
+void Form1::clearAssignments() { Picture5->clearAssignments(); }
+void Form1::resetMasterTimetable() { Picture7->resetMasterTimetable(); }
 bool Form1::runPreRunChecks() {
-  const bool mayStart = kelvora::runPreRunChecks(model_, Picture5->teacherRows(), dialogs());
+  const bool mayStart = kelvora::runPreRunChecks(model(), Picture5->teacherRows(), dialogs());
   if (!mayStart) pageButtonClick(PageButton::Teachers);
   return mayStart;
 }
@@ -350,63 +409,39 @@ bool Form1::isSchedulerRunning() const { return run_->isRunning(); }
 void Form1::setSchedulerSeed(std::optional<std::uint64_t> seed) { run_->setSeed(seed); }
 void Form1::Timer1_Timer() { run_->poll(); }
 
-void Form1::curriculumSchemeRenamed(int) { Picture2->refreshNames(); }
 void Form1::teachersRenamed() { Picture2->refreshNames(); }
 void Form1::classListShown() { Picture7->setClassRows(); }
-void Form1::divisionParticipationChanged(int division, bool takesPart) {
-  Picture8->showDivisionTakesPart(division, takesPart);
-}
-void Form1::timeLimitsChanged() { Picture5->showFreeSlots(); }
 
 void Form1::setButtonsForRun(bool running) {
   for (int i = 0; i < 10; ++i) Command1[i]->setEnabled(running ? i == 8 : i != 8);
-  // A run rewrites the timetable: no hand moves meanwhile.
+  // A run rewrites the timetable: no hand moves and no undo meanwhile.
   if (timetableWindow_) timetableWindow_->setEnabled(!running);
+  updateEditMenu();
+}
+
+void Form1::endFailedRun() {
+  if (isSchedulerRunning() || Command1[8]->isEnabled() == false) return;
+  setButtonsForRun(false);
 }
 
 void Form1::pageButtonClick(PageButton button) {
-  SchoolModel& m = model_;
-  // Commit the page being left.
-  if (!Picture2->isHidden() && m.classPlanDirty) {
-    refreshAssignmentList();
-    clearAssignments();
-  }
-  if (!Picture1->isHidden() && m.overviewClassesDirty) {
-    rebuildClassList();
-    clearAssignments();
-    resetMasterTimetable();
-  }
-  if (!Picture1->isHidden() && m.overviewPeriodsDirty) {
-    writeMasterHeaders();
-    showCurriculumScheme();
-    resetMasterTimetable();
-  }
-  if (!Picture4->isHidden() && m.curriculumDirty) {
-    refreshAssignmentList();
-    clearAssignments();
-  }
-
+  // Typing on one page and typing on the next are two steps.
+  session_->endMerge();
   for (QWidget* panel : pagePanels()) panel->hide();
 
   switch (button) {
-    case PageButton::Overview:
-      m.overviewClassesDirty = false;
-      m.overviewPeriodsDirty = false;
-      Picture1->show();
-      break;
-    case PageButton::ClassPlan:
-      Picture2->show();
-      m.classPlanDirty = false;
-      break;
+    case PageButton::Overview: Picture1->show(); break;
+    case PageButton::ClassPlan: Picture2->show(); break;
     case PageButton::Teachers: Picture5->show(); break;
     case PageButton::Rules: Picture3->show(); break;
-    case PageButton::Curriculum:
-      Picture4->show();
-      m.curriculumDirty = false;
-      break;
+    case PageButton::Curriculum: Picture4->show(); break;
     case PageButton::Master: Picture7->show(); break;
     case PageButton::Schedule:
       if (!runPreRunChecks()) return;
+      if (!mayReplaceTimetable()) {
+        Picture7->show();
+        return;
+      }
       Picture7->show();
       setButtonsForRun(true);
       startSchedulerRun();
@@ -416,6 +451,18 @@ void Form1::pageButtonClick(PageButton button) {
     case PageButton::Export: Picture8->show(); break;
   }
   if (!ended_) updateTitle();
+}
+
+bool Form1::mayReplaceTimetable() {
+  const SchoolDocument& doc = session_->school();
+  if (!doc.hasTimetable || !doc.model.timetableEdited) return true;
+  const int answer = dialogs().choose(QStringLiteral("当前课表有手工调整，重新排课将替换它。是否先固定当前所有课？"),
+                                      {QStringLiteral("固定后排课"), QStringLiteral("直接排课"), QStringLiteral("取消")});
+  if (answer == 0) {
+    session_->edit(QStringLiteral("固定当前所有课"), [](SchoolDocument& d) { fixAllLessons(d.model); });
+    return true;
+  }
+  return answer == 1;
 }
 
 void Form1::showRunReport() {
@@ -449,17 +496,17 @@ void Form1::exitProgram() {
   if (ended_ || !mayEnd()) return;
   endWatching();
   QStringList failed;
-  if (model_.exportSettingsDirty) {
+  const SchoolDocument& doc = session_->school();
+  if (doc.model.exportSettingsDirty) {
     ExportSettings settings;
     // A minutes value past a byte is kept at the nearest value a byte holds.
-    settings.minutesPerPeriod = std::uint8_t(std::clamp(Picture8->minutesPerPeriod(), 0, 255));
-    const auto options = Picture8->options();
-    for (int i = 0; i < 3; ++i) settings.exportChecks[i] = options[std::size_t(i + 1)] ? 1 : 0;
-    if (!dataFiles_->writeSettings(settings)) failed << DataFiles::fileName(DataFiles::SetIni);
+    settings.minutesPerPeriod = std::uint8_t(std::clamp(doc.minutesPerPeriod, 0, 255));
+    for (int i = 0; i < 3; ++i) settings.exportChecks[i] = doc.exportOptions[std::size_t(i + 1)] ? 1 : 0;
+    if (!dataFiles().writeSettings(settings)) failed << DataFiles::fileName(DataFiles::SetIni);
   }
-  dataFiles_->closeAll();
+  dataFiles().closeAll();
   // A refused mm.dat was named at start-up already; it is not said twice.
-  if (model_.schoolNameDirty && !schoolNameFileRefused_ && !dataFiles_->writeSchoolName(Picture8->schoolName()))
+  if (doc.model.schoolNameDirty && !schoolNameFileRefused_ && !dataFiles().writeSchoolName(doc.schoolName))
     failed << QStringLiteral("mm.dat");
   if (!failed.isEmpty())
     dialogs().message(QStringLiteral("无法写入%1，学校名称或导出设置未能保存。").arg(failed.join(QStringLiteral("、"))));
@@ -477,7 +524,7 @@ void Form1::closeEvent(QCloseEvent* event) {
   if (!ended_) {
     endWatching();
     // Closing by other means than Exit keeps the settings and the name unsaved.
-    dataFiles_->closeAll();
+    dataFiles().closeAll();
     ended_ = true;
     emit programEnded();
   }

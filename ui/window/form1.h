@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -24,22 +25,22 @@ class ClassPlanPage;
 class CurriculumPage;
 class DataFiles;
 class Dialogs;
-class DocumentBridge;
 class ExportPage;
 class MasterPage;
 class OverviewPage;
 class RecoveryDocument;
 class RulesPage;
 class RunControl;
+class SchoolSession;
 class TeacherPage;
 class TimetableWindow;
 struct SchoolDocument;
 
 // The main window: ten page buttons with their hint label on the left, the page
-// area on the right. It owns the school model, the data files and the dialogs,
-// runs start-up and shutdown, commits a page's changes when the user leaves
-// it, and passes word between the pages. The run and the school documents
-// have classes of their own (RunControl, DocumentBridge).
+// area on the right. It owns the school's session (the school, its data files
+// and its history) and the dialogs, runs start-up and shutdown, shows every
+// page anew after an edit, and passes word between the pages. The run has a
+// class of its own (RunControl).
 class Form1 : public QMainWindow, public PageHost {
   Q_OBJECT
  public:
@@ -52,9 +53,9 @@ class Form1 : public QMainWindow, public PageHost {
   // window is first shown.
   void start();
 
-  SchoolModel& model() override { return model_; }
-  const SchoolModel& model() const { return model_; }
-  DataFiles& dataFiles() override { return *dataFiles_; }
+  const SchoolModel& model() const;
+  SchoolSession& session() override { return *session_; }
+  DataFiles& dataFiles();
   Dialogs& dialogs() override { return *dialogs_; }
   const QString& programFolder() const override { return programFolder_; }
 
@@ -62,25 +63,26 @@ class Form1 : public QMainWindow, public PageHost {
   void pageButtonClick(PageButton button);
   void pageButtonClick(int index) { pageButtonClick(static_cast<PageButton>(index)); }
 
-  // Operations the commits of pageButtonClick call, in a fixed order.
-  // Virtual so the order can be observed.
-  virtual void rebuildClassList();
-  virtual void clearAssignments();
-  virtual void resetMasterTimetable();
-  virtual void writeMasterHeaders();
-  virtual void showCurriculumScheme();
-  void refreshAssignmentList() override;
+  // Edits of the whole school, each one step of the history: the class list
+  // from the class counts as they stand, no teacher assigned, the master
+  // cleared.
+  void rebuildClassList();
+  void clearAssignments();
+  void resetMasterTimetable();
   // The checks before a run; false when a check stopped it.
   virtual bool runPreRunChecks();
   virtual void startSchedulerRun();
   virtual void stopSchedulerRun();
+  // Shows the parts of the school an edit changed on every page.
+  void schoolChanged(unsigned parts);
 
   // Word between pages.
-  void curriculumSchemeRenamed(int scheme) override;
   void teachersRenamed() override;
   void classListShown() override;
-  void divisionParticipationChanged(int division, bool takesPart) override;
-  void timeLimitsChanged() override;
+
+  // 编辑: undo and redo of the school's last step.
+  bool undo();
+  bool redo();
 
   // The seed of the next run; by default it comes from the clock.
   void setSchedulerSeed(std::optional<std::uint64_t> seed);
@@ -97,9 +99,7 @@ class Form1 : public QMainWindow, public PageHost {
   bool saveSchool();
   // The document the school was last opened from or saved to, empty for none.
   const QString& documentPath() const { return documentPath_; }
-  // True while the school holds what the data files do not keep and no
-  // document has it yet: the class plan, teachers, the assignment, a run's
-  // timetable and its hand changes, the teachers' time limits.
+  // True after any edit since the school was opened, saved or started.
   bool isSchoolChanged() const;
 
   // Recovery after a crash, for the program itself: while the school is
@@ -164,6 +164,12 @@ class Form1 : public QMainWindow, public PageHost {
   bool saveSchoolTo(const QString& path);
   void markSaved(const QString& path);
   void updateTitle();
+  void updateEditMenu();
+  // A failed run keeps only 停止排课 enabled; another school ends that state.
+  void endFailedRun();
+  // "电脑排课" over a timetable adjusted by hand: fix it first, replace it,
+  // or cancel. False when the run should not start.
+  bool mayReplaceTimetable();
   void writeRecovery();
   // A normal end: no more title updates, and no recovery document is left.
   void endWatching();
@@ -172,26 +178,26 @@ class Form1 : public QMainWindow, public PageHost {
   std::array<QWidget*, 7> pagePanels() const;
 
   QString programFolder_;
-  SchoolModel model_;
-  std::unique_ptr<DataFiles> dataFiles_;
+  std::unique_ptr<SchoolSession> session_;
   std::unique_ptr<Dialogs> dialogs_;
   RunControl* run_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* timetableMenu_ = nullptr;
   TimetableWindow* timetableWindow_ = nullptr;
   QMenu* recentMenu_ = nullptr;
-  std::unique_ptr<DocumentBridge> documents_;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
   QString documentPath_;
-  QByteArray savedFingerprint_;
-  // A restored recovery document counts as changed until it is saved.
-  bool restoredUnsaved_ = false;
-  QTimer* titleTimer_ = nullptr;
+  // A restored recovery document is named so in the title until it is saved.
+  bool restored_ = false;
   QTimer* recoveryTimer_ = nullptr;
   std::unique_ptr<RecoveryDocument> recovery_;
-  QByteArray recoveryWritten_;
+  // The session's revision the recovery document holds; 0 for none.
+  quint64 recoveryWritten_ = 0;
   bool recoveryFailureShown_ = false;
   QStringList writeFailures_;
   bool started_ = false;
+  bool pagesReady_ = false;  // start-up filled the pages' lists
   bool ended_ = false;
   // mm.dat was reported at start-up (a pipe, a folder, too large): left alone at 退出.
   bool schoolNameFileRefused_ = false;

@@ -6,6 +6,7 @@
 #include "exportpage.h"
 #include "schooldocument.h"
 #include "schoolsaving.h"
+#include "schoolsession.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -41,9 +42,11 @@ void Form1::openRecent(const QString& path) {
 
 bool Form1::saveSchool() {
   if (isSchedulerRunning()) return false;
-  const QString suggested = documentPath_.isEmpty() ? Picture8->schoolName() + kSchoolDocumentExtension : documentPath_;
+  const QString suggested =
+      documentPath_.isEmpty() ? session_->school().schoolName + kSchoolDocumentExtension : documentPath_;
+  // The chooser asks before it replaces a file that is already there.
   const std::optional<QString> chosen =
-      dialogs().saveFile(QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), suggested);
+      dialogs().saveFile(QStringLiteral("保存学校"), QStringLiteral("Kelvora 学校 (*.kelvora)"), suggested, true);
   if (!chosen) return false;
   QString path = *chosen;
   if (!path.endsWith(kSchoolDocumentExtension, Qt::CaseInsensitive)) path += kSchoolDocumentExtension;
@@ -81,24 +84,22 @@ void Form1::openSchoolFile(const QString& path) {
 
 void Form1::markSaved(const QString& path) {
   documentPath_ = QFileInfo(path).absoluteFilePath();
-  savedFingerprint_ = unsavedFingerprint(currentSchool());
-  restoredUnsaved_ = false;
+  session_->markSaved();
+  restored_ = false;
   RecentSchools(userFolder()).add(documentPath_);
   fillRecentMenu();
   // The document holds it all now.
   if (recovery_) recovery_->remove();
-  recoveryWritten_.clear();
+  recoveryWritten_ = 0;
   updateTitle();
 }
 
-bool Form1::isSchoolChanged() const {
-  return restoredUnsaved_ || unsavedFingerprint(currentSchool()) != savedFingerprint_;
-}
+bool Form1::isSchoolChanged() const { return session_->isModified(); }
 
 void Form1::updateTitle() {
   QString title = QStringLiteral("Kelvora");
   if (!documentPath_.isEmpty()) title += QStringLiteral(" - ") + QFileInfo(documentPath_).fileName();
-  else if (restoredUnsaved_) title += QStringLiteral(" - 恢复的学校");
+  else if (restored_) title += QStringLiteral(" - 恢复的学校");
   if (started_ && isSchoolChanged()) title += u'*';
   if (windowTitle() != title) setWindowTitle(title);
 }
@@ -116,16 +117,15 @@ void Form1::enableRecovery(const QString& folder) {
 void Form1::writeRecovery() {
   if (!recovery_ || ended_) return;
   if (!isSchoolChanged()) {
-    if (!recoveryWritten_.isEmpty()) recovery_->remove();
-    recoveryWritten_.clear();
+    if (recoveryWritten_ != 0) recovery_->remove();
+    recoveryWritten_ = 0;
     return;
   }
-  const SchoolDocument school = currentSchool();
-  const QByteArray fingerprint = unsavedFingerprint(school);
-  if (fingerprint == recoveryWritten_ && recovery_->exists()) return;
-  const QString error = recovery_->write(school);
+  const quint64 revision = session_->revision();
+  if (revision == recoveryWritten_ && recovery_->exists()) return;
+  const QString error = recovery_->write(currentSchool());
   if (error.isEmpty()) {
-    recoveryWritten_ = fingerprint;
+    recoveryWritten_ = revision;
   } else if (!recoveryFailureShown_) {
     recoveryFailureShown_ = true;
     dialogs().message(QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1").arg(recovery_->path()));
@@ -133,7 +133,6 @@ void Form1::writeRecovery() {
 }
 
 void Form1::endWatching() {
-  titleTimer_->stop();
   if (!recovery_) return;
   recoveryTimer_->stop();
   recovery_->remove();
@@ -161,8 +160,9 @@ void Form1::offerRecovery() {
   }
   const QString error = showSchool(*loaded.document);
   documentPath_.clear();
-  restoredUnsaved_ = true;
-  recoveryWritten_ = unsavedFingerprint(currentSchool());
+  restored_ = true;
+  session_->markUnsaved();
+  recoveryWritten_ = session_->revision();
   updateTitle();
   if (!error.isEmpty()) dialogs().message(error);
 }

@@ -4,6 +4,7 @@
 #include "masterpage.h"
 #include "schedulerinput.h"
 #include "schoolmodel.h"
+#include "schoolsession.h"
 
 #include <QTimer>
 
@@ -30,8 +31,8 @@ QString unplacedText(const SchedulerRun::Snapshot& s) {
   return text;
 }
 
-RunControl::RunControl(SchoolModel& model, MasterPage& master, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), model_(model), master_(master), dialogs_(dialogs), timer_(new QTimer(this)) {
+RunControl::RunControl(SchoolSession& session, MasterPage& master, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), session_(session), master_(master), dialogs_(dialogs), timer_(new QTimer(this)) {
   timer_->setObjectName(QStringLiteral("Timer1"));
   timer_->setInterval(100);
   connect(timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -47,7 +48,8 @@ RunControl::~RunControl() {
 void RunControl::start() {
   clearReport();
   stop();
-  auto input = std::make_shared<const SchedulerInput>(model_);
+  session_.beginGroup(QStringLiteral("电脑排课"));
+  auto input = std::make_shared<const SchedulerInput>(session_.model());
   run_ = std::make_unique<SchedulerRun>(input, seed_.value_or(SchedulerRun::clockSeed()));
   snapshot_ = {};
   snapshotTaken_ = true;
@@ -59,9 +61,12 @@ void RunControl::start() {
 void RunControl::applySnapshot() {
   if (!run_) return;
   if (run_->latest(snapshot_) && snapshot_.hasTimetable) {
-    snapshot_.timetable.applyTo(model_);
+    session_.edit(QStringLiteral("电脑排课"), [this](SchoolDocument& doc) {
+      snapshot_.timetable.applyTo(doc.model);
+      doc.hasTimetable = true;
+      doc.model.timetableEdited = false;
+    }, {.quiet = true});
     master_.showRunTimetable();
-    hasTimetable_ = true;
   }
 }
 
@@ -108,7 +113,7 @@ void RunControl::poll() {
   applySnapshot();
   const QString message = snapshot_.result.message;
   const QString missing = unplacedText(snapshot_);
-  run_.reset();
+  finishRun();
   clearReport();
   if (state == SchedulerRun::State::Incomplete) keepReport();
   if (state == SchedulerRun::State::Completed) {
@@ -132,7 +137,12 @@ void RunControl::stop() {
   run_->wait();
   applySnapshot();
   showProgress();
+  finishRun();
+}
+
+void RunControl::finishRun() {
   run_.reset();
+  session_.endGroup();
 }
 
 QString RunControl::stopByUser() {

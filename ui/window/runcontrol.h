@@ -16,15 +16,16 @@ namespace kelvora {
 
 class Dialogs;
 class MasterPage;
-struct SchoolModel;
+class SchoolSession;
 
 // One scheduling run seen from the window: starts the worker run, polls it
-// with Timer1, copies each finished attempt into the model and the master
-// grid, shows the progress and the end, and stops it on request.
+// with Timer1, copies each finished attempt into the school (the whole run is
+// one step of its history) and the master grid, shows the progress and the
+// end, and stops it on request.
 class RunControl : public QObject {
   Q_OBJECT
  public:
-  RunControl(SchoolModel& model, MasterPage& master, Dialogs& dialogs, QObject* parent);
+  RunControl(SchoolSession& session, MasterPage& master, Dialogs& dialogs, QObject* parent);
   ~RunControl() override;
 
   // The seed of the next run; by default it comes from the clock.
@@ -43,9 +44,6 @@ class RunControl : public QObject {
   void poll();
 
   QTimer* timer() const { return timer_; }
-  // The master grid holds a run's timetable.
-  bool hasTimetable() const { return hasTimetable_; }
-  void setHasTimetable(bool has) { hasTimetable_ = has; }
 
   // What the last run left unplaced: its headline and the lessons, for the
   // timetable window's list; empty after a complete run or another school.
@@ -63,9 +61,11 @@ class RunControl : public QObject {
 
  private:
   void applySnapshot();
+  // The run is over: its step goes into the history.
+  void finishRun();
   void showProgress();
 
-  SchoolModel& model_;
+  SchoolSession& session_;
   MasterPage& master_;
   Dialogs& dialogs_;
   QTimer* timer_;
@@ -73,7 +73,6 @@ class RunControl : public QObject {
   SchedulerRun::Snapshot snapshot_;
   bool snapshotTaken_ = false;
   std::optional<std::uint64_t> seed_;
-  bool hasTimetable_ = false;
   QString reportHeadline_;
   std::vector<UnplacedLesson> reportLessons_;
 

@@ -2,7 +2,6 @@
 
 #include "schooldocument.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,54 +17,6 @@ const QString kSettingsFile = QStringLiteral("kelvora.ini");
 const QString kRecentKey = QStringLiteral("recentSchools");
 const QString kRecoveryName = QStringLiteral("recovery.kelvora");
 }  // namespace
-
-QByteArray unsavedFingerprint(const SchoolDocument& document) {
-  // Asked every second for the title's "*": the fields themselves go into the
-  // hash, with no document text built on the way.
-  const SchoolModel& m = document.model;
-  QCryptographicHash hash(QCryptographicHash::Sha1);
-  const auto number = [&hash](qint64 value) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
-  };
-  const auto text = [&hash, &number](const QString& value) {
-    number(value.size());
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(value.utf16()), value.size() * qsizetype(sizeof(char16_t))));
-  };
-  const auto bytes = [&hash](const auto& table) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&table), sizeof table));
-  };
-  number(document.hasTimetable);
-  number(m.classCount);
-  for (const int count : m.classCounts) number(count);
-  for (const ClassRecord& c : m.classInfo) {
-    number(c.code);
-    number(c.ruleScheme);
-    number(c.curriculumScheme);
-    number(c.headTeacher);
-  }
-  number(m.teacherCount);
-  for (const Teacher& t : m.teachers) {
-    text(t.name);
-    number(t.subject);
-    number(qint64(t.unavailable));
-  }
-  bytes(m.assignment);
-  bytes(m.slotTeacher);
-  // Without a run's timetable the subjects are the presets' table in prec.dat.
-  if (document.hasTimetable) bytes(m.slotSubject);
-  number(qint64(m.activities.size()));
-  for (const Activity& a : m.activities) {
-    text(a.name);
-    number(a.subject);
-    number(qint64(a.weekSlots));
-  }
-  number(qint64(m.venueLimits.size()));
-  for (const VenueLimit& v : m.venueLimits) {
-    number(v.subject);
-    number(v.maxClasses);
-  }
-  return hash.result();
-}
 
 QString userFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
 

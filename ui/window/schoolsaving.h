@@ -12,13 +12,6 @@ namespace kelvora {
 
 struct SchoolDocument;
 
-// What the data files do not keep of a school: the class plan, the teachers,
-// the assignment, a run's timetable with its teachers and the teachers' time
-// limits. Two schools give the same fingerprint when they agree on all of it
-// (and, but for a hash collision, only then); the persistent half (written
-// through as it is edited) and the export page's settings do not count.
-QByteArray unsavedFingerprint(const SchoolDocument& document);
-
 // The folder of the user's own Kelvora files (the settings with the recent
 // schools, the recovery document).
 QString userFolder();

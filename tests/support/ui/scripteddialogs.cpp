@@ -33,9 +33,10 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QSt
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filter,
-                                                 const QString&) {
+                                                 const QString&, bool confirmOverwrite) {
   fileDialogTitles << title;
   fileDialogFilters << filter;
+  saveConfirmsOverwrite.push_back(confirmOverwrite);
   return takeOr(savePaths, std::optional<QString>());
 }
 
@@ -43,6 +44,12 @@ bool ScriptedDialogs::messageWithAction(const QString& text, const QString& acti
   messages.push_back({text, MessageButtons::Ok, MessageIcon::None, title});
   actionTexts << action;
   return takeOr(actionAnswers, false);
+}
+
+int ScriptedDialogs::choose(const QString& text, const QStringList& buttons, const QString& title) {
+  messages.push_back({text, MessageButtons::Ok, MessageIcon::Question, title});
+  choiceButtons.push_back(buttons);
+  return takeOr(choices, 0);
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

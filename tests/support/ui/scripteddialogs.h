@@ -28,7 +28,7 @@ class ScriptedDialogs : public Dialogs {
                                const QString& title) override;
   std::optional<QString> openFile(const QString& title, const QString& filter) override;
   std::optional<QString> saveFile(const QString& title, const QString& filter,
-                                  const QString& suggestedName) override;
+                                  const QString& suggestedName, bool confirmOverwrite) override;
   void beep() override { ++beeps; }
   bool showFolder(const QString& path) override {
     shownFolders << path;
@@ -38,6 +38,9 @@ class ScriptedDialogs : public Dialogs {
   // Recorded among the messages (buttons Ok); answered from `actionAnswers`,
   // declined when it is empty.
   bool messageWithAction(const QString& text, const QString& action, const QString& title) override;
+  // Recorded among the messages (buttons Ok) with its buttons in
+  // `choiceButtons`; answered from `choices`, the first button when empty.
+  int choose(const QString& text, const QStringList& buttons, const QString& title) override;
 
   // Texts of the messages shown so far, in order.
   QStringList messageTexts() const;
@@ -53,6 +56,10 @@ class ScriptedDialogs : public Dialogs {
 
   std::deque<MessageAnswer> answers;
   std::deque<bool> actionAnswers;
+  std::deque<int> choices;
+  std::vector<QStringList> choiceButtons;
+  // Whether each save chooser was to confirm replacing a file.
+  std::vector<bool> saveConfirmsOverwrite;
   QStringList actionTexts;
   std::deque<std::optional<QString>> inputs;
   std::deque<std::optional<QString>> openPaths;

@@ -75,6 +75,7 @@ void pick(QComboBox* box, int position) {
 
 }  // namespace kelvora::test
 
+#include "schoolsession.h"
 #include "staffing.h"
 #include "teacherpage.h"
 
@@ -82,8 +83,13 @@ void pick(QComboBox* box, int position) {
 
 namespace kelvora::test {
 
+void editSchool(Form1& form, const std::function<void(SchoolModel&)>& change) {
+  form.session().edit(QStringLiteral("测试准备"), [&change](SchoolDocument& doc) { change(doc.model); });
+}
+
 int staffWindow(Form1& form) {
-  const int teachers = staffSchool(form.model());
+  int teachers = 0;
+  editSchool(form, [&teachers](SchoolModel& m) { teachers = staffSchool(m); });
   for (int t = 1; t <= teachers; ++t) form.Picture5->replayConfirm(t);
   return teachers;
 }

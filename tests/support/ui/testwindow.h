@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -57,6 +58,9 @@ void pick(QComboBox* box, int position);
 }  // namespace kelvora::test
 
 namespace kelvora::test {
+// Sets up the window's school as a test needs it: one edit through the
+// session, so the data files and every page follow.
+void editSchool(Form1& form, const std::function<void(SchoolModel&)>& change);
 // Staffs the window's school (staffSchool) and brings the teacher page up to
 // date as loading an allocation file does. Returns the number of teachers.
 int staffWindow(Form1& form);
