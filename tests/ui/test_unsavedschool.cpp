@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -434,4 +436,46 @@ TEST(UnsavedSchool, RecoveryAfterSigkill) {
   // The master grid shows the restored timetable.
   for (int t = 0; t < kWeekSlots; ++t)
     ASSERT_EQ(control<FlexGrid>(next.Picture7, QStringLiteral("MSKCB"))->text(3, t + 1), next.Picture7->cellText(t, 0));
+}
+
+TEST(UnsavedSchool, RecoverySlotsAndTheSchoolsFileBesideThem) {
+  QTemporaryDir user;
+  TestWindow w;
+  const SchoolDocument school = w.open().currentSchool();
+  auto first = std::make_unique<RecoveryDocument>(user.path());
+  auto second = std::make_unique<RecoveryDocument>(user.path());
+  ASSERT_TRUE(first->claim());
+  ASSERT_TRUE(second->claim());
+  EXPECT_EQ(first->path(), user.filePath(QStringLiteral("recovery.kelvora")));
+  EXPECT_EQ(second->path(), user.filePath(QStringLiteral("recovery-2.kelvora")));
+  const QString from = QStringLiteral("/学校/第一 中学.kelvora");
+  ASSERT_EQ(first->write(school, from), QString());
+  EXPECT_EQ(first->schoolPath(), from);
+  ASSERT_EQ(second->write(school, from), QString());
+  ASSERT_EQ(second->write(school, QString()), QString());  // a school from no file
+  EXPECT_EQ(second->schoolPath(), QString());
+  EXPECT_FALSE(QFile::exists(second->path() + QStringLiteral(".path")));
+  // Names that are no slot's document.
+  for (const char* name : {"recovery-damaged-20260101-080000.kelvora", "recovery-1.kelvora", "recovery-02.kelvora"}) {
+    QFile file(user.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(schoolDocumentJson(school));
+  }
+
+  // A copy that ended without a word frees its slot for the next one, which
+  // finds what it left; a running copy's document is nobody else's to take.
+  first.reset();
+  RecoveryDocument next(user.path());
+  ASSERT_TRUE(next.claim());
+  EXPECT_EQ(next.path(), user.filePath(QStringLiteral("recovery.kelvora")));
+  EXPECT_EQ(next.schoolPath(), from);
+  EXPECT_TRUE(next.claimLeftBehind().empty());
+  second.reset();
+  const std::vector<std::unique_ptr<RecoveryDocument>> left = next.claimLeftBehind();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->path(), user.filePath(QStringLiteral("recovery-2.kelvora")));
+  // While it is offered, a copy starting now takes the slot after it.
+  RecoveryDocument third(user.path());
+  ASSERT_TRUE(third.claim());
+  EXPECT_EQ(third.path(), user.filePath(QStringLiteral("recovery-3.kelvora")));
 }

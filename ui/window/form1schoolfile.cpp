@@ -123,7 +123,7 @@ void Form1::writeRecovery() {
   const SchoolDocument school = currentSchool();
   const QByteArray fingerprint = unsavedFingerprint(school);
   if (fingerprint == recoveryWritten_ && recovery_->exists()) return;
-  const QString error = recovery_->write(school);
+  const QString error = recovery_->write(school, documentPath_);
   if (error.isEmpty()) {
     recoveryWritten_ = fingerprint;
   } else if (!recoveryFailureShown_) {
