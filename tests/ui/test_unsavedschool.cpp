@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -436,6 +437,72 @@ TEST(UnsavedSchool, RecoveryAfterSigkill) {
   // The master grid shows the restored timetable.
   for (int t = 0; t < kWeekSlots; ++t)
     ASSERT_EQ(control<FlexGrid>(next.Picture7, QStringLiteral("MSKCB"))->text(3, t + 1), next.Picture7->cellText(t, 0));
+}
+
+TEST(UnsavedSchool, EachRunningCopyKeepsItsOwnRecoveryDocument) {
+  QTemporaryDir user;
+  const auto recovery = [&user](const QString& name) { return user.filePath(name); };
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  TestWindow a;
+  TestWindow b;
+  Form1& fa = openStaffed(a);
+  Form1& fb = openStaffed(b);
+  fa.enableRecovery(user.path());
+  fb.enableRecovery(user.path());
+  // b works on a school saved under a name of its own.
+  const QString named = QFileInfo(b.path(QStringLiteral("二中 课表"))).absoluteFilePath() + kSchoolDocumentExtension;
+  b.dialogs->savePaths.push_back(named);
+  ASSERT_TRUE(fb.saveSchool());
+  renamed(fb);
+  for (Form1* f : {&fa, &fb}) {
+    f->setSchedulerSeed(3);
+    f->pageButtonClick(6);
+    ASSERT_TRUE(waitForRunEnd(*f, 60000));
+  }
+  EXPECT_NE(teacherInDocument(recovery(QStringLiteral("recovery.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_EQ(teacherInDocument(recovery(QStringLiteral("recovery-2.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora.path"))));
+  EXPECT_EQ(bytes(recovery(QStringLiteral("recovery-2.kelvora.path"))), named.toUtf8() + '\n');
+
+  // A copy started while both run offers neither and leaves them alone.
+  TestWindow c;
+  Form1& fc = c.open();
+  fc.enableRecovery(user.path());
+  fc.offerRecovery();
+  EXPECT_TRUE(c.dialogs->messages.empty());
+  EXPECT_TRUE(QFile::exists(recovery(QStringLiteral("recovery.kelvora"))));
+  EXPECT_TRUE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora"))));
+
+  // Both end without a word; the next copy offers each in turn and restores
+  // b's school from the other slot, with the file it came from.
+  a.form.reset();
+  b.form.reset();
+  TestWindow d;
+  Form1& fd = d.open();
+  fd.enableRecovery(user.path());
+  d.dialogs->answers = {MessageAnswer::No, MessageAnswer::Yes};
+  fd.offerRecovery();
+  EXPECT_EQ(d.dialogs->messageTexts(), (QStringList{kOffer, kOffer}));
+  EXPECT_EQ(fd.model().teachers[3].name, QStringLiteral("王芳"));
+  EXPECT_TRUE(fd.isSchoolChanged());
+  EXPECT_EQ(fd.documentPath(), named);
+  EXPECT_EQ(fd.windowTitle(), QStringLiteral("Kelvora - 二中 课表.kelvora*"));
+  // From now on it is in d's own document; b's is gone.
+  EXPECT_EQ(teacherInDocument(recovery(QStringLiteral("recovery.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_EQ(bytes(recovery(QStringLiteral("recovery.kelvora.path"))), named.toUtf8() + '\n');
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora"))));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora.path"))));
+
+  // The question at the end saves to the file it came from.
+  d.dialogs->answers = {MessageAnswer::Yes};
+  fd.pageButtonClick(7);
+  ASSERT_TRUE(fd.hasEnded());
+  EXPECT_EQ(teacherInDocument(named, 3), QStringLiteral("王芳"));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora"))));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora.path"))));
 }
 
 TEST(UnsavedSchool, RecoverySlotsAndTheSchoolsFileBesideThem) {
