@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -545,4 +547,35 @@ TEST(UnsavedSchool, RecoverySlotsAndTheSchoolsFileBesideThem) {
   RecoveryDocument third(user.path());
   ASSERT_TRUE(third.claim());
   EXPECT_EQ(third.path(), user.filePath(QStringLiteral("recovery-3.kelvora")));
+}
+
+TEST(UnsavedSchool, AConfigFolderThatCannotBeWrittenIsSaidAtStart) {
+  struct Case {
+    const char* name;
+    const char* folder;  // in the test's folder
+    bool readOnly;
+  };
+  // Under a regular file no folder can be made, not even by root.
+  const Case cases[] = {{"under a file", "afile/sub", false}, {"read-only folder", "locked", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnly && ::geteuid() == 0) continue;  // root writes whatever the rights say
+    TestWindow w;
+    w.writeFile(QStringLiteral("afile"), "x");
+    const QString folder = w.path(QString::fromLatin1(c.folder));
+    if (c.readOnly) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    Form1& f = w.open();
+    f.enableRecovery(folder);
+    EXPECT_TRUE(w.dialogs->messages.empty());  // not before the window is up
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.dialogs->messageTexts(),
+              QStringList{QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1")
+                              .arg(QDir(folder).filePath(QStringLiteral("recovery.kelvora")))});
+    f.offerRecovery();
+    EXPECT_EQ(w.dialogs->messages.size(), 1u);
+    if (c.readOnly) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
 }

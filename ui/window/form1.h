@@ -105,7 +105,7 @@ class Form1 : public QMainWindow, public PageHost {
   // Recovery after a crash, for the program itself: while the school is
   // changed, it is written to this copy's own recovery document in `folder`
   // (at most once a minute, and after each run), with the document the school
-  // came from.
+  // came from. A folder that cannot be written is said once the window is up.
   void enableRecovery(const QString& folder);
   // After start-up: offers, one at a time, the recovery documents left by
   // sessions that did not end (never one a running copy holds) until one is

@@ -105,7 +105,13 @@ void Form1::updateTitle() {
 
 void Form1::enableRecovery(const QString& folder) {
   auto recovery = std::make_unique<RecoveryDocument>(folder);
-  if (!recovery->claim()) return;
+  if (!recovery->claim()) {
+    // Said once the window is up, as when the folder is lost later.
+    QTimer::singleShot(0, this, [this, path = recovery->path()] {
+      dialogs().message(QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1").arg(path));
+    });
+    return;
+  }
   recovery_ = std::move(recovery);
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setInterval(60 * 1000);
