@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,7 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace kelvora;
 using namespace kelvora::test;
@@ -403,4 +408,143 @@ TEST(UnsavedSchool, RecoveryAfterSigkill) {
   // The master grid shows the restored timetable.
   for (int t = 0; t < kWeekSlots; ++t)
     ASSERT_EQ(control<FlexGrid>(next.Picture7, QStringLiteral("MSKCB"))->text(3, t + 1), next.Picture7->cellText(t, 0));
+}
+
+TEST(UnsavedSchool, EachRunningCopyKeepsItsOwnRecoveryDocument) {
+  QTemporaryDir user;
+  const auto recovery = [&user](const QString& name) { return user.filePath(name); };
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  TestWindow a;
+  TestWindow b;
+  Form1& fa = openStaffed(a);
+  Form1& fb = openStaffed(b);
+  fa.enableRecovery(user.path());
+  fb.enableRecovery(user.path());
+  // b works on a school saved under a name of its own.
+  const QString named = QFileInfo(b.path(QStringLiteral("二中 课表"))).absoluteFilePath() + kSchoolDocumentExtension;
+  b.dialogs->savePaths.push_back(named);
+  ASSERT_TRUE(fb.saveSchool());
+  renamed(fb);
+  for (Form1* f : {&fa, &fb}) {
+    f->setSchedulerSeed(3);
+    f->pageButtonClick(6);
+    ASSERT_TRUE(waitForRunEnd(*f, 60000));
+  }
+  EXPECT_NE(teacherInDocument(recovery(QStringLiteral("recovery.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_EQ(teacherInDocument(recovery(QStringLiteral("recovery-2.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora.path"))));
+  EXPECT_EQ(bytes(recovery(QStringLiteral("recovery-2.kelvora.path"))), named.toUtf8() + '\n');
+
+  // A copy started while both run offers neither and leaves them alone.
+  TestWindow c;
+  Form1& fc = c.open();
+  fc.enableRecovery(user.path());
+  fc.offerRecovery();
+  EXPECT_TRUE(c.dialogs->messages.empty());
+  EXPECT_TRUE(QFile::exists(recovery(QStringLiteral("recovery.kelvora"))));
+  EXPECT_TRUE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora"))));
+
+  // Both end without a word; the next copy offers each in turn and restores
+  // b's school from the other slot, with the file it came from.
+  a.form.reset();
+  b.form.reset();
+  TestWindow d;
+  Form1& fd = d.open();
+  fd.enableRecovery(user.path());
+  d.dialogs->answers = {MessageAnswer::No, MessageAnswer::Yes};
+  fd.offerRecovery();
+  EXPECT_EQ(d.dialogs->messageTexts(), (QStringList{kOffer, kOffer}));
+  EXPECT_EQ(fd.model().teachers[3].name, QStringLiteral("王芳"));
+  EXPECT_TRUE(fd.isSchoolChanged());
+  EXPECT_EQ(fd.documentPath(), named);
+  EXPECT_EQ(fd.windowTitle(), QStringLiteral("Kelvora - 二中 课表.kelvora*"));
+  // From now on it is in d's own document; b's is gone.
+  EXPECT_EQ(teacherInDocument(recovery(QStringLiteral("recovery.kelvora")), 3), QStringLiteral("王芳"));
+  EXPECT_EQ(bytes(recovery(QStringLiteral("recovery.kelvora.path"))), named.toUtf8() + '\n');
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora"))));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery-2.kelvora.path"))));
+
+  // The question at the end saves to the file it came from.
+  d.dialogs->answers = {MessageAnswer::Yes};
+  fd.pageButtonClick(7);
+  ASSERT_TRUE(fd.hasEnded());
+  EXPECT_EQ(teacherInDocument(named, 3), QStringLiteral("王芳"));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora"))));
+  EXPECT_FALSE(QFile::exists(recovery(QStringLiteral("recovery.kelvora.path"))));
+}
+
+TEST(UnsavedSchool, RecoverySlotsAndTheSchoolsFileBesideThem) {
+  QTemporaryDir user;
+  TestWindow w;
+  const SchoolDocument school = w.open().currentSchool();
+  auto first = std::make_unique<RecoveryDocument>(user.path());
+  auto second = std::make_unique<RecoveryDocument>(user.path());
+  ASSERT_TRUE(first->claim());
+  ASSERT_TRUE(second->claim());
+  EXPECT_EQ(first->path(), user.filePath(QStringLiteral("recovery.kelvora")));
+  EXPECT_EQ(second->path(), user.filePath(QStringLiteral("recovery-2.kelvora")));
+  const QString from = QStringLiteral("/学校/第一 中学.kelvora");
+  ASSERT_EQ(first->write(school, from), QString());
+  EXPECT_EQ(first->schoolPath(), from);
+  ASSERT_EQ(second->write(school, from), QString());
+  ASSERT_EQ(second->write(school, QString()), QString());  // a school from no file
+  EXPECT_EQ(second->schoolPath(), QString());
+  EXPECT_FALSE(QFile::exists(second->path() + QStringLiteral(".path")));
+  // Names that are no slot's document.
+  for (const char* name : {"recovery-damaged-20260101-080000.kelvora", "recovery-1.kelvora", "recovery-02.kelvora"}) {
+    QFile file(user.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(schoolDocumentJson(school));
+  }
+
+  // A copy that ended without a word frees its slot for the next one, which
+  // finds what it left; a running copy's document is nobody else's to take.
+  first.reset();
+  RecoveryDocument next(user.path());
+  ASSERT_TRUE(next.claim());
+  EXPECT_EQ(next.path(), user.filePath(QStringLiteral("recovery.kelvora")));
+  EXPECT_EQ(next.schoolPath(), from);
+  EXPECT_TRUE(next.claimLeftBehind().empty());
+  second.reset();
+  const std::vector<std::unique_ptr<RecoveryDocument>> left = next.claimLeftBehind();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->path(), user.filePath(QStringLiteral("recovery-2.kelvora")));
+  // While it is offered, a copy starting now takes the slot after it.
+  RecoveryDocument third(user.path());
+  ASSERT_TRUE(third.claim());
+  EXPECT_EQ(third.path(), user.filePath(QStringLiteral("recovery-3.kelvora")));
+}
+
+TEST(UnsavedSchool, AConfigFolderThatCannotBeWrittenIsSaidAtStart) {
+  struct Case {
+    const char* name;
+    const char* folder;  // in the test's folder
+    bool readOnly;
+  };
+  // Under a regular file no folder can be made, not even by root.
+  const Case cases[] = {{"under a file", "afile/sub", false}, {"read-only folder", "locked", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnly && ::geteuid() == 0) continue;  // root writes whatever the rights say
+    TestWindow w;
+    w.writeFile(QStringLiteral("afile"), "x");
+    const QString folder = w.path(QString::fromLatin1(c.folder));
+    if (c.readOnly) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    Form1& f = w.open();
+    f.enableRecovery(folder);
+    EXPECT_TRUE(w.dialogs->messages.empty());  // not before the window is up
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.dialogs->messageTexts(),
+              QStringList{QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1")
+                              .arg(QDir(folder).filePath(QStringLiteral("recovery.kelvora")))});
+    f.offerRecovery();
+    EXPECT_EQ(w.dialogs->messages.size(), 1u);
+    if (c.readOnly) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
 }

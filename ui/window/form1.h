@@ -103,12 +103,14 @@ class Form1 : public QMainWindow, public PageHost {
   bool isSchoolChanged() const;
 
   // Recovery after a crash, for the program itself: while the school is
-  // changed, it is written to a recovery document in `folder` (at most once a
-  // minute, and after each run). Nothing happens when another running Kelvora
-  // holds that document.
+  // changed, it is written to this copy's own recovery document in `folder`
+  // (at most once a minute, and after each run), with the document the school
+  // came from. A folder that cannot be written is said once the window is up.
   void enableRecovery(const QString& folder);
-  // After start-up: when the last session left a recovery document, offers
-  // it; a damaged one is set aside with a message.
+  // After start-up: offers, one at a time, the recovery documents left by
+  // sessions that did not end (never one a running copy holds) until one is
+  // restored; a damaged one is set aside with a message. A restored school
+  // keeps the document it came from and counts as unsaved.
   void offerRecovery();
   // Replaces the whole school with a document's, mirrors its persistent half
   // into the data files and shows it on every page. Returns an error message

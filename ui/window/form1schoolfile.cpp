@@ -106,7 +106,13 @@ void Form1::updateTitle() {
 
 void Form1::enableRecovery(const QString& folder) {
   auto recovery = std::make_unique<RecoveryDocument>(folder);
-  if (!recovery->claim()) return;
+  if (!recovery->claim()) {
+    // Said once the window is up, as when the folder is lost later.
+    QTimer::singleShot(0, this, [this, path = recovery->path()] {
+      dialogs().message(QStringLiteral("无法写入恢复文件，程序意外结束时未保存的修改将会丢失：%1").arg(path));
+    });
+    return;
+  }
   recovery_ = std::move(recovery);
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setInterval(60 * 1000);
@@ -123,7 +129,7 @@ void Form1::writeRecovery() {
   }
   const quint64 revision = session_->revision();
   if (revision == recoveryWritten_ && recovery_->exists()) return;
-  const QString error = recovery_->write(currentSchool());
+  const QString error = recovery_->write(currentSchool(), documentPath_);
   if (error.isEmpty()) {
     recoveryWritten_ = revision;
   } else if (!recoveryFailureShown_) {
@@ -140,31 +146,48 @@ void Form1::endWatching() {
 }
 
 void Form1::offerRecovery() {
-  if (!recovery_ || !recovery_->exists()) return;
-  const SchoolDocumentResult loaded = loadSchoolDocument(recovery_->path());
-  if (!loaded.document) {
-    const QString aside = recovery_->setAside();
-    if (aside.isEmpty())
-      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。请删除该文件：%2")
-                            .arg(loaded.error, recovery_->path()));
-    else
-      dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。该文件已移到：%2")
-                            .arg(loaded.error, aside));
+  if (!recovery_) return;
+  // This copy's own slot first, then those of other copies that did not end.
+  // One school per window: after a 是 the rest wait for the next copy started.
+  const std::vector<std::unique_ptr<RecoveryDocument>> others = recovery_->claimLeftBehind();
+  std::vector<const RecoveryDocument*> left{recovery_.get()};
+  for (const auto& other : others) left.push_back(other.get());
+  for (const RecoveryDocument* document : left) {
+    if (!document->exists()) continue;
+    const SchoolDocumentResult loaded = loadSchoolDocument(document->path());
+    if (!loaded.document) {
+      const QString aside = document->setAside();
+      if (aside.isEmpty())
+        dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。请删除该文件：%2")
+                              .arg(loaded.error, document->path()));
+      else
+        dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，但留下的恢复文件已损坏，无法恢复（%1）。该文件已移到：%2")
+                              .arg(loaded.error, aside));
+      continue;
+    }
+    const MessageAnswer answer = dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，是否恢复当时的学校？"),
+                                                   MessageButtons::YesNo, MessageIcon::Question);
+    if (answer != MessageAnswer::Yes) {
+      document->remove();
+      continue;
+    }
+    const QString error = showSchool(*loaded.document);
+    documentPath_ = document->schoolPath();
+    restored_ = true;
+    session_->markUnsaved();
+    if (document == recovery_.get()) {
+      recoveryWritten_ = session_->revision();
+    } else {
+      // Kept in this copy's own document from now on; the other one goes once
+      // that is written.
+      recoveryWritten_ = 0;
+      writeRecovery();
+      if (recoveryWritten_ != 0) document->remove();
+    }
+    updateTitle();
+    if (!error.isEmpty()) dialogs().message(error);
     return;
   }
-  const MessageAnswer answer = dialogs().message(QStringLiteral("Kelvora 上次没有正常结束，是否恢复当时的学校？"),
-                                                 MessageButtons::YesNo, MessageIcon::Question);
-  if (answer != MessageAnswer::Yes) {
-    recovery_->remove();
-    return;
-  }
-  const QString error = showSchool(*loaded.document);
-  documentPath_.clear();
-  restored_ = true;
-  session_->markUnsaved();
-  recoveryWritten_ = session_->revision();
-  updateTitle();
-  if (!error.isEmpty()) dialogs().message(error);
 }
 
 }  // namespace kelvora

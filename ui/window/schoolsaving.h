@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QLockFile;
 
@@ -33,28 +34,42 @@ class RecentSchools {
   QString folder_;
 };
 
-// The copy of an unsaved school that outlives a crash: one document in the
-// user folder, replaced atomically on every write.
+// The copy of an unsaved school that outlives a crash. Each running Kelvora
+// keeps its own in the user folder, in the first free slot: recovery.kelvora
+// (locked by recovery.lock), then recovery-2.kelvora, recovery-3.kelvora, ...
+// The document is replaced atomically on every write; beside it
+// (recovery.kelvora.path) is the school document it came from.
 class RecoveryDocument {
  public:
   explicit RecoveryDocument(QString folder);
   ~RecoveryDocument();
 
-  // Claims the recovery document for this process; false while another
-  // running Kelvora holds it (a lock left by a process that died is taken
-  // over).
+  // Claims the first slot no running Kelvora holds (a lock left by a process
+  // that died is taken over); false when the folder cannot be made or
+  // written.
   bool claim();
+  // The documents of slots other than this one that a Kelvora left when it
+  // did not end, lowest slot first, each claimed while the returned object
+  // lives; those of running copies are left alone.
+  std::vector<std::unique_ptr<RecoveryDocument>> claimLeftBehind() const;
   QString path() const;
   bool exists() const;
-  // Returns an error message, empty on success.
-  QString write(const SchoolDocument& document) const;
+  // Writes `document` and, beside it, `schoolPath`: the absolute path of the
+  // school document it came from, empty for none. Returns an error message,
+  // empty on success.
+  QString write(const SchoolDocument& document, const QString& schoolPath) const;
+  // The school document the last write came from, empty for none.
+  QString schoolPath() const;
   void remove() const;
   // Moves a document that cannot be read out of the way, beside it under a
   // name with the time; returns the new path, empty when it could not move.
   QString setAside() const;
 
  private:
+  QString pathFile() const;
+
   QString folder_;
+  int slot_ = 1;
   std::unique_ptr<QLockFile> lock_;
 };
 
