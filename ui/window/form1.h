@@ -110,6 +110,8 @@ class Form1 : public QMainWindow, public PageHost {
   // After start-up: when the last session left a recovery document, offers
   // it; a damaged one is set aside with a message.
   void offerRecovery();
+  // True while the school shown is a restored recovery document not yet saved.
+  bool isRestoredSchool() const { return restoredUnsaved_; }
   // Replaces the whole school with a document's, mirrors its persistent half
   // into the data files and shows it on every page. Returns an error message
   // about data files that could not be written, empty on success.
