@@ -1,5 +1,6 @@
 #include "desktopentry.h"
 
+#include "filetype.h"
 #include "folders.h"
 
 #include <QDir>
@@ -47,12 +48,15 @@ QString execValue(const QString& program) {
   return escapeValue(quoted);
 }
 
-QString desktopEntryText(const QString& name, const QString& program) {
-  return QStringLiteral("[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=") +
-         escapeValue(name) + QStringLiteral("\nExec=") + execValue(program) +
-         QStringLiteral("\nTerminal=false\nCategories=Education;\n");
+QString desktopEntryText(const QString& name, const QString& program, bool shownInMenu) {
+  QString text = QStringLiteral("[Desktop Entry]\n"
+                                "Type=Application\n"
+                                "Name=") +
+                 escapeValue(name) + QStringLiteral("\nExec=") + execValue(program) +
+                 QStringLiteral(" %f\nMimeType=") + QString::fromUtf16(kSchoolMimeType) +
+                 QStringLiteral(";\nTerminal=false\nCategories=Education;\n");
+  if (!shownInMenu) text += QStringLiteral("NoDisplay=true\n");
+  return text;
 }
 
 QString desktopFolder() {
@@ -63,11 +67,12 @@ QString menuFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
 }
 
-bool createShortcut(const QString& folder, const QString& name, const QString& program) {
+bool createShortcut(const QString& folder, const QString& name, const QString& program,
+                    bool shownInMenu) {
   if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
   QSaveFile file(shortcutPath(folder, name));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(desktopEntryText(name, program).toUtf8());
+  file.write(desktopEntryText(name, program, shownInMenu).toUtf8());
   if (!file.commit()) return false;
   return QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner |
                                                      QFile::ExeOwner | QFile::ReadGroup |
@@ -79,7 +84,8 @@ bool removeShortcut(const QString& folder, const QString& name, const QString& p
   if (folder.isEmpty()) return false;
   const QString path = shortcutPath(folder, name);
   const auto bytes = readRegularFile(path, 1 << 16);
-  const bool ours = bytes && *bytes == desktopEntryText(name, program).toUtf8();
+  const bool ours = bytes && (*bytes == desktopEntryText(name, program, true).toUtf8() ||
+                              *bytes == desktopEntryText(name, program, false).toUtf8());
   return ours && QFile::remove(path);
 }
 

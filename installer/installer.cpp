@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "desktopentry.h"
+#include "filetype.h"
 #include "folders.h"
 #include "foldertext.h"
 #include "installsupport.h"
@@ -544,19 +545,27 @@ void Installer::finish(const QString& folderText, bool run, bool desktopShortcut
 
   // The shortcuts join the list of what setup made.
   InstallLog log = readInstallLog(logPath()).value_or(InstallLog{folder, {}, {}, {}});
+  const qsizetype foldersBefore = log.folders.size();
   bool made = false;
-  const auto shortcut = [&](const QString& place) {
+  const auto shortcut = [&](const QString& place, bool shownInMenu) {
     makePath(place, log.folders);
-    if (!createShortcut(place, app_.name, program(folder))) return;
+    if (!createShortcut(place, app_.name, program(folder), shownInMenu)) return false;
     const QString file = shortcutPath(place, app_.name);
     if (!log.files.contains(file)) log.files << file;
     made = true;
+    return true;
   };
-  if (desktopShortcut) shortcut(desktopFolder());
-  if (menuShortcut) shortcut(menuFolder());
+  if (desktopShortcut) shortcut(desktopFolder(), true);
+  // The entry in the applications folder is how a double-click on a school
+  // file finds the program, so it is written either way; without the menu
+  // shortcut it stays out of the menu.
+  if (shortcut(menuFolder(), menuShortcut)) refreshDesktopDatabase(menuFolder());
+  // The school file type. Uninstall knows the package by its content, so
+  // the list holds only the folders made for it.
+  if (installFileType(log.folders)) refreshMimeDatabase();
   // Should the list not take them, uninstall still knows its own shortcuts
   // by their content.
-  if (made) writeInstallLog(logPath(), log);
+  if (made || log.folders.size() != foldersBefore) writeInstallLog(logPath(), log);
 }
 
 }  // namespace kelvora::setup

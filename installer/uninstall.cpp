@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "desktopentry.h"
+#include "filetype.h"
 #include "folders.h"
 #include "installsupport.h"
 #include "manifest.h"
@@ -82,14 +83,16 @@ Installer::Removal Installer::removeInstallation(const QString& folder, SetupDia
   QStringList refused;
   for (const QString& file : filesToDelete(folder, manifest(QStringLiteral("D.txt")), refused)) removeFile(file);
   removeShortcut(desktopFolder(), app_.name, program(folder));
-  removeShortcut(menuFolder(), app_.name, program(folder));
+  const bool menuEntryRemoved = removeShortcut(menuFolder(), app_.name, program(folder));
+  const bool fileTypeRemoved = removeFileType();
 
   // The list is trusted inside the install folder, for the two shortcuts
   // and for the product's files in the home folder; folders also on the way
-  // to these. Anything else it names is left alone and named.
+  // to these and to the file type's package. Anything else it names is left
+  // alone and named.
   const QStringList productHomeFiles = homeFiles();
   const QStringList shortcuts{shortcutPath(desktopFolder(), app_.name), shortcutPath(menuFolder(), app_.name)};
-  QStringList anchors{folder};
+  QStringList anchors{folder, mimePackagePath()};
   anchors << shortcuts << productHomeFiles;
   const auto trustedFile = [&](const QString& file) {
     return isCleanAbsolute(file) &&
@@ -144,6 +147,10 @@ Installer::Removal Installer::removeInstallation(const QString& folder, SetupDia
     }
     if (moveFile(original.kept, original.file).isEmpty()) restored << shownPath(folder, original.file);
   }
+  // The desktop forgets the program's entry and the file type; the tools
+  // read the folders, so they run before the empty ones go.
+  if (menuEntryRemoved) refreshDesktopDatabase(menuFolder());
+  if (fileTypeRemoved) refreshMimeDatabase();
   for (const QString& made : deepestFirst(folders)) {
     if (isRealFolder(made) && throughLink(made, false).isEmpty()) QDir().rmdir(made);
   }

@@ -658,13 +658,15 @@ TEST_F(InstallTest, FinishRunsTheProgramAndWritesBothShortcuts) {
   EXPECT_TRUE(QFileInfo(desktopFolder() + u"/Kelvora.desktop"_s).isExecutable());
 }
 
-TEST_F(InstallTest, FinishWithNothingCheckedOnlyEnds) {
+TEST_F(InstallTest, FinishWithNothingCheckedWritesOnlyTheHiddenEntry) {
   auto installer = openInstaller();
   ASSERT_EQ(installer->install(defaultFolder(), dialogs), Installer::Outcome::Installed);
   installer->finish(defaultFolder(), false, false, false);
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(QFileInfo::exists(desktopFolder()));
-  EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+  // School files still open with the program; the menu does not show it.
+  EXPECT_EQ(read(menuFolder() + u"/Kelvora.desktop"_s),
+            desktopEntryText(u"Kelvora"_s, installed(u"Kelvora"_s), false).toUtf8());
 }
 
 // Reads an Exec value back the way a desktop reads it: the string escapes
@@ -699,13 +701,23 @@ TEST(DesktopEntry, ExecNamesTheProgramWhateverItsPathHolds) {
       u"/home/u/.local/opt/Kelvora/Kelvora"_s,
       u"/home/u/排课 软件/Kelvora"_s,
       u"/opt/a$b/`x`/\"q\"/back\\slash/100%/Kelvora"_s,
+      u"/opt/%f/Kelvora"_s,
   };
   for (const QString& path : paths) {
     EXPECT_EQ(readExec(execValue(path)), QStringList{path}) << execValue(path).toStdString();
   }
-  const QString text = desktopEntryText(u"Kelvora"_s, paths[1]);
-  EXPECT_TRUE(text.startsWith(u"[Desktop Entry]\nType=Application\nName=Kelvora\n"_s));
-  EXPECT_TRUE(text.contains(u"\nExec=\"/home/u/排课 软件/Kelvora\"\n"_s));
+  // The entry opens a school file given to it, and says which files those are.
+  for (const QString& path : paths) {
+    const QString text = desktopEntryText(u"Kelvora"_s, path);
+    EXPECT_TRUE(text.startsWith(u"[Desktop Entry]\nType=Application\nName=Kelvora\n"_s));
+    QString exec;
+    for (const QString& line : text.split(u'\n')) {
+      if (line.startsWith(u"Exec="_s)) exec = line.mid(5);
+    }
+    EXPECT_EQ(readExec(exec), (QStringList{path, u"%f"_s})) << exec.toStdString();
+    EXPECT_TRUE(text.contains(u"\nMimeType=application/x-kelvora-school;\n"_s));
+    EXPECT_FALSE(text.contains(u"NoDisplay"_s));
+  }
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST_F(Form1Test, InstallThenFinishWithNothingCheckedOnlyEnds) {
   EXPECT_TRUE(form->ended());
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(QFileInfo::exists(desktopFolder() + u"/Kelvora.desktop"_s));
-  EXPECT_FALSE(QFileInfo::exists(menuFolder() + u"/Kelvora.desktop"_s));
+  // Only the entry that opens school files, kept out of the menu.
+  EXPECT_EQ(read(menuFolder() + u"/Kelvora.desktop"_s),
+            desktopEntryText(u"Kelvora"_s, defaultFolder() + u"/Kelvora"_s, false).toUtf8());
   EXPECT_EQ(read(defaultFolder() + u"/ks.dat"_s), "school");
 }
 

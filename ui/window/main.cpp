@@ -1,8 +1,10 @@
+#include "commandline.h"
 #include "form1.h"
 #include "regularfile.h"
 #include "schoolsaving.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -17,11 +19,15 @@ int main(int argc, char** argv) {
   QTranslator qtTexts;
   if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
+  // `Kelvora FILE.kelvora`: the school to open, from the command line or a
+  // double-click on the file.
+  const QString schoolFile = kelvora::schoolFileArgument(QApplication::arguments(), QDir::currentPath());
   kelvora::Form1 window(QCoreApplication::applicationDirPath());
   window.enableRecovery(kelvora::userFolder());
   window.start();
   window.showMaximized();
-  // Once the window is up: a school left by a session that did not end.
-  QTimer::singleShot(0, &window, [&window] { window.offerRecovery(); });
+  // Once the window is up: a school left by a session that did not end,
+  // then the school the command line names.
+  QTimer::singleShot(0, &window, [&window, schoolFile] { kelvora::openAtStart(window, schoolFile); });
   return QApplication::exec();
 }
