@@ -62,11 +62,11 @@ TEST(CommandLine, TheFileOpensAfterTheRecoveryOffer) {
       // The file holds one renamed teacher, the recovery document another.
       TestWindow before;
       Form1& b = before.open();
-      b.model().teachers[3].name = QStringLiteral("王芳");
+      editSchool(b, [](SchoolModel& m) { m.teachers[3].name = QStringLiteral("王芳"); });
       if (c.file == File::Saved) {
         ASSERT_EQ(saveSchoolDocument(b.currentSchool(), path), QString());
       }
-      b.model().teachers[3].name = QStringLiteral("李强");
+      editSchool(b, [](SchoolModel& m) { m.teachers[3].name = QStringLiteral("李强"); });
       if (c.recovery != Recovery::None) {
         QFile left(user + QStringLiteral("/recovery.kelvora"));
         ASSERT_TRUE(left.open(QIODevice::WriteOnly));

@@ -113,7 +113,7 @@ class Form1 : public QMainWindow, public PageHost {
   // keeps the document it came from and counts as unsaved.
   void offerRecovery();
   // True while the school shown is a restored recovery document not yet saved.
-  bool isRestoredSchool() const { return restoredUnsaved_; }
+  bool isRestoredSchool() const { return restored_; }
   // Replaces the whole school with a document's, mirrors its persistent half
   // into the data files and shows it on every page. Returns an error message
   // about data files that could not be written, empty on success.
