@@ -111,6 +111,13 @@ void MasterPage::showRunTimetable() {
     }
 }
 
+void MasterPage::hideRunStatus() {
+  if (runStatus->isHidden()) return;
+  runStatus->clear();
+  runStatus->hide();
+  fitToPanel();
+}
+
 void MasterPage::showRunStatus(const QString& text) {
   runStatus->setText(text);
   if (runStatus->isHidden()) {

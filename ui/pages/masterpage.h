@@ -34,6 +34,8 @@ class MasterPage : public Page {
   // that are not taught included (they show nothing), as an attempt leaves them.
   void showRunTimetable();
   void showRunStatus(const QString& text);
+  // Another school: the last run's line is not its own.
+  void hideRunStatus();
   QString cellText(int slot, int classIndex) const;
 
   // Handlers.

@@ -313,7 +313,8 @@ SchoolDocument Form1::currentSchool() const { return session_->school(); }
 QString Form1::showSchool(const SchoolDocument& doc) {
   stopSchedulerRun();
   endFailedRun();
-  run_->clearReport();  // another school: the last run's list was not its own
+  run_->clearReport();  // another school: the last run's list and line were not its own
+  Picture7->hideRunStatus();
   SchoolDocument shown = doc;
   // A timetable that comes with a document is not the next run's to replace
   // without asking.
@@ -420,7 +421,7 @@ void Form1::setButtonsForRun(bool running) {
 }
 
 void Form1::endFailedRun() {
-  if (isSchedulerRunning() || Command1[8]->isEnabled() == false) return;
+  if (isSchedulerRunning() || !Command1[8]->isEnabled()) return;
   setButtonsForRun(false);
 }
 
