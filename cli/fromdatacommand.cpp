@@ -5,6 +5,7 @@
 #include "datafiles.h"
 #include "regularfile.h"
 #include "schooldocument.h"
+#include "schoolsession.h"
 #include "classlist.h"
 #include "schoolstartup.h"
 
@@ -164,15 +165,18 @@ int fromDataCommand(const QStringList& arguments) {
     printOut(QStringLiteral("学校名称过长（%1 个字符），已截为前 %2 个字符").arg(document->schoolName.size()).arg(name.size()));
     document->schoolName = name;
   }
-  SchoolModel& model = document->model;
+  // The school from the data files, then each option as one edit of it.
+  SchoolSession session;
+  session.load(*document, false);
+  const SchoolModel& model = session.model();
 
   if (const auto classes = args.value(QStringLiteral("--classes"))) {
     QString error;
     const auto counts = parseClasses(*classes, model, error);
     if (!counts) return usage(kFromDataUsage, error);
     if (!std::equal(counts->begin(), counts->end(), model.classCounts.begin())) {
-      commitClassCounts(model, *counts);
-      printOut(QStringLiteral("班级数已改变：班级表已重建，总课表已重置"));
+      session.edit(QStringLiteral("修改班数"), [&counts](SchoolDocument& d) { commitClassCounts(d.model, *counts); });
+      printOut(QStringLiteral("班级数已改变：班级表已按新班数重建"));
     }
   }
 
@@ -184,10 +188,10 @@ int fromDataCommand(const QStringList& arguments) {
       printError(error == QStringLiteral("文件错误") ? QStringLiteral("%1：%2").arg(error, *allocation) : error);
       return ExitBadInput;
     }
-    model.assignment = *table;
+    session.edit(QStringLiteral("截入分配方式"), [&table](SchoolDocument& d) { d.model.assignment = *table; });
   }
 
-  return writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1（%2 个班级）").arg(*out).arg(model.classCount));
+  return writeSchool(session.school(), *out, QStringLiteral("已写入学校文件：%1（%2 个班级）").arg(*out).arg(model.classCount));
 }
 
 }  // namespace kelvora

@@ -4,6 +4,7 @@
 #include "prerunchecks.h"
 #include "regularfile.h"
 #include "schedulerrun.h"
+#include "schoolsession.h"
 #include "schooldocument.h"
 #include "teachingunits.h"
 
@@ -114,7 +115,7 @@ int scheduleCommand(const QStringList& arguments) {
 
   auto document = loadSchool(args.positional().first());
   if (!document) return ExitBadInput;
-  SchoolModel& model = document->model;
+  const SchoolModel& model = document->model;
 
   if (!passesChecks(model)) return ExitFailure;
 
@@ -162,9 +163,14 @@ int scheduleCommand(const QStringList& arguments) {
     printOut(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
 
   if (out) {
-    s.timetable.applyTo(model);
-    document->hasTimetable = true;
-    return writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1").arg(*out));
+    // The run's timetable is one edit of the school, as in the window.
+    SchoolSession session;
+    session.load(*document, false);
+    session.edit(QStringLiteral("电脑排课"), [&s](SchoolDocument& d) {
+      s.timetable.applyTo(d.model);
+      d.hasTimetable = true;
+    });
+    return writeSchool(session.school(), *out, QStringLiteral("已写入学校文件：%1").arg(*out));
   }
   return ExitSuccess;
 }

@@ -3,6 +3,7 @@
 
 #include "regularfile.h"
 #include "schooldocument.h"
+#include "schoolsession.h"
 #include "teacherimport.h"
 
 namespace kelvora {
@@ -62,9 +63,11 @@ int teachersCommand(const QStringList& arguments) {
     case TeacherImport::Outcome::Complete:
       break;
   }
-  applyTeacherImport(document->model, found);
+  SchoolSession session;
+  session.load(*document, false);
+  session.edit(QStringLiteral("导入教师姓名"), [&found](SchoolDocument& d) { applyTeacherImport(d.model, found); });
   printOut(found.message);
-  if (writeSchool(*document, *out, QStringLiteral("已写入学校文件：%1").arg(*out)) != ExitSuccess) return ExitFailure;
+  if (writeSchool(session.school(), *out, QStringLiteral("已写入学校文件：%1").arg(*out)) != ExitSuccess) return ExitFailure;
   return found.outcome == TeacherImport::Outcome::Complete ? ExitSuccess : ExitFailure;
 }
 

@@ -265,31 +265,4 @@ void TimetableMoves::revert(const TimetableChange& change) {
     setCell(it->classIndex, it->slot, it->subjectBefore, it->teacherBefore, it->presetBefore);
 }
 
-void TimetableHistory::perform(TimetableMoves& moves, TimetableChange change) {
-  moves.apply(change);
-  done_.push_back(std::move(change));
-  undone_.clear();
-}
-
-const TimetableChange* TimetableHistory::undo(TimetableMoves& moves) {
-  if (done_.empty()) return nullptr;
-  undone_.push_back(std::move(done_.back()));
-  done_.pop_back();
-  moves.revert(undone_.back());
-  return &undone_.back();
-}
-
-const TimetableChange* TimetableHistory::redo(TimetableMoves& moves) {
-  if (undone_.empty()) return nullptr;
-  done_.push_back(std::move(undone_.back()));
-  undone_.pop_back();
-  moves.apply(done_.back());
-  return &done_.back();
-}
-
-void TimetableHistory::clear() {
-  done_.clear();
-  undone_.clear();
-}
-
 }  // namespace kelvora

@@ -118,26 +118,4 @@ class TimetableMoves {
   TimetableState state_;  // the model's timetable with its teacher and venue indexes
 };
 
-// Undo and redo of the changes made by hand.
-class TimetableHistory {
- public:
-  // Applies the change and keeps it for undo; what was undone is forgotten.
-  void perform(TimetableMoves& moves, TimetableChange change);
-  // Reverts the last change (applies the last undone one again) and returns
-  // it, so its presets can be written through; nullptr when there is none.
-  const TimetableChange* undo(TimetableMoves& moves);
-  const TimetableChange* redo(TimetableMoves& moves);
-  bool canUndo() const { return !done_.empty(); }
-  bool canRedo() const { return !undone_.empty(); }
-  QString undoText() const { return canUndo() ? done_.back().description : QString(); }
-  QString redoText() const { return canRedo() ? undone_.back().description : QString(); }
-  // The timetable was replaced (a new run, another document).
-  void clear();
-
- private:
-  std::vector<TimetableChange> done_;
-  std::vector<TimetableChange> undone_;
-};
-
-
 }  // namespace kelvora

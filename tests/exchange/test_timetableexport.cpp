@@ -182,11 +182,10 @@ TEST(TimetableExport, TeacherSheetsAreDenseAndFollowTheOptions) {
 TEST(TimetableExport, AHandMoveShowsInTheExport) {
   ExportFixture fx;
   TimetableMoves moves(fx.model);
-  TimetableHistory history;
   // 一<1>'s 语文 from Monday's first period to Wednesday's second.
   const std::optional<TimetableChange> change = moves.planMove(0, 0, 2 * kPeriodsPerDay + 1);
   ASSERT_TRUE(change.has_value());
-  history.perform(moves, *change);
+  moves.apply(*change);
   EXPECT_TRUE(fx.run().complete());
   const auto classes = fx.read(QStringLiteral("班级课表.xls"));
   ASSERT_FALSE(classes.empty());

@@ -244,34 +244,38 @@ TEST(TimetableMoves, LegalIsWhatTheValidatorAccepts) {
   }
 }
 
-TEST(TimetableMoves, UndoAndRedoRestoreTheTimetableByteForByte) {
+TEST(TimetableMoves, RevertAndApplyRestoreTheTimetableByteForByte) {
   const auto model = scheduledSchool(0);
   ASSERT_TRUE(model);
   const SchoolModel original = *model;
   TimetableMoves moves(*model);
-  TimetableHistory history;
+  std::vector<TimetableChange> done;
+  const auto perform = [&](TimetableChange change) {
+    moves.apply(change);
+    done.push_back(std::move(change));
+  };
   std::mt19937_64 random(3);
   for (int step = 0; step < 80; ++step) {
     const int c = static_cast<int>(random() % static_cast<std::uint64_t>(model->classCount));
     const int from = static_cast<int>(random() % kWeekSlots);
     if (random() % 8 == 0) {
-      if (auto change = moves.planFix(c, from)) history.perform(moves, std::move(*change));
+      if (auto change = moves.planFix(c, from)) perform(std::move(*change));
       continue;
     }
     const LessonTargets all = moves.legalTargets(c, from);
     for (int to = 0; to < kWeekSlots; ++to)
       if (all.targets[static_cast<std::size_t>(to)].legal()) {
-        history.perform(moves, *moves.planMove(c, from, to));
+        perform(*moves.planMove(c, from, to));
         break;
       }
   }
   const SchoolModel changed = *model;
   ASSERT_NE(changed.slotSubject, original.slotSubject);
-  while (history.undo(moves)) {}
+  for (auto it = done.rbegin(); it != done.rend(); ++it) moves.revert(*it);
   EXPECT_EQ(model->slotSubject, original.slotSubject);
   EXPECT_EQ(model->slotTeacher, original.slotTeacher);
   EXPECT_EQ(model->slotPreset, original.slotPreset);
-  while (history.redo(moves)) {}
+  for (const TimetableChange& change : done) moves.apply(change);
   EXPECT_EQ(model->slotSubject, changed.slotSubject);
   EXPECT_EQ(model->slotTeacher, changed.slotTeacher);
   EXPECT_EQ(model->slotPreset, changed.slotPreset);
@@ -289,14 +293,13 @@ TEST(TimetableMoves, FixingALessonWritesThePresetThroughAndARunKeepsIt) {
   DataFiles files(folder.path());
   ASSERT_TRUE(files.openAll().allWritable());
   TimetableMoves moves(*model);
-  TimetableHistory history;
 
   EXPECT_EQ(moves.fixRefusal(0, 13), QStringLiteral("这节课已经固定"));
   EXPECT_EQ(moves.fixRefusal(0, 0), QStringLiteral("此处没有课"));
   ASSERT_TRUE(moves.fixRefusal(0, 12).isEmpty());
   const auto fix = moves.planFix(0, 12);
   ASSERT_TRUE(fix.has_value());
-  history.perform(moves, *fix);
+  moves.apply(*fix);
   ASSERT_TRUE(writePresetCells(files, *model, fix->presetCells()));
   const qint64 offset = 12;  // class 0, slot 12
   EXPECT_EQ(files.readByte(DataFiles::Prec, offset), Music);
@@ -305,9 +308,8 @@ TEST(TimetableMoves, FixingALessonWritesThePresetThroughAndARunKeepsIt) {
   EXPECT_EQ(timetableProblems(*model), QStringList());
   EXPECT_EQ(SchedulerInput(*model).initialSubjects()[0 * kWeekSlots + 12], Music);
 
-  const TimetableChange* undone = history.undo(moves);
-  ASSERT_NE(undone, nullptr);
-  ASSERT_TRUE(writePresetCells(files, *model, undone->presetCells()));
+  moves.revert(*fix);
+  ASSERT_TRUE(writePresetCells(files, *model, fix->presetCells()));
   EXPECT_EQ(files.readByte(DataFiles::Pyrec, offset), 0);
   EXPECT_EQ(model->slotSubject[12][0], Music);
   EXPECT_EQ(model->slotPreset[12][0], 0);

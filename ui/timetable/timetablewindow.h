@@ -27,9 +27,9 @@ class TimetableWeekGrid;
 // The finished timetable one class or one teacher at a time, adjusted by
 // hand (调课): the user selects a lesson, every slot of the week shows at
 // once whether the lesson may go there (green: a move or a swap; red: the
-// reason), and a click on a green slot makes the change. Every change goes
-// through TimetableMoves and TimetableHistory, so it can be undone and
-// leaves the timetable as sound as it found it. A list below the week shows
+// reason), and a click on a green slot makes the change. Every change is
+// judged by TimetableMoves, so it leaves the timetable as sound as it found
+// it, and is one step of the school's history, so it can be undone. A list below the week shows
 // what the validator finds in the timetable; a line jumps to its cell.
 class TimetableWindow : public QDialog {
   Q_OBJECT
