@@ -16,16 +16,8 @@ using namespace kelvora::test;
 
 namespace {
 
-SchoolDocument largestSchool() {
-  SchoolDocument document;
-  document.model = *buildSchool(SchoolSize::XL);
-  fillEverySlot(document.model);
-  document.hasTimetable = true;
-  return document;
-}
-
 void BM_SaveDocument(benchmark::State& state) {
-  const SchoolDocument document = largestSchool();
+  const SchoolDocument document = fullTimetableDocument(SchoolSize::XL);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("school.kelvora"));
   for (auto _ : state) {
@@ -38,13 +30,13 @@ BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 void BM_OpenDocument(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("school.kelvora"));
-  saveSchoolDocument(largestSchool(), path);
+  saveSchoolDocument(fullTimetableDocument(SchoolSize::XL), path);
   for (auto _ : state) benchmark::DoNotOptimize(loadSchoolDocument(path).document);
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
 void BM_RepeatedKeyScan(benchmark::State& state) {
-  const QByteArray json = schoolDocumentJson(largestSchool());
+  const QByteArray json = schoolDocumentJson(fullTimetableDocument(SchoolSize::XL));
   for (auto _ : state) benchmark::DoNotOptimize(repeatedKey(json));
   state.SetBytesProcessed(state.iterations() * json.size());
 }

@@ -12,17 +12,9 @@ using namespace kelvora::test;
 
 namespace {
 
-SchoolDocument largestSchool() {
-  SchoolDocument document;
-  document.model = *buildSchool(SchoolSize::XL);
-  fillEverySlot(document.model);
-  document.hasTimetable = true;
-  return document;
-}
-
 void BM_RuleToggleAndUndo(benchmark::State& state) {
   SchoolSession session;
-  session.load(largestSchool(), false);
+  session.load(fullTimetableDocument(SchoolSize::XL), false);
   for (auto _ : state) {
     session.edit(QStringLiteral("修改排课规则"), [](SchoolDocument& d) { d.model.ruleFlags[0][4][1] ^= 1; });
     session.undo();
@@ -33,7 +25,7 @@ BENCHMARK(BM_RuleToggleAndUndo)->Unit(benchmark::kMicrosecond);
 
 void BM_LessonSwap(benchmark::State& state) {
   SchoolSession session;
-  session.load(largestSchool(), false);
+  session.load(fullTimetableDocument(SchoolSize::XL), false);
   for (auto _ : state) {
     session.edit(QStringLiteral("对调"), [](SchoolDocument& d) {
       std::swap(d.model.slotSubject[0][0], d.model.slotSubject[1][0]);

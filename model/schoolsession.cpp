@@ -222,24 +222,16 @@ QString SchoolSession::undoText() const { return canUndo() ? steps_[std::size_t(
 
 QString SchoolSession::redoText() const { return canRedo() ? steps_[std::size_t(done_)].name() : QString(); }
 
-bool SchoolSession::undo() {
-  if (!canUndo()) return false;
-  const SchoolDocument before = document_;
-  const SchoolStep& step = steps_[std::size_t(--done_)];
-  step.undo(document_);
-  writeThrough(before);
-  ++revision_;
-  mayMerge_ = false;
-  emit changed(step.parts());
-  emit historyChanged();
-  return true;
-}
+bool SchoolSession::undo() { return step(true); }
 
-bool SchoolSession::redo() {
-  if (!canRedo()) return false;
+bool SchoolSession::redo() { return step(false); }
+
+bool SchoolSession::step(bool back) {
+  if (back ? !canUndo() : !canRedo()) return false;
   const SchoolDocument before = document_;
-  const SchoolStep& step = steps_[std::size_t(done_++)];
-  step.redo(document_);
+  const SchoolStep& step = steps_[std::size_t(back ? --done_ : done_++)];
+  if (back) step.undo(document_);
+  else step.redo(document_);
   writeThrough(before);
   ++revision_;
   mayMerge_ = false;

@@ -130,7 +130,8 @@ class SchoolSession : public QObject {
   void historyChanged();
 
  private:
-  unsigned apply(const SchoolDocument& before, const QString& name, int mergeKey);
+  // Undo (back) or redo of one step.
+  bool step(bool back);
   void writeThrough(const SchoolDocument& before);
   void push(SchoolStep step);
 

@@ -56,23 +56,35 @@ TEST(SchedulingRun, ShippedSchoolCompletes) {
   EXPECT_EQ(w.fileBytes(QStringLiteral("prec.dat")), TestWindow().fileBytes(QStringLiteral("prec.dat")));
 }
 
-TEST(SchedulingRun, FailureLeavesOnlyStopEnabled) {
-  TestWindow w;
-  Form1& f = w.open();
-  f.show();
-  staffWindow(f);
-  // Three presets of 班会 in class 0, whose curriculum asks for one: failure 1.
-  editSchool(f, [](SchoolModel& m) {
-    for (int t : {0, 7, 14}) m.slotPreset[t][0] = 10;
-  });
-  f.setSchedulerSeed(1);
-  f.pageButtonClick(6);
-  ASSERT_TRUE(waitForRunEnd(f, 20000));
-  EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课失败:预谋班会超过数量"));
-  expectButtons(f, true);
-  EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
-  f.pageButtonClick(8);
-  expectButtons(f, false);
+TEST(SchedulingRun, FailureLeavesOnlyStopEnabledUntilStopOrAnotherSchool) {
+  for (const bool openAnother : {false, true}) {
+    SCOPED_TRACE(openAnother ? "another school" : "停止排课");
+    TestWindow w;
+    Form1& f = w.open();
+    f.show();
+    staffWindow(f);
+    // Three presets of 班会 in class 0, whose curriculum asks for one: failure 1.
+    editSchool(f, [](SchoolModel& m) {
+      for (int t : {0, 7, 14}) m.slotPreset[t][0] = 10;
+    });
+    f.setSchedulerSeed(1);
+    f.pageButtonClick(6);
+    ASSERT_TRUE(waitForRunEnd(f, 20000));
+    EXPECT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课失败:预谋班会超过数量"));
+    expectButtons(f, true);
+    EXPECT_TRUE(f.Picture7->isVisibleTo(&f));
+    if (!openAnother) {
+      f.pageButtonClick(8);
+      expectButtons(f, false);
+      continue;
+    }
+    // Opening a school ends the failed state; the run's line was not its own.
+    w.dialogs->answers.push_back(MessageAnswer::No);
+    f.openSchoolFile(QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.kelvora"));
+    expectButtons(f, false);
+    EXPECT_TRUE(control<QLabel>(f.Picture7, QStringLiteral("runStatus"))->isHidden());
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("sample.kelvora")));
+  }
 }
 
 // A school that can never be finished but that the repair cannot prove so

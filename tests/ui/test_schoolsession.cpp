@@ -246,27 +246,6 @@ TEST(SchoolSession, ARunOverAHandAdjustedTimetableAsksFirst) {
   }
 }
 
-TEST(SchoolSession, OpeningASchoolEndsAFailedRun) {
-  TestWindow w;
-  Form1& f = w.open();
-  f.show();
-  staffWindow(f);
-  // Three presets of 班会 in a class whose curriculum asks for one: the run fails.
-  editSchool(f, [](SchoolModel& m) {
-    for (int t : {0, 7, 14}) m.slotPreset[t][0] = 10;
-  });
-  f.setSchedulerSeed(1);
-  f.pageButtonClick(PageButton::Schedule);
-  ASSERT_TRUE(waitForRunEnd(f, 20000));
-  ASSERT_EQ(w.dialogs->messages.back().text, QStringLiteral("排课失败:预谋班会超过数量"));
-  ASSERT_TRUE(f.Command1[8]->isEnabled());
-  w.dialogs->answers.push_back(MessageAnswer::No);
-  f.openSchoolFile(QStringLiteral(KELVORA_SOURCE_DIR "/data/sample.kelvora"));
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), i != 8) << i;
-  EXPECT_TRUE(control<QLabel>(f.Picture7, QStringLiteral("runStatus"))->isHidden());
-  EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("sample.kelvora")));
-}
-
 TEST(SchoolSession, SavingAnOpenedSchoolUnchangedGivesItsBytes) {
   for (const char* name : {"L", "XL"}) {
     SCOPED_TRACE(name);
