@@ -1,5 +1,7 @@
 #include "prerunchecks.h"
 
+#include "countingproofs.h"
+
 #include "ruletable.h"
 #include "schedulerinput.h"
 #include "schoolconstraints.h"
@@ -45,21 +47,35 @@ std::optional<PreRunMessage> slotShortage(const SchedulerInput& input) {
     for (const auto& [passes, half] : {std::pair{std::array{2, 4}, QStringLiteral("上午")},
                                       std::pair{std::array{3, 5}, QStringLiteral("下午")}}) {
       int bound = 0;
-      std::uint64_t region = 0;
+      std::uint64_t region = 0, ruled = 0;
       QStringList subjects;
       for (int s = 1; s <= kScheduledSubjects; ++s) {
         const int pass = passFor(cls.rules[static_cast<std::size_t>(s)], cls.teacher[static_cast<std::size_t>(s)] != 0);
         if ((pass != passes[0] && pass != passes[1]) || toPlace(cls, s) == 0) continue;
+        ruled |= passRegion(pass, cls.week) & cls.usableSlots;
         region |= passRegion(pass, cls.week) & free;
         bound += toPlace(cls, s);
         subjects << input.subjectName(s);
       }
-      if (bound > std::popcount(region))
+      if (bound > std::popcount(region)) {
+        // What took the half's other slots: the rules, and the presets.
+        const std::uint64_t halfSlots = cls.usableSlots & (passes[0] == 2 ? kMorningSlots : kAfternoonSlots);
+        QStringList taken;
+        if (const int rules = std::popcount(halfSlots & ~ruled); rules > 0)
+          taken << QStringLiteral("排课规则除去 %1 个").arg(rules);
+        if (const int presets = std::popcount(ruled & ~region); presets > 0) taken << QStringLiteral("预设占 %1 个").arg(presets);
+        const QString why = taken.isEmpty() ? QString()
+                                            : QStringLiteral("（%1共 %2 个时段，%3）")
+                                                  .arg(half)
+                                                  .arg(std::popcount(halfSlots))
+                                                  .arg(taken.join(QStringLiteral("、")));
         return PreRunMessage{PreRunCheck::HalfDaySlots, false,
-                             QStringLiteral("%1只能排在%2的课（%3）有 %4 节，但%2只剩 %5 个可排时段，请修改排课规则、教学计划或预设")
+                             QStringLiteral("%1只能排在%2的课（%3）有 %4 节，但%2只剩 %5 个可排时段%6，请修改排课规则、教学计划或预设")
                                  .arg(input.classLabel(c), half, subjects.join(QStringLiteral("、")))
                                  .arg(bound)
-                                 .arg(std::popcount(region))};
+                                 .arg(std::popcount(region))
+                                 .arg(why)};
+      }
     }
   }
   return std::nullopt;
@@ -193,6 +209,7 @@ std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
   const SchedulerInput input(model);
   for (const auto& proof : {slotShortage(input), presetClash(input), SchoolConstraints(model).proof(input)})
     if (proof) return refuse(proof->check, proof->text);
+  if (const auto proof = countingProof(input)) return refuse(proof->check, proof->text);
   return out;
 }
 

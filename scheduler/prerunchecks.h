@@ -44,8 +44,12 @@ struct TeacherRow {
 // PresetAtUnavailableSlot, a preset lesson where its teacher cannot teach;
 // TeacherSlots, a teacher with unavailable slots and more lessons than the
 // slots left to them; VenueSlots, a subject with a venue limit and more
-// lessons in the week than the limit times its teaching slots.
-enum class PreRunCheck { M1, M2, M3, M4, Q1, Q2, Q3, Q4, ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots };
+// lessons in the week than the limit times its teaching slots; DailyCap and
+// TeacherHalfDay, the counting proofs of countingproofs.h.
+enum class PreRunCheck {
+  M1, M2, M3, M4, Q1, Q2, Q3, Q4,
+  ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots, DailyCap, TeacherHalfDay
+};
 
 struct PreRunMessage {
   PreRunCheck check = PreRunCheck::M1;

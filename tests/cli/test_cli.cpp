@@ -131,7 +131,7 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
        "一<1>有 25 节课要排，但除去不排和预设的时段只剩 23 个可排时段"},
       {{u"schedule"_s, save(*clash, u"clash.kelvora"_s)}, 1, "教师张伟在周一第四节同时预设在一<1>和一<2>"},
       {{u"schedule"_s, save(*documentOf(infeasibleSchool(SchoolSize::S)), u"infeasible.kelvora"_s)}, 1,
-       "节课排不下"},
+       "美术每周 11 节，但每天最多 2 节，可排的 5 天最多排 10 节"},
       {{u"schedule"_s, QStringLiteral(KELVORA_SOURCE_DIR "/bench/schools/XL.kelvora"), u"--time-limit"_s, u"0.001"_s},
        3, "已到时限"},
       {{u"schedule"_s, broken.fileName()}, 2, "JSON"},

@@ -42,10 +42,19 @@ struct School {
     m.curriculumSchemes[0].periods[c][s] = std::uint8_t(periods);
     m.assignment[s][c] = std::uint8_t(t);
   }
-  // Teacher t gets `main` morning-only and `minor` other lessons in class c.
+  // Teacher t gets `main` morning-only and `minor` other lessons in class c,
+  // spread over subjects so that no subject passes two lessons a day.
   void load(int t, int c, int main, int minor) {
-    if (main > 0) give(t, c, kChinese, main);
-    if (minor > 0) give(t, c, kSports, minor);
+    spread(t, c, main, {kChinese, kMath});
+    spread(t, c, minor, {kSports, 4, 6, 9});
+  }
+  void spread(int t, int c, int lessons, std::initializer_list<int> subjects) {
+    const int parts = int(subjects.size());
+    int k = 0;
+    for (const int s : subjects) {
+      const int share = lessons / parts + (k++ < lessons % parts ? 1 : 0);
+      if (share > 0) give(t, c, s, share);
+    }
   }
 };
 
@@ -221,7 +230,7 @@ TEST(PreRunChecks, DivisionNotTakingPartIsIgnored) {
   // Division 2 offers a shorter week but does not take part; its class still
   // has an assignment.
   s.m.divisionSettings[2] = {0, 3, 2, 0};
-  s.give(1, 11, kChinese, 19);
+  s.load(1, 11, 19, 0);
   EXPECT_EQ(shown(preRunMessages(s.m, {{1, 19}}, 0)),
             (std::vector<Shown>{{PreRunCheck::Q1, QStringLiteral("张老师正课过多，您确定需要这样排课吗？")}}));
   s.m.divisionSettings[2].takesPart = 1;  // once it takes part, A = 12
@@ -307,6 +316,18 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     setPreset(m, 0, 3, subject::Maths);
     setPreset(m, 1, slot, subject::Maths);
   };
+  // `classes` classes of grade 1.
+  const auto classes = [](SchoolModel& m, int n) {
+    std::array<int, kGrades> counts{};
+    counts[1] = n;
+    setClassCounts(m, counts);
+  };
+  // 张伟 teaches `n` lessons of subject s in each of the first `count` classes.
+  const auto teaches = [&](SchoolModel& m, int s, int n, int count) {
+    classes(m, count);
+    periods(m, s, n);
+    for (int c = 0; c < count; ++c) m.assignment[s][c] = 1;
+  };
   // 张伟 teaches 数学, two lessons, in the first class, and cannot teach at `away`.
   const auto unavailable = [&](SchoolModel& m, SlotSet away) {
     periods(m, subject::Maths, 2);
@@ -352,20 +373,22 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
        std::nullopt, {}},
       {"40 lessons of 体育 for a venue of one class in 35 slots",
        [&](SchoolModel& m) {
-         periods(m, subject::Sports, 20);
+         classes(m, 4);
+         periods(m, subject::Sports, 10);
          m.venueLimits.push_back({subject::Sports, 1});
        },
        PreRunCheck::VenueSlots,
        QStringLiteral("体育场地每节最多 1 个班，可排体育的 35 个时段最多上 35 节，但全校有 40 节体育课，请放宽场地限制或减少课时")},
       // Not first in the morning nor last in the afternoon: 25 of the 35 slots.
-      {"52 lessons of 体育 for a venue of two classes in the 25 slots rule 6 leaves",
+      {"54 lessons of 体育 for a venue of two classes in the 25 slots rule 6 leaves",
        [&](SchoolModel& m) {
          m.ruleFlags[0][RuleNotFirstMorning][subject::Sports] = m.ruleFlags[0][RuleNotLastAfternoon][subject::Sports] = 1;
-         periods(m, subject::Sports, 26);
+         classes(m, 6);
+         periods(m, subject::Sports, 9);
          m.venueLimits.push_back({subject::Sports, 2});
        },
        PreRunCheck::VenueSlots,
-       QStringLiteral("体育场地每节最多 2 个班，可排体育的 25 个时段最多上 50 节，但全校有 52 节体育课，请放宽场地限制或减少课时")},
+       QStringLiteral("体育场地每节最多 2 个班，可排体育的 25 个时段最多上 50 节，但全校有 54 节体育课，请放宽场地限制或减少课时")},
       {"a preset lesson where its teacher is away",
        [&](SchoolModel& m) {
          presets(m, 4, 2);
@@ -389,8 +412,43 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
        PreRunCheck::PresetClash, QStringLiteral("教师1在周一第四节同时预设在一<1>和一<2>，请修改预设或任课分配")},
       {"40 lessons of 体育 for a venue of two classes",
        [&](SchoolModel& m) {
-         periods(m, subject::Sports, 20);
+         classes(m, 4);
+         periods(m, subject::Sports, 10);
          m.venueLimits.push_back({subject::Sports, 2});
+       },
+       std::nullopt, {}},
+      {"11 语文 in a class, at most twice a day over 5 days", [&](SchoolModel& m) { periods(m, subject::Chinese, 11); },
+       PreRunCheck::DailyCap,
+       QStringLiteral("一<1>语文每周 11 节，但每天最多 2 节，可排的 5 天最多排 10 节，请减少课时或修改排课规则、预设")},
+      {"10 语文 in a class, twice a day over 5 days", [&](SchoolModel& m) { periods(m, subject::Chinese, 10); }, std::nullopt, {}},
+      {"a teacher's 21 morning-only lessons for 20 mornings",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleMorningOnly][subject::Chinese] = 1;
+         teaches(m, subject::Chinese, 7, 3);
+       },
+       PreRunCheck::TeacherHalfDay,
+       QStringLiteral("教师张伟只能排在上午的课有 21 节（一<1>语文 7 节、一<2>语文 7 节、一<3>语文 7 节），"
+                      "但上午只有 20 个可排时段，请减少其课时、修改排课规则或分给别的教师")},
+      {"a teacher's 16 morning-only lessons, rule 6 leaving 15 mornings",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleMorningOnly][subject::Chinese] = m.ruleFlags[0][RuleNotFirstMorning][subject::Chinese] = 1;
+         teaches(m, subject::Chinese, 8, 2);
+       },
+       PreRunCheck::TeacherHalfDay,
+       QStringLiteral("教师张伟只能排在上午的课有 16 节（一<1>语文 8 节、一<2>语文 8 节），"
+                      "但上午只有 15 个可排时段（共 20 个，排课规则除去 5 个），请减少其课时、修改排课规则或分给别的教师")},
+      {"a teacher's 18 afternoon-only lessons for 15 afternoons",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleAfternoonOnly][subject::Music] = 1;
+         teaches(m, subject::Music, 6, 3);
+       },
+       PreRunCheck::TeacherHalfDay,
+       QStringLiteral("教师张伟只能排在下午的课有 18 节（一<1>音乐 6 节、一<2>音乐 6 节、一<3>音乐 6 节），"
+                      "但下午只有 15 个可排时段，请减少其课时、修改排课规则或分给别的教师")},
+      {"a teacher's 15 afternoon-only lessons in 15 afternoons",
+       [&](SchoolModel& m) {
+         m.ruleFlags[0][RuleAfternoonOnly][subject::Music] = 1;
+         teaches(m, subject::Music, 5, 3);
        },
        std::nullopt, {}},
   };

@@ -223,10 +223,10 @@ TEST(TimetableRepair, StopDuringTheRepairListsWhatIsMissing) {
   EXPECT_EQ(classLines, 8);
 }
 
-// A school that passes the checks but that no timetable fits, and whose
-// shortfall no single teacher or class proves, ends by itself: the repair gives
-// up with its fullest timetable, the same for one worker or two, and lists
-// every lesson it lacks, each with a reason, as many as it counts.
+// A school no timetable fits ends by itself when run all the same: the repair
+// gives up with its fullest timetable, the same for one worker or two, and
+// lists every lesson it lacks, each with a reason, as many as it counts. The
+// checks before a run refuse it by counting (11 美术 at two a day).
 TEST(TimetableRepair, UnprovableSchoolEndsByItself) {
   for (const SchoolSize size : {SchoolSize::S, SchoolSize::L}) {
     SCOPED_TRACE(schoolSizeName(size));
@@ -234,8 +234,9 @@ TEST(TimetableRepair, UnprovableSchoolEndsByItself) {
     std::vector<TeacherRow> rows;
     const auto loads = teacherLoads(*model);
     for (int t = 1; t <= kMaxTeachers; ++t) rows.push_back({t, loads[t].main + loads[t].minor});
-    for (const PreRunMessage& message : preRunMessages(*model, rows, teachingUnitCount(*model)))
-      ASSERT_TRUE(message.question) << message.text.toStdString();
+    const auto messages = preRunMessages(*model, rows, teachingUnitCount(*model));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().check, PreRunCheck::DailyCap) << messages.back().text.toStdString();
     const auto input = inputOf(*model);
     const RepairPlan plan(*input);
     const SchedulerRun::Snapshot one = runToEnd(input, 7, 1);
