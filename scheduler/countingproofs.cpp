@@ -14,43 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Lessons a pair can hold at most under the daily cap: two a day (one a
-// half-day under rule 5), presets counted, only on days it may use.
-struct DailyRoom {
-  int lessons = 0;
-  int days = 0;
-};
-
-DailyRoom dailyRoom(const RepairPlan::Pair& pair) {
-  DailyRoom room;
-  for (int d = 0; d < kDays; ++d) {
-    const std::uint64_t day = daySlots(d * kPeriodsPerDay);
-    if ((pair.allowed & day) == 0) continue;
-    const int left = 2 - std::popcount(pair.presets & day);
-    if (left <= 0) continue;
-    int fits = std::popcount(pair.allowed & day);
-    if (pair.flags & RepairPlan::kRule5) {
-      fits = 0;
-      for (const std::uint64_t half : {day & kMorningSlots, day & kAfternoonSlots})
-        fits += (pair.allowed & half) != 0 && (pair.presets & half) == 0 ? 1 : 0;
-    }
-    const int here = std::min(left, fits);
-    if (here <= 0) continue;
-    room.lessons += here;
-    ++room.days;
-  }
-  return room;
-}
-
 std::optional<PreRunMessage> dailyCap(const SchedulerInput& input, const RepairPlan& plan) {
   for (int c = 0; c < input.classCount(); ++c)
     for (int s = 1; s <= kScheduledSubjects; ++s) {
       const RepairPlan::Pair& pair = plan.pair(c, s);
       if (pair.missing <= 0 || (pair.flags & RepairPlan::kDaily) == 0) continue;
-      const DailyRoom room = dailyRoom(pair);
+      const RepairPlan::DailyRoom room = RepairPlan::dailyRoom(pair);
       if (pair.missing <= room.lessons) continue;
       const int presets = std::popcount(pair.presets);
-      const QString cap = (pair.flags & RepairPlan::kRule5) ? u"每半天最多 1 节、每天最多 2 节"_s : u"每天最多 2 节"_s;
+      const QString cap = RepairPlan::dailyCapWords(pair);
       return PreRunMessage{PreRunCheck::DailyCap, false,
                            u"%1%2每周 %3 节，但%4，可排的 %5 天最多排 %6 节，请减少课时或修改排课规则、预设"_s
                                .arg(input.classLabel(c), input.subjectName(s))

@@ -114,6 +114,9 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
   if (s2 > kScheduledSubjects) return illegal(QStringLiteral("此处的课不能对调"));
   if (s2 == s && m2 == m) return illegal(QStringLiteral("这里也是%1课，对调不改变课表").arg(subjectText(model_, s)));
 
+  // The lesson's own teacher's times first: a meeting or a time off is the
+  // reason, whatever else stands in the way.
+  if (q.limits.unavailable(m, to)) return illegal(q.limits.unavailableReason(m, to));
   // The teachers: each must be free in the slot the lesson goes to, in every
   // other class.
   if (m != 0 && busy(m, to) > (m2 == m ? 1 : 0)) {
@@ -129,8 +132,7 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
                        .arg(teacherName(m2), weekSlotLongName(from), classLabel(model_, other)));
   }
 
-  // The teachers' own times and the venues.
-  if (q.limits.unavailable(m, to)) return illegal(q.limits.unavailableReason(m, to));
+  // The other teacher's times and the venues.
   if (s2 != 0 && q.limits.unavailable(m2, from)) return illegal(QStringLiteral("对调后") + q.limits.unavailableReason(m2, from));
   if (s2 != s) {
     if (QString why = q.limits.arrivalRefusal(state_, s, to); !why.isEmpty()) return illegal(why);

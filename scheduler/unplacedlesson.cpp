@@ -47,13 +47,45 @@ QString timesNote(const RepairPlan& plan, const RepairPlan::Pair& pair) {
   return u"（"_s + plan.input().teacherTimesText(pair.teacher) + u"）"_s;
 }
 
+// The strongest cause of a shortage, in words. A pair past its own daily cap
+// is named first, whoever teaches it; then the lessons the shortage counts,
+// named when a teacher's come from more than one class or subject; then
+// what leaves too few places: the rules alone, or the teachers' times too.
 QString shortageReason(const RepairPlan& plan, const RepairPlan::Shortage& shortage, const RepairPlan::Pair& pair) {
-  const QString who = shortage.teacher != 0 ? teacherWords(plan.input(), shortage.teacher) : u"本班"_s;
+  const SchedulerInput& input = plan.input();
+  const auto label = [&input](std::uint32_t i) {
+    return input.classLabel(static_cast<int>(i / kPairSubjects)) + input.subjectName(static_cast<int>(i % kPairSubjects));
+  };
+  for (const std::uint32_t i : shortage.pairs) {
+    const RepairPlan::Pair& p = plan.pair(i);
+    if ((p.flags & RepairPlan::kDaily) == 0) continue;
+    const RepairPlan::DailyRoom room = RepairPlan::dailyRoom(p);
+    if (p.missing <= room.lessons) continue;
+    const int presets = std::popcount(p.presets);
+    return u"%1每周 %2 节，但%3，可排的 %4 天最多排 %5 节"_s.arg(label(i))
+               .arg(p.missing + presets)
+               .arg(RepairPlan::dailyCapWords(p))
+               .arg(room.days)
+               .arg(room.lessons + presets) +
+           timesNote(plan, p);
+  }
+  const QString who = shortage.teacher != 0 ? teacherWords(input, shortage.teacher) : u"本班"_s;
+  QString which;
+  if (shortage.teacher != 0 && shortage.pairs.size() > 1) {
+    QStringList parts;
+    for (const std::uint32_t i : shortage.pairs) parts << u"%1 %2 节"_s.arg(label(i)).arg(plan.pair(i).missing);
+    which = u"（"_s + parts.join(u'、') + u"）"_s;
+  }
+  bool away = false;
+  for (const std::uint32_t i : shortage.pairs) away = away || plan.pair(i).unavailable != 0;
   const QString region = sharedRegion(plan, shortage);
   if (region.isEmpty())
-    return u"%1的课有 %2 节，但按排课规则只排得下 %3 节"_s.arg(who).arg(shortage.lessons).arg(shortage.places) +
+    return u"%1的课有 %2 节%3，但%4只排得下 %5 节"_s.arg(who)
+               .arg(shortage.lessons)
+               .arg(which, away ? u"除去不排课时间"_s : u"按排课规则"_s)
+               .arg(shortage.places) +
            timesNote(plan, pair);
-  return u"%1只能排在%2的课有 %3 节，但%2只有 %4 节排得下"_s.arg(who, region).arg(shortage.lessons).arg(shortage.places) +
+  return u"%1只能排在%2的课有 %3 节%4，但%2只有 %5 节排得下"_s.arg(who, region).arg(shortage.lessons).arg(which).arg(shortage.places) +
          timesNote(plan, pair);
 }
 

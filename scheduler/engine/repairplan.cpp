@@ -79,6 +79,31 @@ class MaxFlow {
 
 }  // namespace
 
+RepairPlan::DailyRoom RepairPlan::dailyRoom(const Pair& pair) {
+  DailyRoom room;
+  for (int d = 0; d < kDays; ++d) {
+    const std::uint64_t day = std::uint64_t{0x7F} << (d * 7);
+    if ((pair.allowed & day) == 0) continue;
+    const int left = 2 - std::popcount(pair.presets & day);
+    if (left <= 0) continue;
+    int fits = std::popcount(pair.allowed & day);
+    if (pair.flags & kRule5) {
+      fits = 0;
+      for (const std::uint64_t half : {day & kMorningSlots, day & ~kMorningSlots})
+        fits += (pair.allowed & half) != 0 && (pair.presets & half) == 0 ? 1 : 0;
+    }
+    if (const int here = std::min(left, fits); here > 0) {
+      room.lessons += here;
+      ++room.days;
+    }
+  }
+  return room;
+}
+
+QString RepairPlan::dailyCapWords(const Pair& pair) {
+  return (pair.flags & kRule5) ? QStringLiteral("每半天最多 1 节、每天最多 2 节") : QStringLiteral("每天最多 2 节");
+}
+
 RepairPlan::RepairPlan(const SchedulerInput& input) : input_(input) {
   const int classes = input.classCount();
   pairs_.resize(static_cast<std::size_t>(classes) * kPairSubjects);

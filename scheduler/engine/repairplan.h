@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "schedulerinput.h"
 
 #include <cstddef>
@@ -44,6 +46,16 @@ class RepairPlan {
     std::uint64_t contested = 0;  // the slots they compete for
     std::vector<std::uint32_t> pairs;
   };
+
+  // The most lessons a pair can hold under the daily cap (two a day, one a
+  // half-day under rule 5, presets counted), and on how many days.
+  struct DailyRoom {
+    int lessons = 0;
+    int days = 0;
+  };
+  static DailyRoom dailyRoom(const Pair& pair);
+  // That cap in words: "每天最多 2 节", or "每半天最多 1 节、每天最多 2 节" under rule 5.
+  static QString dailyCapWords(const Pair& pair);
 
   explicit RepairPlan(const SchedulerInput& input);
 

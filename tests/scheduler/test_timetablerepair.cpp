@@ -175,7 +175,9 @@ TEST(TimetableRepair, OverloadedTeacherEndsWithTheLessonsThatDoNotFit) {
     for (const UnplacedLesson& lesson : end.unplacedLessons) {
       EXPECT_LT(lesson.classIndex, 5);
       EXPECT_EQ(lesson.subject, subject::Chinese);
-      EXPECT_TRUE(lesson.text.endsWith(u"：教师张伟只能排在上午的课有 25 节，但上午只有 20 节排得下"_s)) << lesson.text.toStdString();
+      EXPECT_TRUE(lesson.text.endsWith(u"：教师张伟只能排在上午的课有 25 节（初一<1>语文 5 节、初一<2>语文 5 节、初一<3>语文 5 节、"
+                                       u"初一<4>语文 5 节、初一<5>语文 5 节），但上午只有 20 节排得下"_s))
+          << lesson.text.toStdString();
       EXPECT_TRUE(lesson.text.startsWith(input->classLabel(lesson.classIndex) + u" 语文"_s)) << lesson.text.toStdString();
       listed += lesson.count;
     }
@@ -493,7 +495,10 @@ TEST(SchoolConstraints, ReasonsNameTheTeachersTimesAndTheVenue) {
   }
   const std::vector<UnplacedLesson> lessons = unplacedLessons(plan, timetable);
   ASSERT_EQ(lessons.size(), 2u);
-  EXPECT_EQ(lessons[0].text, u"初一<1> 语文（5 节）：教师王秀英只能排在上午的课有 5 节，但上午只有 4 节排得下（王秀英 周三全天不排课）"_s);
+  // The binding limit is the class's own: one a half-day over the four
+  // mornings its teacher can teach.
+  EXPECT_EQ(lessons[0].text,
+            u"初一<1> 语文（5 节）：初一<1>语文每周 5 节，但每半天最多 1 节、每天最多 2 节，可排的 4 天最多排 4 节（王秀英 周三全天不排课）"_s);
   EXPECT_EQ(lessons.back().text,
             u"初一<2> 体育：可排的 35 个时段中，15 个本班已有别的课，20 个场地已满（体育 场地每节最多 1 个班）"_s);
 }
