@@ -408,3 +408,19 @@ TEST(TimetableWindow, PrintsTheWeekAllClassesAndAllTeachersToPdf) {
   control<QPushButton>(window, QStringLiteral("printClassesButton"))->click();
   EXPECT_EQ(w.dialogs->messages.size(), messages + 1);
 }
+
+TEST(TimetableWindow, WithoutATimetableTheCheckSaysSoAndCtrlSSaves) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  TimetableWindow* window = f.openTimetableWindow();
+  ASSERT_NE(window, nullptr);
+  // No run yet: one line, not a list of every lesson.
+  EXPECT_EQ(control<QLabel>(window, QStringLiteral("problemsTitle"))->text(), QStringLiteral("课表检查：还没有课表，请先“电脑排课”。"));
+  EXPECT_FALSE(control<QListWidget>(window, QStringLiteral("problemList"))->isVisibleTo(window));
+  ASSERT_TRUE(activate(window));
+  w.dialogs->savePaths.push_back(w.path(QStringLiteral("在调课时保存")));
+  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(w.dialogs->fileDialogTitles, QStringList{QStringLiteral("保存学校")});
+  EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("在调课时保存.kelvora"))));
+}

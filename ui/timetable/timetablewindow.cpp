@@ -116,6 +116,13 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
   connect(undoAction, &QAction::triggered, this, [this] { undo(); });
   addAction(undoAction);
+  // 保存学校 from here too: the window is where a day's changes are made.
+  auto* saveAction = new QAction(this);
+  saveAction->setShortcuts(QKeySequence::Save);
+  connect(saveAction, &QAction::triggered, this, [this] {
+    if (onSave) onSave();
+  });
+  addAction(saveAction);
   auto* redoAction = new QAction(this);
   redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   connect(redoAction, &QAction::triggered, this, [this] { redo(); });
@@ -426,6 +433,14 @@ void TimetableWindow::updateButtons() {
 void TimetableWindow::setStatus(const QString& text) { status_->setText(text); }
 
 void TimetableWindow::showProblems() {
+  // Without a run's timetable every lesson would be listed as missing.
+  if (!session_.school().hasTimetable) {
+    findings_.clear();
+    problems_->clear();
+    problemsTitle_->setText(QStringLiteral("课表检查：还没有课表，请先“电脑排课”。"));
+    problems_->setVisible(false);
+    return;
+  }
   findings_ = timetableFindings(model_);
   problems_->clear();
   for (const Finding& finding : findings_) problems_->addItem(finding.text);

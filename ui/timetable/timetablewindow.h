@@ -41,6 +41,8 @@ class TimetableWindow : public QDialog {
   std::function<void()> onTimetableChanged;
   // The school name and term the printed pages carry.
   std::function<PrintHeading()> headingSource;
+  // Ctrl+S in the window: 保存学校.
+  std::function<void()> onSave;
 
   // Reads the school again: the timetable may have changed by other means (a
   // run, a preset, an undo, another school).

@@ -376,6 +376,7 @@ TimetableWindow* Form1::openTimetableWindow() {
     timetableWindow_ = new TimetableWindow(*session_, *dialogs_, this);
     timetableWindow_->headingSource = [this] { return PrintHeading{session_->school().schoolName, session_->school().term}; };
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
+    timetableWindow_->onSave = [this] { saveSchool(); };
   }
   timetableWindow_->refresh();
   showRunReport();
