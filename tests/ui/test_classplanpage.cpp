@@ -6,7 +6,9 @@
 #include "testwindow.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,11 +83,15 @@ TEST(ClassPlan, ChoosersApplyAtOnceAndKeepTheTeachersOfTaughtSubjects) {
   EXPECT_TRUE(w.dialogs->messages[0].text.startsWith(QStringLiteral("以下任课因课时为 0 已取消：一<1> 语文（教师4）")))
       << w.dialogs->messages[0].text.toStdString();
 
-  // Head teacher: list position 0 is teacher 1.
+  // Head teacher: no teacher has a name yet, so the chooser lists those who
+  // teach (教师5 alone now); it opens empty on a class without one.
   pressCell(grid, 2, 4);
-  pick(control<QComboBox>(page, QStringLiteral("Combo10")), 0);
-  EXPECT_EQ(f.model().classInfo[1].headTeacher, 1);
-  EXPECT_EQ(grid->text(2, 4), QStringLiteral("教师1"));
+  auto* heads = control<QComboBox>(page, QStringLiteral("Combo10"));
+  EXPECT_EQ(heads->currentIndex(), -1);
+  ASSERT_EQ(heads->count(), 1);
+  pick(heads, 0);
+  EXPECT_EQ(f.model().classInfo[1].headTeacher, 5);
+  EXPECT_EQ(grid->text(2, 4), QStringLiteral("教师5"));
   EXPECT_EQ(f.model().classInfo[0].headTeacher, 0);
 }
 
@@ -96,6 +102,8 @@ TEST(ClassPlan, ChoosersListCurrentNames) {
   f.pageButtonClick(1);
   ClassPlanPage* page = f.Picture2;
   pressCell(control<FlexGrid>(page, QStringLiteral("MSFBJ")), 1, 4);
+  // Nobody named and nobody assigned: every teacher is listed.
+  ASSERT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->count(), kMaxTeachers);
   pick(control<QComboBox>(page, QStringLiteral("Combo10")), 2);
   // A renamed teacher and scheme show under their new names.
   editSchool(f, [](SchoolModel& m) {
@@ -103,7 +111,9 @@ TEST(ClassPlan, ChoosersListCurrentNames) {
     m.curriculumSchemes[0].name = QStringLiteral("新方案");
   });
   f.pageButtonClick(1);
-  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->itemText(2), QStringLiteral("王老师"));
+  // Once a teacher has a name, only named teachers (and head teachers) are listed.
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->count(), 1);
+  EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo10"))->itemText(0), QStringLiteral("王老师"));
   EXPECT_EQ(control<QComboBox>(page, QStringLiteral("Combo5"))->itemText(0), QStringLiteral("新方案"));
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(1, 4), QStringLiteral("王老师"));
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(1, 2), QStringLiteral("新方案"));
@@ -124,4 +134,26 @@ TEST(ClassPlan, LargestSchoolReachesItsLastRow) {
   pick(control<QComboBox>(page, QStringLiteral("Combo3")), 5);
   EXPECT_EQ(f.model().classInfo[kMaxClasses - 1].ruleScheme, 5);
   EXPECT_EQ(control<FlexGrid>(page, QStringLiteral("MSFBJ"))->text(kMaxClasses, 0), QStringLiteral("高三<31>"));
+}
+
+TEST(ClassPlan, ClassMeetingTeachersBecomeTheMissingHeadTeachers) {
+  TestWindow w;
+  Form1& f = w.open();
+  f.show();
+  constexpr int kClassMeeting = 10;
+  editSchool(f, [](SchoolModel& m) {
+    m.assignment[kClassMeeting][0] = 7;
+    m.assignment[kClassMeeting][1] = 8;
+    m.classInfo[1].headTeacher = 3;  // kept
+  });
+  f.pageButtonClick(1);
+  QTest::mouseClick(control<QPushButton>(f.Picture2, QStringLiteral("fromClassMeeting")), Qt::LeftButton);
+  EXPECT_EQ(f.model().classInfo[0].headTeacher, 7);
+  EXPECT_EQ(f.model().classInfo[1].headTeacher, 3);
+  EXPECT_EQ(f.model().classInfo[2].headTeacher, 0);
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("已为 1 个班级设定班主任（该班的班会教师）。")});
+  EXPECT_EQ(control<FlexGrid>(f.Picture2, QStringLiteral("MSFBJ"))->text(1, 4), QStringLiteral("教师7"));
+  // One step.
+  ASSERT_TRUE(f.undo());
+  EXPECT_EQ(f.model().classInfo[0].headTeacher, 0);
 }

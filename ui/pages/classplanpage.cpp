@@ -6,8 +6,10 @@
 #include "schoolmodel.h"
 #include "schoolsession.h"
 #include "classlist.h"
+#include "naming.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 namespace kelvora {
 
@@ -24,6 +26,10 @@ ClassPlanPage::ClassPlanPage(PageHost& host, QWidget* parent) : Page(host, paren
   Combo5->setObjectName(QStringLiteral("Combo5"));
   Combo10 = new QComboBox(this);
   Combo10->setObjectName(QStringLiteral("Combo10"));
+  fromClassMeeting = new QPushButton(QStringLiteral("班会教师即班主任"), this);
+  fromClassMeeting->setObjectName(QStringLiteral("fromClassMeeting"));
+  fromClassMeeting->setToolTip(QStringLiteral("没有班主任的班级，以该班的班会教师为班主任"));
+  connect(fromClassMeeting, &QPushButton::clicked, this, [this] { headTeachersFromClassMeeting(); });
   placeControls();
   for (auto* c : {Combo3, Combo5, Combo10}) hideEditor(c);
   connect(MSFBJ, &FlexGrid::mousePressed, this, [this] { MSFBJ_MouseDown(); });
@@ -36,7 +42,8 @@ ClassPlanPage::ClassPlanPage(PageHost& host, QWidget* parent) : Page(host, paren
 void ClassPlanPage::placeControls() {
   // Design size 1097 x 585.
   resize(1097, 585);
-  MSFBJ->setGeometry(8, 8, 1081, 569);
+  MSFBJ->setGeometry(8, 8, 1081, 529);
+  fromClassMeeting->setGeometry(8, 545, 160, 32);
 }
 
 void ClassPlanPage::writeFixedTexts() {
@@ -82,12 +89,26 @@ void ClassPlanPage::refreshNames() {
   for (int i = 0; i < kCurriculumSchemes && i < Combo5->count(); ++i)
     Combo5->setItemText(i, m.curriculumSchemes[i].name);
   const int teachers = std::clamp(m.teacherCount, 0, kMaxTeachers);
-  if (Combo10->count() != teachers) {
-    Combo10->clear();
-    for (int n = 1; n <= teachers; ++n) Combo10->addItem(m.teachers[n].name);
-  } else {
-    for (int n = 1; n <= teachers; ++n) Combo10->setItemText(n - 1, m.teachers[n].name);
+  // The head-teacher chooser lists the teachers with a name of their own; a
+  // school without names lists those who teach, and one without an assignment
+  // everyone. A class's head teacher is always listed.
+  std::vector<bool> named(std::size_t(teachers) + 1, false), teaching(named), listed(named);
+  bool anyNamed = false, anyTeaching = false;
+  for (int n = 1; n <= teachers; ++n) {
+    const QString& name = m.teachers[n].name;
+    named[std::size_t(n)] = !name.trimmed().isEmpty() && name != teacherNumberName(n);
+    anyNamed = anyNamed || named[std::size_t(n)];
   }
+  for (int c = 0; c < m.classCount; ++c)
+    for (int s = 1; s < kSubjects; ++s)
+      if (const int t = m.assignment[s][c]; t >= 1 && t <= teachers) teaching[std::size_t(t)] = anyTeaching = true;
+  for (int n = 1; n <= teachers; ++n)
+    listed[std::size_t(n)] = anyNamed ? named[std::size_t(n)] : (anyTeaching ? teaching[std::size_t(n)] : true);
+  for (int c = 0; c < m.classCount; ++c)
+    if (const int h = m.classInfo[c].headTeacher; h >= 1 && h <= teachers) listed[std::size_t(h)] = true;
+  Combo10->clear();
+  for (int n = 1; n <= teachers; ++n)
+    if (listed[std::size_t(n)]) Combo10->addItem(teacherDisplayName(m, n), n);
   for (int c = 0; c < m.classCount && c + 1 < MSFBJ->rows(); ++c) {
     const int scheme = m.classInfo[c].curriculumScheme;
     if (scheme >= 0 && scheme < kCurriculumSchemes) MSFBJ->setText(c + 1, 2, m.curriculumSchemes[scheme].name);
@@ -112,10 +133,15 @@ void ClassPlanPage::MSFBJ_MouseDown() {
   if (k < 0 || k >= 5 || !choosers[k]) return;
   QComboBox* chooser = choosers[k];
   if (!placeEditor(chooser, MSFBJ, r, k)) return;
-  // Preselect the cell's entry without applying it; keep the old selection
-  // when no entry matches.
-  const int match = chooser->findText(MSFBJ->text(r, k), Qt::MatchExactly);
-  if (match >= 0) chooser->setCurrentIndex(match);
+  // Preselect the cell's entry without applying it: the head teacher by
+  // number, nothing for a class without one.
+  if (chooser == Combo10) {
+    const int c = r - 1;
+    const int head = c >= 0 && c < model().classCount ? model().classInfo[c].headTeacher : 0;
+    chooser->setCurrentIndex(head > 0 ? chooser->findData(head) : -1);
+  } else if (const int match = chooser->findText(MSFBJ->text(r, k), Qt::MatchExactly); match >= 0) {
+    chooser->setCurrentIndex(match);
+  }
   chooser->setFocus();
 }
 
@@ -140,9 +166,25 @@ void ClassPlanPage::Combo5_Click(int p) {
 
 void ClassPlanPage::Combo10_Click(int p) {
   const int c = editRow - 1;
-  if (c < 0 || c >= model().classCount || p < 0 || p >= kMaxTeachers) return;
+  const int teacher = p >= 0 && p < Combo10->count() ? Combo10->itemData(p).toInt() : 0;
+  if (c < 0 || c >= model().classCount || teacher < 1 || teacher > kMaxTeachers) return;
   session().edit(QStringLiteral("修改%1的班主任").arg(classLabel(model(), c)),
-                 [&](SchoolDocument& doc) { doc.model.classInfo[c].headTeacher = p + 1; });
+                 [&](SchoolDocument& doc) { doc.model.classInfo[c].headTeacher = teacher; });
+}
+
+void ClassPlanPage::headTeachersFromClassMeeting() {
+  constexpr int kClassMeeting = 10;  // 班会
+  int filled = 0;
+  session().edit(QStringLiteral("班会教师即班主任"), [&filled](SchoolDocument& doc) {
+    SchoolModel& m = doc.model;
+    for (int c = 0; c < std::clamp(m.classCount, 0, kMaxClasses); ++c)
+      if (m.classInfo[c].headTeacher == 0 && m.assignment[kClassMeeting][c] != 0) {
+        m.classInfo[c].headTeacher = m.assignment[kClassMeeting][c];
+        ++filled;
+      }
+  });
+  dialogs().message(filled > 0 ? QStringLiteral("已为 %1 个班级设定班主任（该班的班会教师）。").arg(filled)
+                               : QStringLiteral("没有可设定的班级：没有班主任的班级都还没有班会教师。"));
 }
 
 }  // namespace kelvora

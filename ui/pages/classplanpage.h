@@ -3,6 +3,7 @@
 #include "page.h"
 
 class QComboBox;
+class QPushButton;
 
 namespace kelvora {
 
@@ -26,6 +27,10 @@ class ClassPlanPage : public Page {
   // The choosers and the grid follow renamed schemes and teachers.
   void refreshNames();
 
+  // "班会教师即班主任": every class without a head teacher gets its 班会
+  // teacher, as one edit.
+  void headTeachersFromClassMeeting();
+
   // Handlers.
   void MSFBJ_MouseDown();
   void Combo3_Click(int position);
@@ -41,7 +46,8 @@ class ClassPlanPage : public Page {
   FlexGrid* MSFBJ;
   QComboBox* Combo3;   // rule scheme chooser (column 1)
   QComboBox* Combo5;   // curriculum scheme chooser (column 2)
-  QComboBox* Combo10;  // head teacher chooser (column 4)
+  QComboBox* Combo10;  // head teacher chooser (column 4); item data: the teacher
+  QPushButton* fromClassMeeting;  // "班会教师即班主任"
 };
 
 }  // namespace kelvora
