@@ -6,7 +6,10 @@
 #include "testwindow.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +47,8 @@ TEST_F(CurriculumFixture, OutOfRangeValuesAreRefused) {
     control<QLineEdit>(page, QStringLiteral("Text1"))->setText(QString::fromLatin1(text));
     page->Command4_Click();
   }
-  EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{QStringLiteral("超出范围"), QStringLiteral("超出范围")}));
+  const QString range = QStringLiteral("超出范围：每周课时应在 0 到 20 之间");
+  EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{range, range}));
   EXPECT_EQ(w.fileBytes(QStringLiteral("kb.dat")), before);
 }
 
@@ -132,4 +136,24 @@ TEST_F(CurriculumFixture, LookingKeepsTheAssignments) {
   EXPECT_EQ(f->model().assignment[1][0], 3);
   // Writing what the cell holds is no edit.
   EXPECT_EQ(f->session().undoText(), QStringLiteral("测试准备"));
+}
+
+TEST_F(CurriculumFixture, TypingReplacesTheValueAndAnOverfullGradeIsSaid) {
+  // A press puts the cell's value in the box, selected: typing replaces it,
+  // Enter applies it.
+  pressCell(control<FlexGrid>(page, QStringLiteral("MSKB")), 2, 2);
+  auto* value = control<QLineEdit>(page, QStringLiteral("Text1"));
+  QTest::keyClicks(value, QStringLiteral("20"));
+  EXPECT_EQ(value->text(), QStringLiteral("20"));
+  QTest::keyClick(value, Qt::Key_Return);
+  EXPECT_EQ(f->model().curriculumSchemes[0].periods[1][1], 20);
+  // 一年级 now has more lessons than its week has slots: red, and said.
+  const QString total = control<FlexGrid>(page, QStringLiteral("MSKB"))->text(1, 2);
+  const int lessons = total.section(u'/', 0, 0).toInt();
+  const int room = total.section(u'/', 1, 1).toInt();
+  ASSERT_GT(lessons, room);
+  EXPECT_EQ(control<QLabel>(page, QStringLiteral("overfull"))->text(),
+            QStringLiteral("一年级每周 %1 节，超过 %2 个上课时段").arg(lessons).arg(room));
+  ASSERT_TRUE(f->undo());
+  EXPECT_EQ(control<QLabel>(page, QStringLiteral("overfull"))->text(), QString());
 }

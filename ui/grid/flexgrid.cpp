@@ -1,5 +1,7 @@
 #include "flexgrid.h"
 
+#include <QHash>
+
 #include "flexgridcells.h"
 
 #include <QGuiApplication>
@@ -47,6 +49,7 @@ struct FlexGrid::Impl {
 
   FlexGrid* q;
   FlexGridCells cells;
+  QHash<QPair<int, int>, QColor> textColors;  // cells drawn in their own colour
   int row = 1, col = 1, rowSel = 1, colSel = 1;
   int mouseRow = -1, mouseCol = -1;
 
@@ -267,7 +270,8 @@ void FlexGrid::Impl::paintPane(QPainter& p, const QRect& clip, int r0, int r1, i
       const QString& text = std::as_const(cells).text(r, c);
       if (w == 0 || text.isEmpty()) continue;
       const bool selected = rowSelected && c >= sc0 && c < sc1 && !(r == row && c == col);
-      p.setPen(selected ? selectedColor : textColor);
+      const auto own = textColors.isEmpty() ? textColors.cend() : textColors.constFind({r, c});
+      p.setPen(selected ? selectedColor : own != textColors.cend() ? *own : textColor);
       p.drawText(QRect(cells.colX(c) - dx + kTextMargin, y, w - 2 * kTextMargin - 1, h - 1),
                  cells.alignment(c) | Qt::TextSingleLine, text);
     }
@@ -386,6 +390,12 @@ void FlexGrid::setFontSize(double points) {
 void FlexGrid::setColAlignment(int col, int alignment) {
   if (col < 0 || col >= d->cells.cols()) return;
   d->cells.setAlignment(col, alignment);
+  viewport()->update();
+}
+
+void FlexGrid::setTextColor(int row, int col, const QColor& color) {
+  if (color.isValid()) d->textColors.insert({row, col}, color);
+  else if (d->textColors.remove({row, col}) == 0) return;
   viewport()->update();
 }
 

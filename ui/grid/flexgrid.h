@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -63,6 +64,9 @@ class FlexGrid : public QAbstractScrollArea {
   void setFontSize(double points);
   // Text alignment of a column's cells (Qt::Alignment flags).
   void setColAlignment(int col, int alignment);
+  // A cell's text in its own colour (a warning); an invalid colour puts the
+  // grid's own back.
+  void setTextColor(int row, int col, const QColor& color);
 
   // Sorts rows firstRow..lastRow (either order) by the text of column `col`,
   // as strings compared by UTF-16 code units; stable, so equal texts keep

@@ -10,6 +10,7 @@
 #include "schoolsession.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -64,22 +65,29 @@ CurriculumPage::CurriculumPage(PageHost& host, QWidget* parent) : Page(host, par
   Command5 = new QPushButton(QStringLiteral("从电子表格导入"), this);
   Command5->setObjectName(QStringLiteral("Command5"));
   Command5->hide();
+  overfull = new QLabel(this);
+  overfull->setObjectName(QStringLiteral("overfull"));
+  overfull->setStyleSheet(QStringLiteral("color: #c00000;"));
   placeControls();
   guardChooser(Combo4);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
   connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  // Enter in the value box applies it, as 修改选定值 does.
+  connect(Text1, &QLineEdit::returnPressed, this, [this] { Command4_Click(); });
 }
 
 void CurriculumPage::placeControls() {
-  // Design size 865 x 481, a little taller so all 28 rows show without scrolling.
-  resize(865, 500);
+  // Design size 865 x 481, a little taller so all 28 rows show without
+  // scrolling and the line about overfull grades fits under them.
+  resize(865, 528);
   Combo4->setGeometry(8, 8, 260, 26);
   Command3->setGeometry(276, 8, 100, 26);
   Text1->setGeometry(420, 8, 80, 26);
   Command4->setGeometry(508, 8, 110, 26);
   MSKB->setGeometry(8, 40, 849, 452);
+  overfull->setGeometry(8, 498, 849, 24);
   MSKB->setColWidth(0, 1000);
   for (int c = 1; c < 14; ++c) MSKB->setColWidth(c, 820);
   for (int c = 1; c < 14; ++c) MSKB->setColAlignment(c, Qt::AlignCenter);
@@ -115,24 +123,36 @@ void CurriculumPage::showCurriculumScheme() {
   const int i = shownScheme();
   if (i < 0 || i >= kCurriculumSchemes) return;
   const auto& periods = m.curriculumSchemes[i].periods;
+  QStringList overfullGrades;
   for (int g = 0; g < kGrades; ++g) {
     int total = 0;
     for (int s = 0; s < kListedSubjects; ++s) {
       MSKB->setText(s + 1, g + 1, QString::number(periods[g][s]));
       total += periods[g][s];
     }
-    // The division's teaching slots, as the overview shows them.
-    const int teachingSlots = weeklyPeriodCount(m, divisionOfGrade(g));
+    // The division's teaching slots, as the overview shows them; a grade
+    // whose lessons do not fit them is red, and said below the grid.
+    const int division = divisionOfGrade(g);
+    const int teachingSlots = weeklyPeriodCount(m, division);
     MSKB->setText(1, g + 1, QString::number(total) + u'/' + QString::number(teachingSlots));
+    const bool over = m.divisionSettings[division].takesPart == 1 && total > teachingSlots;
+    MSKB->setTextColor(1, g + 1, over ? QColor(0xc0, 0, 0) : QColor());
+    if (over) overfullGrades << QStringLiteral("%1每周 %2 节，超过 %3 个上课时段").arg(gradeLongName(g)).arg(total).arg(teachingSlots);
   }
+  overfull->setText(overfullGrades.join(QStringLiteral("；")));
 }
 
-void CurriculumPage::MSKB_MouseDown() { Text1->setText(MSKB->text(MSKB->row(), MSKB->col())); }
+void CurriculumPage::MSKB_MouseDown() {
+  // The cell's value, selected: what is typed next replaces it.
+  Text1->setText(MSKB->text(MSKB->row(), MSKB->col()));
+  Text1->selectAll();
+  Text1->setFocus();
+}
 
 void CurriculumPage::Command4_Click() {
   const std::optional<int> value = roundedLeadingValue(Text1->text());
   if (!value || *value < 0 || *value > 20) {
-    dialogs().message(QStringLiteral("超出范围"));
+    dialogs().message(QStringLiteral("超出范围：每周课时应在 0 到 20 之间"));
     return;
   }
   const int i = shownScheme();

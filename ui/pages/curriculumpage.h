@@ -5,6 +5,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -41,6 +42,7 @@ class CurriculumPage : public Page {
   QPushButton* Command3;  // "修改名称"
   QPushButton* Command4;  // "修改选定值"
   QPushButton* Command5;  // hidden, no behaviour
+  QLabel* overfull;       // the grades whose lessons pass their week's slots
   int shownScheme() const;
 };
 
