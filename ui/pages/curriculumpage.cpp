@@ -172,6 +172,8 @@ void CurriculumPage::Command4_Click() {
     // Teachers keep every class and subject that still has periods.
     dropped = dropUntaughtAssignments(doc.model);
   });
+  // Back to the grid: the next Ctrl+Z takes the change back, not the typing.
+  MSKB->setFocus();
   if (!dropped.isEmpty()) dialogs().message(QStringLiteral("以下任课因课时为 0 已取消：") + dropped.join(QStringLiteral("、")));
 }
 
