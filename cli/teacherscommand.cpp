@@ -67,6 +67,7 @@ int teachersCommand(const QStringList& arguments) {
   session.load(*document, false);
   session.edit(QStringLiteral("导入教师姓名"), [&found](SchoolDocument& d) { applyTeacherImport(d.model, found); });
   printOut(found.message);
+  if (const QString unknown = unknownSubjectsWarning(found); !unknown.isEmpty()) printOut(unknown);
   if (writeSchool(session.school(), *out, QStringLiteral("已写入学校文件：%1").arg(*out)) != ExitSuccess) return ExitFailure;
   return found.outcome == TeacherImport::Outcome::Complete ? ExitSuccess : ExitFailure;
 }

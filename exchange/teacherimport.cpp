@@ -1,5 +1,7 @@
 #include "teacherimport.h"
 
+#include <QStringList>
+
 #include "xls/cellreader.h"
 
 #include <algorithm>
@@ -169,6 +171,26 @@ TeacherImport importTeachers(const WorkbookText& workbook, const SubjectNameTabl
   result.outcome = TeacherImport::Outcome::Complete;
   result.message = QStringLiteral("导入完成,共导入") + QString::number(result.count) + QStringLiteral("个数据");
   return result;
+}
+
+QString unknownSubjectsWarning(const TeacherImport& found) {
+  QStringList names;
+  QList<int> counts;
+  for (const ImportedTeacher& teacher : found.teachers) {
+    const QString text = teacher.subjectText.trimmed();
+    if (teacher.subject != 0 || text.isEmpty()) continue;
+    const qsizetype at = names.indexOf(text);
+    if (at >= 0) {
+      ++counts[at];
+    } else {
+      names << text;
+      counts << 1;
+    }
+  }
+  if (names.isEmpty()) return {};
+  QStringList parts;
+  for (qsizetype i = 0; i < names.size(); ++i) parts << QStringLiteral("%1（%2 人）").arg(names[i]).arg(counts[i]);
+  return QStringLiteral("以下专业无法识别，这些教师的专业已留空，请在“专业*”一栏选择：") + parts.join(QStringLiteral("、"));
 }
 
 }  // namespace kelvora

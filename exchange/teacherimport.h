@@ -67,4 +67,9 @@ TeacherImport importTeachers(const WorkbookText& workbook, const SubjectNameTabl
 // count grows to cover them. Nothing changes unless teachers were imported.
 void applyTeacherImport(SchoolModel& model, const TeacherImport& found);
 
+// The specialties a list named that match no subject, so those teachers came
+// in without one: "以下专业无法识别，这些教师的专业已留空，请在“专业*”一栏选择：
+// 道德与法治（3 人）、心理（1 人）". Empty when every specialty matched.
+QString unknownSubjectsWarning(const TeacherImport& found);
+
 }  // namespace kelvora

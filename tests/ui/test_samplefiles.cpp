@@ -44,11 +44,13 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   TeacherPage* teachers = f.Picture5;
   w.dialogs->openPaths.push_back(kData + QStringLiteral("teachers-sample.xls"));
   QTest::mouseClick(control<QPushButton>(teachers, QStringLiteral("Command12")), Qt::LeftButton);
-  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("导入完成,共导入60个数据")});
+  // The list names one specialty that is no subject of the school.
+  const QString unknown = QStringLiteral("以下专业无法识别，这些教师的专业已留空，请在“专业*”一栏选择：心理健康（1 人）");
+  EXPECT_EQ(w.dialogs->messageTexts(), (QStringList{QStringLiteral("导入完成,共导入60个数据"), unknown}));
   EXPECT_EQ(m.teachers[1].name, QStringLiteral("王秀英"));
   w.dialogs->openPaths.push_back(kData + QStringLiteral("sample.mkl"));
   QTest::mouseClick(control<QPushButton>(teachers, QStringLiteral("Command14")), Qt::LeftButton);
-  EXPECT_EQ(w.dialogs->messages.size(), 1u);
+  EXPECT_EQ(w.dialogs->messages.size(), 2u);
   EXPECT_TRUE(control<FlexGrid>(teachers, QStringLiteral("MSFLS"))->text(1, 3).startsWith(QStringLiteral("[15] 0-1语文,")));
 
   // The checks before the run ask nothing; the run completes.
@@ -56,7 +58,7 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   QTest::mouseClick(f.Command1[6], Qt::LeftButton);
   ASSERT_TRUE(waitForRunEnd(f, 120000));
   ASSERT_EQ(w.dialogs->messageTexts(),
-            (QStringList{QStringLiteral("导入完成,共导入60个数据"), QStringLiteral("排课完成")}));
+            (QStringList{QStringLiteral("导入完成,共导入60个数据"), unknown, QStringLiteral("排课完成")}));
   EXPECT_EQ(timetableProblems(m), QStringList());
 
   f.pageButtonClick(9);

@@ -76,8 +76,12 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
 
   EXPECT_EQ(tw.dialogs().fileDialogTitles, QStringList{QStringLiteral("请选择一个记录有该校教师资料的文件")});
   EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.xls;*.xlsx(Excel电子表格类型) (*.xls *.xlsx)")});
-  ASSERT_EQ(tw.dialogs().messages.size(), 1u);
+  ASSERT_EQ(tw.dialogs().messages.size(), 2u);
   EXPECT_EQ(tw.dialogs().messages[0].text, QStringLiteral("导入完成,共导入3个数据"));
+  // 心理 is no subject: said, with what to do.
+  EXPECT_EQ(tw.dialogs().messages[1].text,
+            QStringLiteral("以下专业无法识别，这些教师的专业已留空，请在“专业*”一栏选择：心理（1 人）"));
+  EXPECT_EQ(tw.dialogs().messages[1].icon, MessageIcon::Warning);
   EXPECT_EQ(tw.dialogs().messages[0].icon, MessageIcon::None);
 
   const SchoolModel& m = tw.f.model();

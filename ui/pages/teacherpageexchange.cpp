@@ -39,6 +39,8 @@ void TeacherPage::Command12_Click() {
   }
   applyImport(found);
   dialogs().message(found.message);
+  if (const QString unknown = unknownSubjectsWarning(found); !unknown.isEmpty())
+    dialogs().message(unknown, MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TeacherPage::applyImport(const TeacherImport& found) {
