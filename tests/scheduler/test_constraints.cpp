@@ -12,6 +12,7 @@
 #include "timetablemoves.h"
 #include "timetablerepair.h"
 #include "timetablevalidator.h"
+#include "unplacedlesson.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,54 @@ TEST(Constraints, ProofsCountTheSlotsEachLimitLeaves) {
     EXPECT_FALSE(proof->question);
     EXPECT_EQ(proof->text, QString::fromUtf16(p.text));
   }
+}
+
+// A run of lessons stops at noon, unless the school counts across it: then
+// the teacher's last morning period (the third, when their week has no
+// fourth) and the first afternoon period are one after another.
+TEST(Constraints, ARunOfLessonsIsCountedWithinAHalfDayOrAcrossNoon) {
+  struct Run {
+    bool acrossNoon, shortMorning;
+    unsigned day;  // periods 0..6 of one day
+    int longest;
+  };
+  const Run runs[] = {
+      {false, false, 0b0011000, 1}, {true, false, 0b0011000, 2}, {true, false, 0b0111100, 4},
+      {false, false, 0b1110111, 3}, {true, true, 0b0010100, 2},  {true, false, 0b0010100, 1},
+      {true, true, 0b1110111, 6},   {false, true, 0b1110111, 3}, {true, false, 0, 0},
+  };
+  for (const Run& r : runs) {
+    TeacherDayLimit limit;
+    limit.maxConsecutive = 2;
+    limit.acrossNoon = r.acrossNoon;
+    limit.shortMorning = r.shortMorning;
+    EXPECT_EQ(limit.longestRun(r.day), r.longest) << r.day << " " << r.acrossNoon << r.shortMorning;
+  }
+  // One more lesson on Tuesday: refused where it would make a third in a row
+  // or a fourth of the day, never on another day.
+  TeacherDayLimit limit;
+  limit.maxConsecutive = 2;
+  const SlotSet tuesday = SlotSet{0b0000011} << 7;
+  EXPECT_EQ(limit.refusals(tuesday), SlotSet{0b0000100} << 7);
+  limit.maxPerDay = 3;
+  EXPECT_EQ(limit.refusals(tuesday | slotBit(7 + 5)), SlotSet{0b1011100} << 7);
+}
+
+// A lesson that only the teacher's limit on a day keeps out says so.
+TEST(Constraints, AnUnplacedLessonNamesTheDayLimitThatStopsIt) {
+  auto model = twoClasses();
+  bothClasses(*model, 1);
+  model->teachers[1].maxPerDay = 1;
+  model->slotSubject[7][0] = 0;  // class 0's Tuesday 语文 is missing
+  model->slotTeacher[7][0] = 0;
+  const SchedulerInput input(*model);
+  const RepairPlan plan(input);
+  TimetableState state;
+  state.loadFrom(*model);
+  const std::vector<UnplacedLesson> unplaced = unplacedLessons(plan, state.timetable());
+  ASSERT_EQ(unplaced.size(), 1u);
+  EXPECT_EQ(unplaced[0].subject, Chinese);
+  EXPECT_TRUE(unplaced[0].text.contains(QStringLiteral("会超出教师的限制（王芳 每天最多 1 节）"))) << unplaced[0].text.toStdString();
 }
 
 // A teacher's own time and the meetings are told together, once each.
