@@ -29,6 +29,7 @@ int printCommand(const QStringList& arguments);
 // offscreen platform (every other command gets a QCoreApplication).
 std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv);
 int teachersCommand(const QStringList& arguments);
+int limitsCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

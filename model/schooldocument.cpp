@@ -166,6 +166,8 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   for (int n = 1; n <= std::clamp(m.teacherCount, 0, kMaxTeachers); ++n) {
     QJsonObject teacher{{docKey::name, m.teachers[n].name}, {docKey::subject, m.teachers[n].subject}};
     if (m.teachers[n].unavailable != 0) teacher.insert(docKey::unavailable, slotList(m.teachers[n].unavailable));
+    if (m.teachers[n].maxPerDay != 0) teacher.insert(docKey::maxPerDay, m.teachers[n].maxPerDay);
+    if (m.teachers[n].maxConsecutive != 0) teacher.insert(docKey::maxConsecutive, m.teachers[n].maxConsecutive);
     teachers.append(teacher);
   }
   root.insert(docKey::teachers, teachers);
@@ -180,6 +182,7 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
     for (const VenueLimit& v : m.venueLimits)
       limits.append(QJsonObject{{docKey::subject, v.subject}, {docKey::maxClasses, v.maxClasses}});
     root.insert(docKey::venueLimits, limits);
+    if (m.consecutiveAcrossNoon) root.insert(docKey::consecutiveAcrossNoon, true);
   }
 
   // Rows with nothing in them are left out; they read back as zeros.

@@ -55,6 +55,9 @@ void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
   readMaster(root, out);
   readActivities(root, out);
   readVenueLimits(root, out);
+  // Version 2: whether a run of lessons goes on across the noon break; absent: it does not.
+  if (root.contains(docKey::consecutiveAcrossNoon))
+    out.model.consecutiveAcrossNoon = boolean(root.value(docKey::consecutiveAcrossNoon), docKey::consecutiveAcrossNoon);
 }
 
 void SchoolDocumentReader::readSettings(const QJsonObject& root, SchoolDocument& out) {
@@ -179,6 +182,11 @@ void SchoolDocumentReader::readTeachers(const QJsonObject& root, SchoolDocument&
     // Added in version 2; a teacher without it can teach at any slot.
     if (o.contains(docKey::unavailable))
       t.unavailable = slotSet(o.value(docKey::unavailable), dot(here, docKey::unavailable));
+    // 每天最多 N 节 and 最多连上 N 节, also from version 2; absent: no limit.
+    if (o.contains(docKey::maxPerDay))
+      t.maxPerDay = integer(o.value(docKey::maxPerDay), dot(here, docKey::maxPerDay), 1, kMaxDayLimit);
+    if (o.contains(docKey::maxConsecutive))
+      t.maxConsecutive = integer(o.value(docKey::maxConsecutive), dot(here, docKey::maxConsecutive), 1, kMaxDayLimit);
   }
 }
 

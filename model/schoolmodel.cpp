@@ -174,9 +174,10 @@ QString classLabel(const SchoolModel& model, int classIndex) {
 }
 
 bool hasTimeConstraints(const SchoolModel& model) {
-  if (!model.activities.empty() || !model.venueLimits.empty()) return true;
+  if (!model.activities.empty() || !model.venueLimits.empty() || model.consecutiveAcrossNoon) return true;
   for (int n = 1; n <= kMaxTeachers; ++n)
-    if (model.teachers[n].unavailable != 0) return true;
+    if (model.teachers[n].unavailable != 0 || model.teachers[n].maxPerDay != 0 || model.teachers[n].maxConsecutive != 0)
+      return true;
   return false;
 }
 

@@ -130,6 +130,8 @@ struct Teacher {
   QString name;
   int subject = 0;  // specialty, 0 = none
   SlotSet unavailable = 0;  // week slots the teacher cannot teach at (教师不排课时间)
+  int maxPerDay = 0;        // 每天最多 N 节: the most lessons on one day, 1..7; 0 = no limit
+  int maxConsecutive = 0;   // 最多连上 N 节: the longest run of lessons one after another, 1..7; 0 = no limit
 
   bool operator==(const Teacher&) const = default;
 };
@@ -180,6 +182,10 @@ struct SchoolModel {
   // scheduler treats them as hard constraints.
   std::vector<Activity> activities;
   std::vector<VenueLimit> venueLimits;
+  // For 最多连上 N 节, school-wide: whether the last morning period and the
+  // first afternoon period count as one after another (a run then goes on
+  // across the noon break); otherwise a run is counted within a half-day.
+  bool consecutiveAcrossNoon = false;
 
   // What Exit writes back: set.ini (minutes and the three export boxes) and
   // mm.dat (the school name), once they were loaded or edited.
@@ -220,7 +226,8 @@ int divisionOfClass(const SchoolModel& model, int classIndex);
 QString classLabel(const SchoolModel& model, int classIndex);
 
 // Teacher limits, subject-group meetings and shared venues.
-// Whether any teacher, activity or venue limit is set.
+// Whether any teacher limit (unavailable slots, lessons a day, a run of
+// lessons), activity, venue limit or the school's noon rule is set.
 bool hasTimeConstraints(const SchoolModel& model);
 // The teaching slots of a division's week.
 SlotSet teachingSlotsOfDivision(const SchoolModel& model, int division);
@@ -233,6 +240,8 @@ SlotSet teacherUnavailableSlots(const SchoolModel& model, int teacher);
 SlotSet teacherWeekSlots(const SchoolModel& model, int teacher);
 // Slots of the teacher's week they can teach at (week minus unavailable).
 int teacherFreeSlotCount(const SchoolModel& model, int teacher);
+// The valid values of Teacher::maxPerDay and Teacher::maxConsecutive (0: none).
+inline constexpr int kMaxDayLimit = 7;
 // The most classes of `subject` at one slot, 0 when the subject has no limit.
 int venueLimitOf(const SchoolModel& model, int subject);
 

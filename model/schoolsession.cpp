@@ -70,6 +70,7 @@ const std::vector<Field>& fields() {
       field<&SchoolModel::assignment>(PartAssignment),
       field<&SchoolModel::activities>(PartLimits),
       field<&SchoolModel::venueLimits>(PartLimits),
+      field<&SchoolModel::consecutiveAcrossNoon>(PartLimits),
       field<&SchoolDocument::schoolName>(PartSettings),
       field<&SchoolDocument::minutesPerPeriod>(PartSettings),
       field<&SchoolDocument::exportOptions>(PartSettings),

@@ -22,6 +22,7 @@ struct Finding {
     PeriodCount,           // the week holds another number of lessons than the curriculum
     TeacherClash,          // a teacher in two classes at once
     VenueFull,             // more classes of a subject at once than its venue holds
+    TeacherDayLimit,       // a teacher's day over 每天最多 N 节 or 最多连上 N 节
   };
 
   Kind kind = Kind::OutsideRegion;

@@ -17,7 +17,11 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
   for (int m = 1; m <= kMaxTeachers; ++m) {
     teacherUnavailable_[m] = limits.teacherBlocks(m);
     if (teacherUnavailable_[m] != 0) teacherTimes_[m] = limits.teacherTimesText(m);
+    dayLimits_[m] = limits.dayLimit(m);
+    if (dayLimits_[m].any())
+      for (unsigned breaches = 1; breaches < 4; ++breaches) dayTexts_[m][breaches] = limits.dayLimitText(m, breaches);
   }
+  hasTeacherDayLimits_ = limits.hasDayLimits();
   for (int s = 1; s <= kScheduledSubjects; ++s) {
     venueLimits_[s] = static_cast<std::uint16_t>(std::clamp(limits.venueLimit(s), 0, kClassRows));
     hasVenueLimits_ = hasVenueLimits_ || venueLimits_[s] != 0;
@@ -68,6 +72,11 @@ SchedulerInput::SchedulerInput(const SchoolModel& model) {
           passPairs_[pass - 1].push_back({static_cast<std::uint16_t>(c), static_cast<std::uint8_t>(s),
                                           static_cast<std::int16_t>(k.demand[s] - k.presetCount[s])});
       }
+}
+
+QString SchedulerInput::teacherDayText(int teacher, unsigned breaches) const {
+  if (teacher <= 0 || teacher >= kTeacherRecords || breaches >= 4) return {};
+  return dayTexts_[static_cast<std::size_t>(teacher)][breaches];
 }
 
 QString SchedulerInput::subjectName(int subject) const {

@@ -2,6 +2,7 @@
 
 #include "ruletable.h"
 #include "schoolmodel.h"
+#include "teacherdaylimit.h"
 
 #include <QString>
 
@@ -74,6 +75,15 @@ class SchedulerInput {
     return subject > 0 && subject < kPairSubjects ? venueLimits_[static_cast<std::size_t>(subject)] : 0;
   }
   bool hasVenueLimits() const { return hasVenueLimits_; }
+  // A teacher's limits on a day (每天最多, 最多连上), and whether any teacher
+  // has one: an attempt asks them only then.
+  const TeacherDayLimit& teacherDayLimit(int teacher) const {
+    return dayLimits_[static_cast<std::size_t>(teacher > 0 && teacher < kTeacherRecords ? teacher : 0)];
+  }
+  bool hasTeacherDayLimits() const { return hasTeacherDayLimits_; }
+  // The limits of `breaches` (TeacherDayLimit::Breach bits) in words:
+  // "陈静 每天最多 4 节"; empty when the teacher has none of them.
+  QString teacherDayText(int teacher, unsigned breaches) const;
   // Words for the reasons of unplaced lessons: "王秀英 周三全天不排课" (empty
   // for a teacher who can teach at any slot), "体育 场地每节最多 3 个班".
   QString teacherTimesText(int teacher) const {
@@ -105,6 +115,10 @@ class SchedulerInput {
   std::array<QString, kTeacherRecords> teacherTimes_;
   std::array<QString, kPairSubjects> venueTexts_;
   bool hasVenueLimits_ = false;
+  std::array<TeacherDayLimit, kTeacherRecords> dayLimits_{};  // entry 0 stays empty
+  // [teacher][breaches]: the words of each combination of the two limits.
+  std::array<std::array<QString, 4>, kTeacherRecords> dayTexts_;
+  bool hasTeacherDayLimits_ = false;
 };
 
 }  // namespace kelvora

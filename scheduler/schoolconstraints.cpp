@@ -55,7 +55,44 @@ SchoolConstraints::SchoolConstraints(const SchoolModel& model) : model_(model), 
         int& tightest = capacity_[static_cast<std::size_t>(s)];
         tightest = tightest == 0 ? capacity : std::min(tightest, capacity);
       }
+    for (int m = 1; m <= kMaxTeachers; ++m) {
+      const TeacherDayLimit own = constraint->teacherDayLimit(m);
+      if (!own.any()) continue;
+      TeacherDayLimit& limit = dayLimits_[static_cast<std::size_t>(m)];
+      const auto tighter = [](std::uint8_t a, std::uint8_t b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); };
+      limit.maxPerDay = tighter(limit.maxPerDay, own.maxPerDay);
+      limit.maxConsecutive = tighter(limit.maxConsecutive, own.maxConsecutive);
+      limit.acrossNoon = own.acrossNoon;
+      limit.shortMorning = own.shortMorning;
+      hasDayLimits_ = true;
+    }
   }
+}
+
+TeacherDayLimit SchoolConstraints::dayLimit(int teacher) const {
+  return teacher > 0 && teacher < kTeacherRecords ? dayLimits_[static_cast<std::size_t>(teacher)] : TeacherDayLimit{};
+}
+
+QString SchoolConstraints::dayLimitText(int teacher, unsigned breaches) const {
+  for (const auto& constraint : all_)
+    if (QString text = constraint->teacherDayText(teacher, breaches); !text.isEmpty()) return text;
+  return {};
+}
+
+QString SchoolConstraints::dayLimitRefusal(int teacher, SlotSet before, SlotSet after) const {
+  const TeacherDayLimit limit = dayLimit(teacher);
+  if (!limit.any()) return {};
+  for (int d = 0; d < kDays; ++d) {
+    const unsigned was = TeacherDayLimit::dayBits(before, d), is = TeacherDayLimit::dayBits(after, d);
+    if (was == is) continue;
+    unsigned worse = 0;
+    const unsigned breaches = limit.breaches(is);
+    if ((breaches & TeacherDayLimit::kPerDay) && std::popcount(is) > std::popcount(was)) worse |= TeacherDayLimit::kPerDay;
+    if ((breaches & TeacherDayLimit::kConsecutive) && limit.longestRun(is) > limit.longestRun(was))
+      worse |= TeacherDayLimit::kConsecutive;
+    if (worse != 0) return dayLimitText(teacher, worse);
+  }
+  return {};
 }
 
 SchoolConstraints::~SchoolConstraints() = default;

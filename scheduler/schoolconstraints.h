@@ -3,6 +3,7 @@
 #include "finding.h"
 #include "prerunchecks.h"
 #include "ruletable.h"
+#include "teacherdaylimit.h"
 
 #include <array>
 #include <memory>
@@ -35,6 +36,19 @@ class SchoolConstraints {
   // "王秀英 周五下午不排课、周三下午第二节有数学教研"; empty when none.
   QString teacherTimesText(int teacher) const;
 
+  // The teacher's limits on a day (the tightest any limit sets); none when
+  // no limit sets one.
+  TeacherDayLimit dayLimit(int teacher) const;
+  // Whether some teacher has a limit on a day.
+  bool hasDayLimits() const { return hasDayLimits_; }
+  // "陈静 每天最多 4 节、最多连上 3 节": the limits of `breaches`
+  // (TeacherDayLimit::Breach bits) in words; empty when none.
+  QString dayLimitText(int teacher, unsigned breaches) const;
+  // Why `teacher`, teaching at `before`, may not teach at `after` instead:
+  // a day of `after` over a limit that it goes further over than `before`
+  // ("陈静 每天最多 4 节"); empty when nothing gets worse.
+  QString dayLimitRefusal(int teacher, SlotSet before, SlotSet after) const;
+
   // The most classes of the school with a lesson of `subject` at one slot; 0: no limit.
   int venueLimit(int subject) const {
     return subject > 0 && subject < kPairSubjects ? capacity_[static_cast<std::size_t>(subject)] : 0;
@@ -56,6 +70,8 @@ class SchoolConstraints {
   const SchoolModel& model_;
   std::vector<std::unique_ptr<Constraint>> all_;
   std::array<int, kPairSubjects> capacity_{};
+  std::array<TeacherDayLimit, kTeacherRecords> dayLimits_{};
+  bool hasDayLimits_ = false;
   // A teacher's blocked slots, worked out on the first question about them.
   mutable std::array<SlotSet, kTeacherRecords> blocks_{};
   mutable std::array<bool, kTeacherRecords> blocksKnown_{};

@@ -22,6 +22,23 @@ bool contains(const std::vector<RuleViolation>& list, const RuleViolation& v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
+// The teachers' limits on a day: the lesson's teacher `m` goes from `from` to
+// `to`, and in a swap the other lesson's teacher `m2` the other way. Refused
+// when a day of either goes (further) over 每天最多 or 最多连上.
+QString teacherDayRefusal(const SchoolConstraints& limits, const TimetableState& state, int m, int m2, int from, int to) {
+  if (!limits.hasDayLimits() || m == m2) return {};
+  const auto moved = [&](int teacher, int leaves, int arrives) -> QString {
+    if (teacher <= 0 || teacher >= kTeacherRecords) return {};
+    const SlotSet before = state.teacherSlots(teacher);
+    SlotSet after = before | slotBit(arrives);
+    if (state.teacherCount(teacher, leaves) == 1) after &= ~slotBit(leaves);
+    return limits.dayLimitRefusal(teacher, before, after);
+  };
+  if (QString why = moved(m, from, to); !why.isEmpty()) return why;
+  if (QString why = moved(m2, to, from); !why.isEmpty()) return QStringLiteral("对调后") + why;
+  return {};
+}
+
 }  // namespace
 
 bool TimetableChange::changesPresets() const {
@@ -139,6 +156,8 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
     if (s2 != 0)
       if (QString why = q.limits.arrivalRefusal(state_, s2, from); !why.isEmpty()) return illegal(QStringLiteral("对调后") + why);
   }
+
+  if (QString why = teacherDayRefusal(q.limits, state_, m, s2 != 0 ? m2 : 0, from, to); !why.isEmpty()) return illegal(why);
 
   // The regions.
   const auto regionReason = [&](int subject, int slot) {

@@ -109,7 +109,7 @@ std::vector<Finding> timetableFindings(const SchoolModel& model) {
                        QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(weekSlotLongName(t), model.teachers[m].name).arg(seen[m])});
   }
 
-  // The school-wide limits over the whole timetable (venues).
+  // The school-wide limits over the whole timetable (venues, teachers' days).
   TimetableState state;
   state.loadFrom(model, TimetableState::Indexes::Counts);
   limits.addFindings(state, model, out);

@@ -21,9 +21,10 @@ namespace kelvora {
 // rule 4 does not apply or every teaching day of the pass's half holds one,
 // no teacher in two classes in one slot, no placed lesson at a slot its
 // teacher cannot teach at, and no more classes of a subject in one slot than
-// its venue holds, unless the user's own presets put them there. Returns one
-// finding per problem, in class order and then the school-wide ones; empty
-// means the timetable is sound.
+// its venue holds, and no teacher's day over 每天最多 or 最多连上, unless
+// the user's own presets put them there. Returns one finding per problem, in
+// class order and then the school-wide ones; empty means the timetable is
+// sound.
 std::vector<Finding> timetableFindings(const SchoolModel& model);
 // The findings' lines.
 QStringList timetableProblems(const SchoolModel& model);

@@ -113,7 +113,13 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
     if ((held & pair.halfSlots & RepairPlan::dayOf(d * 7)) != 0) covered |= 1u << d;
   const bool secondAllowed = (pair.flags & RepairPlan::kRule4) == 0 || (pair.coverDays & ~covered) == 0;
 
-  int classBusy = 0, teacherBusy = 0, venueBusy = 0, ownRules = 0, free = 0;
+  // The teacher's limits on a day: slots where one more lesson breaks one.
+  const TeacherDayLimit& dayLimit = plan.input().teacherDayLimit(pair.teacher);
+  const std::uint64_t lessons = pair.teacher != 0 ? teacherSlots[pair.teacher] : 0;
+  const std::uint64_t dayRefused = pair.teacher != 0 ? dayLimit.refusals(lessons) : 0;
+  unsigned dayBreaches = 0;
+
+  int classBusy = 0, teacherBusy = 0, dayLimited = 0, venueBusy = 0, ownRules = 0, free = 0;
   for (std::uint64_t bits = candidates; bits != 0; bits &= bits - 1) {
     const int t = std::countr_zero(bits);
     const std::uint64_t bit = std::uint64_t{1} << t;
@@ -122,6 +128,9 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
       ++classBusy;
     } else if (pair.teacher != 0 && (teacherSlots[pair.teacher] & bit)) {
       ++teacherBusy;
+    } else if (dayRefused & bit) {
+      ++dayLimited;
+      dayBreaches |= dayLimit.breachesWith(lessons, t);
     } else if (venueFull[static_cast<std::size_t>(s)] & bit) {
       ++venueBusy;
     } else if ((pair.flags & RepairPlan::kDaily) &&
@@ -132,10 +141,12 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
       ++free;
     }
   }
-  const int total = classBusy + teacherBusy + venueBusy + ownRules + free;
+  const int total = classBusy + teacherBusy + dayLimited + venueBusy + ownRules + free;
+  const QString dayText = plan.input().teacherDayText(pair.teacher, dayBreaches);
   const QString teacher = pair.teacher != 0 ? teacherWords(plan.input(), pair.teacher) : QString();
   const QString venue = plan.input().venueText(s);
   if (teacherBusy == total) return u"%1在所有可排的%2时段都已有课"_s.arg(teacher, region) + note;
+  if (dayLimited == total) return u"所有可排的%1时段再排一节都会超出教师的限制（%2）"_s.arg(region, dayText) + note;
   if (classBusy == total) return u"本班所有可排的%1时段都已排了别的课"_s.arg(region) + note;
   if (venueBusy == total) return u"%1，所有可排的%2时段场地都已满"_s.arg(venue, region) + note;
   if (ownRules == total) return u"所有可排的%1时段当天或当半天都已有这门课"_s.arg(region) + note;
@@ -143,6 +154,7 @@ QString blockedReason(const RepairPlan& plan, std::size_t pairIndex, const Timet
   QStringList parts;
   if (classBusy > 0) parts << u"%1 个本班已有别的课"_s.arg(classBusy);
   if (teacherBusy > 0) parts << u"%1 个%2已有课"_s.arg(teacherBusy).arg(teacher);
+  if (dayLimited > 0) parts << u"%1 个会超出教师的限制（%2）"_s.arg(dayLimited).arg(dayText);
   if (venueBusy > 0) parts << u"%1 个场地已满（%2）"_s.arg(venueBusy).arg(venue);
   if (ownRules > 0) parts << u"%1 个当天或当半天已有这门课"_s.arg(ownRules);
   return u"可排的 %1 个%2时段中，"_s.arg(total).arg(region) + parts.join(u"，"_s) + note;

@@ -3,6 +3,7 @@
 #include "finding.h"
 #include "prerunchecks.h"
 #include "schoolmodel.h"
+#include "teacherdaylimit.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@ class TimetableState;
 // time, a subject group's meeting, a venue), built for one school. Every
 // algorithm asks it in its own terms, so a limit is written once:
 // - the engine and the repair read its masks: slots a teacher cannot teach at,
-//   the most classes of a subject at one slot;
+//   the most classes of a subject at one slot, and its limits on a teacher's
+//   day, which they ask with the slots the teacher already teaches at;
 // - the check of a finished timetable asks for its findings;
 // - hand moves ask whether a lesson may arrive at a slot;
 // - the checks before a run ask for its counting proof;
@@ -43,6 +45,13 @@ class Constraint {
   virtual QString teacherSlotReason(int /*teacher*/, int /*slot*/) const { return {}; }
   // The teacher's times this limit takes, without the name ("周三全天不排课").
   virtual QStringList teacherTimes(int /*teacher*/) const { return {}; }
+
+  // The teacher's limits on a day (lessons a day, lessons one after another);
+  // none from here by default.
+  virtual TeacherDayLimit teacherDayLimit(int /*teacher*/) const { return {}; }
+  // The limits of `breaches` (TeacherDayLimit::Breach bits) in words, with the
+  // name ("陈静 每天最多 4 节"); empty when this limit sets none of them.
+  virtual QString teacherDayText(int /*teacher*/, unsigned /*breaches*/) const { return {}; }
 
   // The most classes of the school with a lesson of `subject` at one slot; 0:
   // no limit from here.

@@ -7,6 +7,7 @@ std::vector<std::unique_ptr<Constraint>> makeSchoolConstraints(const SchoolModel
   all.push_back(makeTeacherUnavailable(model));
   all.push_back(makeMeetings(model));
   all.push_back(makeVenueLimits(model));
+  all.push_back(makeTeacherDayLimits(model));
   return all;
 }
 

@@ -15,5 +15,6 @@ std::vector<std::unique_ptr<Constraint>> makeSchoolConstraints(const SchoolModel
 std::unique_ptr<Constraint> makeTeacherUnavailable(const SchoolModel& model);
 std::unique_ptr<Constraint> makeMeetings(const SchoolModel& model);
 std::unique_ptr<Constraint> makeVenueLimits(const SchoolModel& model);
+std::unique_ptr<Constraint> makeTeacherDayLimits(const SchoolModel& model);
 
 }  // namespace kelvora

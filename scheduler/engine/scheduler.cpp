@@ -39,7 +39,7 @@ QString failureMessage(int failure, const QString& subjectName) {
 }
 
 Scheduler::Scheduler(const SchedulerInput& input)
-    : input_(input), classCount_(static_cast<std::size_t>(input.classCount())) {
+    : input_(input), classCount_(static_cast<std::size_t>(input.classCount())), dayLimited_(input.hasTeacherDayLimits()) {
   const int classes = input.classCount();
   const auto n = static_cast<std::size_t>(classes);
   table_.resize(classes);
@@ -57,6 +57,7 @@ Scheduler::Scheduler(const SchedulerInput& input)
   // A teacher is busy where they cannot teach, from the start.
   for (int m = 1; m < kTeacherRecords; ++m) teacherSlots_[static_cast<std::size_t>(m)] |= input.teacherUnavailable(m);
   initialTeacherSlots_ = teacherSlots_;
+  initialTeacherLessons_ = teacherLessons_;
   initialVenueCount_ = venueCount_;
   initialVenueFull_ = venueFull_;
   std::copy(input.initialSubjects().begin(), input.initialSubjects().end(), table_.subject.begin());
@@ -71,6 +72,7 @@ void Scheduler::resetFromPresets() {
   std::fill(pairs_.begin(), pairs_.end(), PairState{});
   for (const auto& [i, pair] : presetPairs_) pairs_[i] = pair;
   teacherSlots_ = initialTeacherSlots_;
+  if (dayLimited_) teacherLessons_ = initialTeacherLessons_;
   if (!venueCount_.empty()) {
     std::copy(initialVenueCount_.begin(), initialVenueCount_.end(), venueCount_.begin());
     venueFull_ = initialVenueFull_;
@@ -359,10 +361,23 @@ void Scheduler::mark(int c, int s, int t, int m) {
   auto& atLeast = state.daysWithAtLeast[static_cast<std::size_t>(lessons)];
   atLeast |= static_cast<std::uint8_t>(1u << d);
   if (atLeast == 0x7F) state.fewest = static_cast<std::uint8_t>(lessons);  // this day was the last below
-  if (m != 0) teacherSlots_[static_cast<std::size_t>(m)] |= bit;
+  if (m != 0) {
+    teacherSlots_[static_cast<std::size_t>(m)] |= bit;
+    if (dayLimited_) limitDay(m, t);
+  }
   if (const int limit = input_.venueLimit(s); limit != 0)
     if (++venueCount_[static_cast<std::size_t>(s) * kWeekSlots + static_cast<std::size_t>(t)] >= limit)
       venueFull_[static_cast<std::size_t>(s)] |= bit;
+}
+
+// One more lesson of the teacher at slot t: the slots of that day where
+// another would break the teacher's limits are refused from now on.
+void Scheduler::limitDay(int m, int t) {
+  const TeacherDayLimit& limit = input_.teacherDayLimit(m);
+  if (!limit.any()) return;
+  std::uint64_t& lessons = teacherLessons_[static_cast<std::size_t>(m)];
+  lessons |= std::uint64_t{1} << t;
+  teacherSlots_[static_cast<std::size_t>(m)] |= limit.refusalsOn(lessons, t / 7);
 }
 
 }  // namespace kelvora

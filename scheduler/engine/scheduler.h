@@ -104,6 +104,7 @@ class Scheduler {
   Search searchLesson(const PairSearch& search, int& k, int remaining, SchedulerRandom& random);
   Search searchLastPeriod(int classIndex, int subject, int k, SchedulerRandom& random);
   void mark(int classIndex, int subject, int slot, int teacher);
+  void limitDay(int teacher, int slot);
 
   const SchedulerInput& input_;
   std::size_t classCount_;
@@ -113,6 +114,12 @@ class Scheduler {
   // Per teacher: the slots in which some class has the teacher (slotTeacher),
   // and those the teacher cannot teach at.
   std::array<std::uint64_t, kTeacherRecords> teacherSlots_{};
+  // Teachers' day limits, asked only when some teacher has one: the slots
+  // each such teacher teaches at. The slots where one more lesson would break
+  // a limit join teacherSlots_, as busy: lessons are only ever added during
+  // an attempt, so a slot refused once stays refused.
+  bool dayLimited_ = false;
+  std::array<std::uint64_t, kTeacherRecords> teacherLessons_{};
   // Venue limits: per subject, lessons of the school at each slot
   // ([subject * kWeekSlots + slot], limited subjects only) and the slots at
   // the limit, which refuse another lesson of the subject.
@@ -126,6 +133,7 @@ class Scheduler {
   // Only the pairs with presets start other than empty.
   std::vector<std::pair<std::size_t, PairState>> presetPairs_;
   std::array<std::uint64_t, kTeacherRecords> initialTeacherSlots_{};
+  std::array<std::uint64_t, kTeacherRecords> initialTeacherLessons_{};
   std::vector<std::uint16_t> initialVenueCount_;
   std::array<std::uint64_t, kPairSubjects> initialVenueFull_{};
 };

@@ -15,7 +15,7 @@ constexpr int kCostScale = 4;
 
 }  // namespace
 
-TimetableRepair::TimetableRepair(const RepairPlan& plan) : plan_(plan) {
+TimetableRepair::TimetableRepair(const RepairPlan& plan) : plan_(plan), dayLimited_(plan.input().hasTeacherDayLimits()) {
   const int classes = plan.classCount();
   best_.resize(classes);
   tabu_.assign(plan.pairCount() * kWeekSlots, 0);
@@ -144,6 +144,54 @@ std::uint8_t TimetableRepair::crowdedDays(int c) const {
 }
 
 int TimetableRepair::evaluate(std::size_t pair, int t, Ejections& out) const {
+  const int cost = evaluateRules(pair, t, out);
+  if (cost < 0 || !dayLimited_) return cost;
+  const int more = keepDayLimit(pair, t, out);
+  return more < 0 ? -1 : cost + more * kCostScale;
+}
+
+int TimetableRepair::keepDayLimit(std::size_t pair, int t, Ejections& out) const {
+  const RepairPlan::Pair& p = plan_.pair(pair);
+  const TeacherDayLimit& limit = plan_.input().teacherDayLimit(p.teacher);
+  if (p.teacher == 0 || !limit.any()) return 0;
+  const int day = t / kPeriodsPerDay;
+  // The teacher's lessons of the day once those already coming off are gone.
+  std::uint64_t lessons = state_.teacherSlots(p.teacher) & RepairPlan::dayOf(t);
+  for (int k = 0; k < out.count; ++k) {
+    const int c = out.classIndex[static_cast<std::size_t>(k)], u = out.slot[static_cast<std::size_t>(k)];
+    if (state_.teacherAt(c, u) == p.teacher && state_.teacherCount(p.teacher, u) == 1) lessons &= ~slotMask(u);
+  }
+  lessons |= slotMask(t);
+  int cost = 0;
+  // One lesson too many at most on the day and in a run, each mended by one
+  // lesson off: the one that mends most, the cheapest of equals.
+  for (int round = 0; round < 2 && limit.breaches(lessons, day) != 0; ++round) {
+    int chosen = -1, chosenClass = -1, fewest = 3;
+    std::uint32_t cheapest = 0;
+    for (std::uint64_t bits = lessons & ~slotMask(t); bits != 0; bits &= bits - 1) {
+      const int u = std::countr_zero(bits);
+      const int c = state_.classOfTeacher(p.teacher, u);
+      if (c < 0) continue;
+      const std::size_t q = pairAt(c, u);
+      if (q == pair || (plan_.pair(q).presets & slotMask(u)) != 0) continue;
+      const int left = std::popcount(limit.breaches(lessons & ~slotMask(u), day));
+      if (chosen < 0 || left < fewest || (left == fewest && weight_[q] < cheapest)) {
+        chosen = u;
+        chosenClass = c;
+        fewest = left;
+        cheapest = weight_[q];
+      }
+    }
+    if (chosen < 0) return -1;
+    const std::size_t q = pairAt(chosenClass, chosen);
+    out.add(chosenClass, chosen);
+    cost += static_cast<int>(weight_[q]) + keepRuleFour(q, chosenClass, slotMask(chosen), out);
+    lessons &= ~slotMask(chosen);
+  }
+  return limit.breaches(lessons, day) != 0 ? -1 : cost;
+}
+
+int TimetableRepair::evaluateRules(std::size_t pair, int t, Ejections& out) const {
   const RepairPlan::Pair& p = plan_.pair(pair);
   const int c = static_cast<int>(pair / kPairSubjects);
   const std::uint64_t bit = slotMask(t);

@@ -23,9 +23,11 @@ namespace kelvora {
 // while (tabu), and lessons that keep being moved grow dearer to move.
 //
 // Every state keeps every rule a completed attempt keeps (regions, presets,
-// rule 5, the daily limit with rule 4, teachers, their unavailable slots,
-// venue limits: a lesson placed at a full venue takes another class's lesson
-// of the subject off), so a partial timetable is
+// rule 5, the daily limit with rule 4, teachers, their unavailable slots and
+// their limits on a day, venue limits: a lesson placed at a full venue takes
+// another class's lesson of the subject off, one that would take its teacher
+// over 每天最多 or 最多连上 takes another of the teacher's lessons of that day
+// off), so a partial timetable is
 // sound as far as it goes. The same start and seed give the same steps. Not
 // thread-safe: one per worker.
 class TimetableRepair {
@@ -67,6 +69,11 @@ class TimetableRepair {
   // What placing a lesson of pair `pair` in slot t takes off; returns the cost
   // of that, or -1 when the lesson cannot go there.
   int evaluate(std::size_t pair, int slot, Ejections& out) const;
+  int evaluateRules(std::size_t pair, int slot, Ejections& out) const;
+  // When the lesson would take its teacher's day over a limit: the teacher's
+  // other lessons of that day that come off too. Returns the cost, or -1 when
+  // only presets (or the pair's own lessons) could make room.
+  int keepDayLimit(std::size_t pair, int slot, Ejections& out) const;
   // After pair q loses the lessons in `removed`: rule 4 may no longer allow a
   // day with two of them, and one of the two comes off too.
   int keepRuleFour(std::size_t q, int c, std::uint64_t removed, Ejections& out) const;
@@ -84,6 +91,7 @@ class TimetableRepair {
   void saveBest();
 
   const RepairPlan& plan_;
+  bool dayLimited_ = false;  // some teacher has a limit on a day
   TimetableState state_;  // the timetable with its occupancy, pair, teacher and venue indexes
   std::vector<std::uint32_t> pool_;          // one pair index per missing lesson
   std::vector<std::uint32_t> tabu_;          // [pair * kWeekSlots + slot]: no return before this step

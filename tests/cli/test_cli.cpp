@@ -189,6 +189,75 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
                   {{u"validate"_s, save(*late, u"late.kelvora"_s)}, 1, "不排课"}});
 }
 
+// kelvora-cli limits sets a teacher's 每天最多 and 最多连上 in a document;
+// schedule keeps them (or refuses before any attempt when no week can), and
+// validate reports a day over them.
+TEST_F(Cli, LimitsAreSetInADocumentAndScheduleAndValidateKeepThem) {
+  auto model = buildSchool(SchoolSize::S);
+  // The teacher of the fewest lessons, more than five: one whose week has room to spare.
+  std::array<int, kTeacherRecords> load{};
+  for (int c = 0; c < model->classCount; ++c)
+    for (int s = 1; s < kListedSubjects; ++s)
+      load[model->assignment[s][c]] += model->curriculumSchemes[model->classInfo[c].curriculumScheme].periods[gradeOfClass(*model, c)][s];
+  int teacher = 0;
+  for (int n = 1; n < kTeacherRecords; ++n)
+    if (load[n] > 5 && (teacher == 0 || load[n] < load[teacher])) teacher = n;
+  ASSERT_NE(teacher, 0);
+  const int weekly = load[teacher];
+  model->teachers[teacher].name = u"陈静"_s;
+  const QString school = save(*documentOf(std::move(model)), u"school.kelvora"_s);
+  const QString limited = path(u"limited.kelvora"_s), tight = path(u"tight.kelvora"_s);
+  const QString perDay = QString::number((weekly + 4) / 5 + 1);
+  expectOutcomes({
+      {{u"limits"_s, school, u"--teacher"_s, u"陈静"_s, u"--max-per-day"_s, perDay, u"--max-consecutive"_s, u"2"_s,
+        u"--across-noon"_s, u"yes"_s, u"--out"_s, limited},
+       0, "陈静：每天最多"},
+      {{u"limits"_s, school, u"--teacher"_s, QString::number(teacher), u"--max-per-day"_s, u"1"_s, u"--out"_s, tight}, 0,
+       "最多连上 不限"},
+      {{u"schedule"_s, limited, u"--seed"_s, u"7"_s, u"--out"_s, limited}, 0, "排课完成"},
+      {{u"validate"_s, limited}, 0, "课表没有问题"},
+      {{u"schedule"_s, tight}, 1, "每天最多 1 节、可上课 5 天，最多 5 节"},
+      {{u"limits"_s, school, u"--teacher"_s, u"陈静"_s, u"--max-per-day"_s, u"8"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2,
+       "应为 0 到 7 之间的整数"},
+      {{u"limits"_s, school, u"--teacher"_s, u"无名"_s, u"--max-per-day"_s, u"2"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2,
+       "没有名叫“无名”的教师"},
+      {{u"limits"_s, school, u"--max-per-day"_s, u"2"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2, "缺少 --teacher"},
+      {{u"limits"_s, school, u"--across-noon"_s, u"maybe"_s, u"--out"_s, path(u"x.kelvora"_s)}, 2, "yes 或 no"},
+      {{u"limits"_s, school, u"--out"_s, path(u"x.kelvora"_s)}, 2, "--max-per-day"},
+      {{u"limits"_s, u"--help"_s}, 0, "Usage: kelvora-cli limits"},
+  });
+  EXPECT_FALSE(QFile::exists(path(u"x.kelvora"_s)));
+
+  // The run kept the limits: no day of 陈静 over them, across noon too.
+  auto done = loadSchoolDocument(limited).document;
+  ASSERT_TRUE(done);
+  const SchoolModel& m = done->model;
+  EXPECT_EQ(m.teachers[teacher].maxPerDay, perDay.toInt());
+  EXPECT_EQ(m.teachers[teacher].maxConsecutive, 2);
+  EXPECT_TRUE(m.consecutiveAcrossNoon);
+  int busiest = 0;
+  for (int d = 0; d < kDays; ++d) {
+    int lessons = 0, run = 0;
+    for (int p = 0; p < kPeriodsPerDay; ++p) {
+      bool teaching = false;
+      for (int c = 0; c < m.classCount; ++c) teaching |= m.slotTeacher[d * kPeriodsPerDay + p][c] == teacher;
+      lessons += teaching ? 1 : 0;
+      run = teaching ? run + 1 : 0;
+      EXPECT_LE(run, 2) << "day " << d << " period " << p;
+    }
+    EXPECT_LE(lessons, perDay.toInt()) << "day " << d;
+    busiest = std::max(busiest, lessons);
+  }
+
+  // One lesson a day fewer than the busiest day: validate says no, in the limit's words.
+  auto over = loadSchoolDocument(limited).document;
+  ASSERT_TRUE(over);
+  over->model.teachers[teacher].maxPerDay = busiest - 1;
+  over->model.teachers[teacher].maxConsecutive = 0;
+  const std::string words = QStringLiteral("陈静 每天最多 %1 节").arg(busiest - 1).toStdString();
+  expectOutcomes({{{u"validate"_s, save(*over, u"over.kelvora"_s)}, 1, words.c_str()}});
+}
+
 TEST_F(Cli, ScheduleWithAFixedSeedGivesTheSameTimetable) {
   const QString school = save(*documentOf(buildSchool(SchoolSize::S)), QStringLiteral("S.kelvora"));
   const auto run = [&](const char* seed, const char* threads, const QString& name) {

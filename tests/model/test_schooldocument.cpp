@@ -67,6 +67,11 @@ std::unique_ptr<SchoolDocument> busySchool(std::uint32_t seed) {
     m.teachers[n] = {n % 7 == 0 ? QStringLiteral("王\"芳\\[%1]{}").arg(n) : QStringLiteral("教师%1").arg(n),
                      below(kSubjects), below(5) == 0 ? (SlotSet(rng()) << 32 | rng()) & kAllWeekSlots : 0};
   m.teachers[1].unavailable = kAllWeekSlots;
+  for (int n = 1; n <= m.teacherCount; ++n) {
+    m.teachers[n].maxPerDay = n % (kMaxDayLimit + 1);
+    m.teachers[n].maxConsecutive = n * 3 % (kMaxDayLimit + 1);
+  }
+  m.consecutiveAcrossNoon = true;
   m.activities = {{QStringLiteral("数学\"教研\" [周三]"), 2, slotBit(16) | slotBit(17)},
                   {QStringLiteral("体育组"), 5, slotBit(0) | slotBit(48)},
                   {QStringLiteral("未定时间"), 26, 0}};
@@ -102,7 +107,8 @@ bool sameSchemes(const SchoolModel& a, const SchoolModel& b) {
 bool sameTeachers(const SchoolModel& a, const SchoolModel& b) {
   for (int n = 0; n < kTeacherRecords; ++n)
     if (a.teachers[n].name != b.teachers[n].name || a.teachers[n].subject != b.teachers[n].subject ||
-        a.teachers[n].unavailable != b.teachers[n].unavailable)
+        a.teachers[n].unavailable != b.teachers[n].unavailable || a.teachers[n].maxPerDay != b.teachers[n].maxPerDay ||
+        a.teachers[n].maxConsecutive != b.teachers[n].maxConsecutive)
       return false;
   return true;
 }
@@ -139,6 +145,7 @@ const std::vector<Variable>& variables() {
       {"slotTeacher", [](auto& a, auto& b) { return a.model.slotTeacher == b.model.slotTeacher; }},
       {"activities", [](auto& a, auto& b) { return a.model.activities == b.model.activities; }},
       {"venueLimits", [](auto& a, auto& b) { return a.model.venueLimits == b.model.venueLimits; }},
+      {"consecutiveAcrossNoon", [](auto& a, auto& b) { return a.model.consecutiveAcrossNoon == b.model.consecutiveAcrossNoon; }},
   };
   return table;
 }
@@ -180,16 +187,37 @@ TEST(SchoolDocument, OnlyTheNewDataMakesAVersionTwoDocument) {
   // version 1 with none of the new keys, and opens to the same bytes.
   school->model.activities.clear();
   school->model.venueLimits.clear();
-  for (Teacher& t : school->model.teachers) t.unavailable = 0;
+  school->model.consecutiveAcrossNoon = false;
+  for (Teacher& t : school->model.teachers) {
+    t.unavailable = 0;
+    t.maxPerDay = t.maxConsecutive = 0;
+  }
   const QByteArray v1 = schoolDocumentJson(*school);
   const QJsonObject root = QJsonDocument::fromJson(v1).object();
   EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 1);
-  for (const char* key : {"activities", "venueLimits"}) EXPECT_FALSE(root.contains(QString::fromUtf8(key))) << key;
-  EXPECT_FALSE(v1.contains("unavailable"));
+  for (const char* key : {"activities", "venueLimits", "consecutiveAcrossNoon"})
+    EXPECT_FALSE(root.contains(QString::fromUtf8(key))) << key;
+  for (const char* key : {"unavailable", "maxPerDay", "maxConsecutive"}) EXPECT_FALSE(v1.contains(key)) << key;
   const SchoolDocumentResult opened = parseSchoolDocument(v1);
   ASSERT_TRUE(opened.document) << opened.error.toStdString();
   EXPECT_FALSE(hasTimeConstraints(opened.document->model));
   EXPECT_EQ(schoolDocumentJson(*opened.document), v1);
+
+  // Each day limit alone, and the noon rule alone, make version 2, written
+  // only where set, and come back.
+  for (const auto& set : std::initializer_list<std::function<void(SchoolModel&)>>{
+           [](SchoolModel& m) { m.teachers[3].maxPerDay = 4; }, [](SchoolModel& m) { m.teachers[3].maxConsecutive = 1; },
+           [](SchoolModel& m) { m.consecutiveAcrossNoon = true; }}) {
+    SchoolDocument limited = *opened.document;
+    set(limited.model);
+    const QByteArray v2 = schoolDocumentJson(limited);
+    EXPECT_EQ(QJsonDocument::fromJson(v2).object().value(QStringLiteral("version")).toInt(), 2);
+    const SchoolDocumentResult back = parseSchoolDocument(v2);
+    ASSERT_TRUE(back.document) << back.error.toStdString();
+    EXPECT_TRUE(back.document->model.teachers == limited.model.teachers);
+    EXPECT_EQ(back.document->model.consecutiveAcrossNoon, limited.model.consecutiveAcrossNoon);
+    EXPECT_EQ(schoolDocumentJson(*back.document), v2);
+  }
 
   // A version 2 document may leave out what it does not use.
   QJsonObject sparse = withData;
@@ -285,6 +313,10 @@ TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
       {"a venue of subject 27", {"venueLimits", 1, "subject"}, 27, "venueLimits[1].subject 为 27"},
       {"two limits of one subject", {"venueLimits", 2, "subject"}, 5, "venueLimits[2].subject 为 5，该科目的场地限制已在前面给出"},
       {"venue limits as an object", {"venueLimits"}, QJsonObject(), "venueLimits 应为数组"},
+      {"eight lessons a day", {"teachers", 0, "maxPerDay"}, 8, "teachers[0].maxPerDay 为 8，应在 1 到 7 之间"},
+      {"no lesson in a row", {"teachers", 0, "maxConsecutive"}, 0, "teachers[0].maxConsecutive 为 0，应在 1 到 7 之间"},
+      {"lessons a day as text", {"teachers", 0, "maxPerDay"}, QStringLiteral("4"), "teachers[0].maxPerDay 应为整数"},
+      {"the noon rule as a number", {"consecutiveAcrossNoon"}, 1, "consecutiveAcrossNoon 应为 true 或 false"},
   };
   for (const BadValue& c : cases) {
     const QJsonValue changed = edited(root, c.path, c.value);

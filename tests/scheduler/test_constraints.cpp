@@ -10,7 +10,9 @@
 #include "schoolconstraints.h"
 #include "schoolfixtures.h"
 #include "timetablemoves.h"
+#include "timetablerepair.h"
 #include "timetablevalidator.h"
+#include "unplacedlesson.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,20 @@ std::unique_ptr<SchoolModel> twoClasses() {
   return model;
 }
 
+// 王芳 teaches 语文 in class 1 too, at period `period` (from 0) of every day
+// in place of period 1.
+void bothClasses(SchoolModel& m, int period) {
+  m.assignment[Chinese][1] = 1;
+  for (int d = 0; d < 5; ++d) {
+    m.slotSubject[d * 7 + 1][1] = 0;
+    m.slotTeacher[d * 7 + 1][1] = 0;
+  }
+  for (int d = 0; d < 5; ++d) {
+    m.slotSubject[d * 7 + period][1] = Chinese;
+    m.slotTeacher[d * 7 + period][1] = 1;
+  }
+}
+
 struct LimitCase {
   const char* name;
   std::function<void(SchoolModel&)> set;
@@ -79,6 +95,20 @@ const LimitCase kCases[] = {
      0, Chinese, 0, 13, Finding::Kind::TeacherTime, u"王芳 周二下午第三节有语文教研"},
     {"a venue for one class", [](SchoolModel& m) { m.venueLimits.push_back({Sports, 1}); },
      0, Sports, 4, 5, Finding::Kind::VenueFull, u"体育 场地每节最多 1 个班"},
+    // 王芳 teaches 语文 in both classes, two lessons a day; a third on Monday is one too many.
+    {"lessons a day", [](SchoolModel& m) { bothClasses(m, 1); m.teachers[1].maxPerDay = 2; },
+     0, Chinese, 7, 2, Finding::Kind::TeacherDayLimit, u"王芳 每天最多 2 节"},
+    // Her lessons at periods 1 and 3: at period 2 she would teach three in a row.
+    {"lessons in a row", [](SchoolModel& m) { bothClasses(m, 2); m.teachers[1].maxConsecutive = 2; },
+     0, Chinese, 7, 1, Finding::Kind::TeacherDayLimit, u"王芳 最多连上 2 节"},
+    // Periods 4 and 5 are one after another only when the school counts across noon.
+    {"lessons in a row across noon", [](SchoolModel& m) {
+       bothClasses(m, 6);
+       for (int d = 0; d < 5; ++d) std::swap(m.slotSubject[d * 7][0], m.slotSubject[d * 7 + 3][0]), std::swap(m.slotTeacher[d * 7][0], m.slotTeacher[d * 7 + 3][0]);
+       m.teachers[1].maxConsecutive = 1;
+       m.consecutiveAcrossNoon = true;
+     },
+     1, Chinese, 6, 4, Finding::Kind::TeacherDayLimit, u"王芳 最多连上 1 节"},
 };
 
 class Limits : public ::testing::TestWithParam<LimitCase> {};
@@ -97,6 +127,14 @@ TEST_P(Limits, EveryAlgorithmForbidsTheSameSlotInTheSameWords) {
   if (k.kind == Finding::Kind::TeacherTime) {
     EXPECT_TRUE(hasSlot(input.teacherUnavailable(teacher), k.to));
     EXPECT_FALSE((plan.pair(k.classIndex, k.subject).allowed >> k.to) & 1);
+  } else if (k.kind == Finding::Kind::TeacherDayLimit) {
+    ASSERT_TRUE(input.hasTeacherDayLimits());
+    SlotSet lessons = 0;
+    for (int t = 0; t < kWeekSlots; ++t)
+      for (int c = 0; c < 2; ++c)
+        if (model->slotTeacher[t][c] == teacher && t != k.from) lessons |= slotBit(t);
+    EXPECT_TRUE(hasSlot(input.teacherDayLimit(teacher).refusals(lessons), k.to));
+    EXPECT_EQ(input.teacherDayText(teacher, input.teacherDayLimit(teacher).breachesWith(lessons, k.to)), QString::fromUtf16(k.reason));
   } else {
     EXPECT_EQ(input.venueLimit(k.subject), 1);
   }
@@ -114,8 +152,13 @@ TEST_P(Limits, EveryAlgorithmForbidsTheSameSlotInTheSameWords) {
   const std::vector<Finding> findings = timetableFindings(forced);
   ASSERT_EQ(findings.size(), 1u) << timetableProblems(forced).join(u'|').toStdString();
   EXPECT_EQ(findings[0].kind, k.kind);
-  EXPECT_EQ(findings[0].slot, k.to);
-  EXPECT_EQ(findings[0].subject, k.subject);
+  EXPECT_EQ(findings[0].day, k.to / kPeriodsPerDay);
+  if (k.kind == Finding::Kind::TeacherDayLimit) {
+    EXPECT_EQ(findings[0].teacher, teacher);
+  } else {
+    EXPECT_EQ(findings[0].slot, k.to);
+    EXPECT_EQ(findings[0].subject, k.subject);
+  }
   EXPECT_TRUE(findings[0].text.endsWith(QString::fromUtf16(k.reason))) << findings[0].text.toStdString();
 
   // Attempts of the engine never put a lesson there.
@@ -130,6 +173,22 @@ TEST_P(Limits, EveryAlgorithmForbidsTheSameSlotInTheSameWords) {
     ASSERT_EQ(timetableProblems(done), QStringList()) << "seed " << seed;
   }
   EXPECT_GT(completed, 0);
+
+  // The repair puts the lessons of the pair back without breaking the limit.
+  TimetableState stripped;
+  stripped.loadFrom(*model);
+  for (int t = 0; t < kWeekSlots; ++t)
+    if (stripped.subjectAt(k.classIndex, t) == k.subject) stripped.clear(k.classIndex, t);
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    TimetableRepair repair(plan);
+    repair.load(stripped.timetable());
+    SchedulerRandom random(seed);
+    const std::atomic<bool> stop{false};
+    ASSERT_EQ(repair.run(random, 20000, stop), RepairOutcome::Completed) << "seed " << seed;
+    SchoolModel done = *model;
+    repair.timetable().applyTo(done);
+    ASSERT_EQ(timetableProblems(done), QStringList()) << "seed " << seed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Constraints, Limits, ::testing::ValuesIn(kCases),
@@ -160,6 +219,13 @@ TEST(Constraints, ProofsCountTheSlotsEachLimitLeaves) {
        },
        true, PreRunCheck::TeacherSlots,
        u"教师赵敏有 5 节课要排，但除去不排课时间（含教研活动）只剩 4 个可排时段，请减少其课时或修改不排课时间"},
+      // One lesson a day on five days holds 王芳's five; with Friday kept free it does not.
+      {[](SchoolModel& m) { m.teachers[1].maxPerDay = 1; }, false, PreRunCheck::TeacherSlots, u""},
+      {[](SchoolModel& m) {
+         m.teachers[1].maxPerDay = 1;
+         m.teachers[1].unavailable = SlotSet{0x7F} << 28;
+       },
+       true, PreRunCheck::TeacherSlots, u"王芳每周 5 节课，但每天最多 1 节、可上课 4 天，最多 4 节，请放宽每天最多节数或减少其课时"},
       {[](SchoolModel& m) { m.venueLimits.push_back({Sports, 1}); }, false, PreRunCheck::VenueSlots, u""},
       {[](SchoolModel& m) {
          m.venueLimits.push_back({Sports, 1});
@@ -178,6 +244,54 @@ TEST(Constraints, ProofsCountTheSlotsEachLimitLeaves) {
     EXPECT_FALSE(proof->question);
     EXPECT_EQ(proof->text, QString::fromUtf16(p.text));
   }
+}
+
+// A run of lessons stops at noon, unless the school counts across it: then
+// the teacher's last morning period (the third, when their week has no
+// fourth) and the first afternoon period are one after another.
+TEST(Constraints, ARunOfLessonsIsCountedWithinAHalfDayOrAcrossNoon) {
+  struct Run {
+    bool acrossNoon, shortMorning;
+    unsigned day;  // periods 0..6 of one day
+    int longest;
+  };
+  const Run runs[] = {
+      {false, false, 0b0011000, 1}, {true, false, 0b0011000, 2}, {true, false, 0b0111100, 4},
+      {false, false, 0b1110111, 3}, {true, true, 0b0010100, 2},  {true, false, 0b0010100, 1},
+      {true, true, 0b1110111, 6},   {false, true, 0b1110111, 3}, {true, false, 0, 0},
+  };
+  for (const Run& r : runs) {
+    TeacherDayLimit limit;
+    limit.maxConsecutive = 2;
+    limit.acrossNoon = r.acrossNoon;
+    limit.shortMorning = r.shortMorning;
+    EXPECT_EQ(limit.longestRun(r.day), r.longest) << r.day << " " << r.acrossNoon << r.shortMorning;
+  }
+  // One more lesson on Tuesday: refused where it would make a third in a row
+  // or a fourth of the day, never on another day.
+  TeacherDayLimit limit;
+  limit.maxConsecutive = 2;
+  const SlotSet tuesday = SlotSet{0b0000011} << 7;
+  EXPECT_EQ(limit.refusals(tuesday), SlotSet{0b0000100} << 7);
+  limit.maxPerDay = 3;
+  EXPECT_EQ(limit.refusals(tuesday | slotBit(7 + 5)), SlotSet{0b1011100} << 7);
+}
+
+// A lesson that only the teacher's limit on a day keeps out says so.
+TEST(Constraints, AnUnplacedLessonNamesTheDayLimitThatStopsIt) {
+  auto model = twoClasses();
+  bothClasses(*model, 1);
+  model->teachers[1].maxPerDay = 1;
+  model->slotSubject[7][0] = 0;  // class 0's Tuesday 语文 is missing
+  model->slotTeacher[7][0] = 0;
+  const SchedulerInput input(*model);
+  const RepairPlan plan(input);
+  TimetableState state;
+  state.loadFrom(*model);
+  const std::vector<UnplacedLesson> unplaced = unplacedLessons(plan, state.timetable());
+  ASSERT_EQ(unplaced.size(), 1u);
+  EXPECT_EQ(unplaced[0].subject, Chinese);
+  EXPECT_TRUE(unplaced[0].text.contains(QStringLiteral("会超出教师的限制（王芳 每天最多 1 节）"))) << unplaced[0].text.toStdString();
 }
 
 // A teacher's own time and the meetings are told together, once each.
@@ -202,13 +316,17 @@ TEST(Constraints, EachLimitValidatesItsOwnValues) {
   model->venueLimits.push_back({Sports, 0});
   QStringList problems;
   QStringList keys;
+  model->teachers[2].maxPerDay = 8;
+  model->teachers[3].maxConsecutive = -1;
   const SchoolConstraints limits(*model);
   for (const auto& constraint : limits.all()) {
     problems << constraint->validate();
     keys << constraint->documentKey();
   }
-  EXPECT_EQ(keys, (QStringList{QStringLiteral("teachers[].unavailable"), QStringLiteral("activities"), QStringLiteral("venueLimits")}));
-  EXPECT_EQ(problems, (QStringList{QStringLiteral("教研活动“教研”重名"), QStringLiteral("体育 场地的班级数 0 不在 1 到 403 之间")}));
+  EXPECT_EQ(keys, (QStringList{QStringLiteral("teachers[].unavailable"), QStringLiteral("activities"), QStringLiteral("venueLimits"),
+                               QStringLiteral("teachers[].maxPerDay")}));
+  EXPECT_EQ(problems, (QStringList{QStringLiteral("教研活动“教研”重名"), QStringLiteral("体育 场地的班级数 0 不在 1 到 403 之间"),
+                                   QStringLiteral("李强 的每天最多节数 8 不在 1 到 7 之间"), QStringLiteral("周洋 的最多连上节数 -1 不在 1 到 7 之间")}));
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,49 @@ TEST(TeacherLimits, WeekFollowsTheTeachersDivisionsMeetingsStayAndCancelKeeps) {
   press(dialog, QStringLiteral("取消"));
   EXPECT_EQ(w.m().teachers[kTeacher].unavailable, 0u);
 
+}
+
+// The week, 每天最多, 最多连上 and the school's noon rule are one step of the
+// history: one undo takes all four back, one redo brings them again.
+TEST(TeacherLimits, DayLimitsAndTheWeekAreOneUndoStep) {
+  Window w;
+  TeacherWeekDialog* dialog = w.openWeek();
+  ASSERT_NE(dialog, nullptr);
+  auto* perDay = control<QSpinBox>(dialog, QStringLiteral("maxPerDay"));
+  auto* inRow = control<QSpinBox>(dialog, QStringLiteral("maxConsecutive"));
+  auto* acrossNoon = control<QCheckBox>(dialog, QStringLiteral("consecutiveAcrossNoon"));
+  EXPECT_EQ(perDay->text(), QStringLiteral("不限"));
+  EXPECT_EQ(inRow->text(), QStringLiteral("不限"));
+  EXPECT_FALSE(acrossNoon->isChecked());
+  pressSpot(control<WeekSlotGrid>(dialog, QStringLiteral("weekGrid")), {2, 5});
+  perDay->setValue(4);
+  inRow->setValue(3);
+  acrossNoon->setChecked(true);
+  press(dialog, QStringLiteral("确定"));
+  const Teacher& t = w.m().teachers[kTeacher];
+  EXPECT_EQ(t.unavailable, slotsOf({19}));
+  EXPECT_EQ(t.maxPerDay, 4);
+  EXPECT_EQ(t.maxConsecutive, 3);
+  EXPECT_TRUE(w.m().consecutiveAcrossNoon);
+
+  ASSERT_TRUE(w.form->undo());
+  EXPECT_EQ(w.m().teachers[kTeacher].unavailable, 0u);
+  EXPECT_EQ(w.m().teachers[kTeacher].maxPerDay, 0);
+  EXPECT_EQ(w.m().teachers[kTeacher].maxConsecutive, 0);
+  EXPECT_FALSE(w.m().consecutiveAcrossNoon);
+  ASSERT_TRUE(w.form->redo());
+  EXPECT_EQ(w.m().teachers[kTeacher].unavailable, slotsOf({19}));
+  EXPECT_EQ(w.m().teachers[kTeacher].maxPerDay, 4);
+  EXPECT_EQ(w.m().teachers[kTeacher].maxConsecutive, 3);
+  EXPECT_TRUE(w.m().consecutiveAcrossNoon);
+
+  // Opened again, the dialog shows what was set.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  dialog = w.openWeek();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(control<QSpinBox>(dialog, QStringLiteral("maxPerDay"))->value(), 4);
+  EXPECT_TRUE(control<QCheckBox>(dialog, QStringLiteral("consecutiveAcrossNoon"))->isChecked());
+  press(dialog, QStringLiteral("取消"));
 }
 
 TEST(TeacherLimits, ActivityAndVenueInputIsCheckedWithAMessage) {

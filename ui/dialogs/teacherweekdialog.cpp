@@ -2,9 +2,12 @@
 
 #include "weekslotgrid.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +38,33 @@ TeacherWeekDialog::TeacherWeekDialog(const SchoolModel& model, int teacher, QWid
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("freeSlotCount"));
 
+  // 每天最多 [N] 节   最多连上 [N] 节, 0 reading 不限.
+  const auto limitBox = [this](const QString& name, int value) {
+    auto* box = new QSpinBox(this);
+    box->setObjectName(name);
+    box->setRange(0, kMaxDayLimit);
+    box->setSpecialValueText(QStringLiteral("不限"));
+    box->setValue(std::clamp(value, 0, kMaxDayLimit));
+    return box;
+  };
+  maxPerDay_ = limitBox(QStringLiteral("maxPerDay"), t.maxPerDay);
+  maxConsecutive_ = limitBox(QStringLiteral("maxConsecutive"), t.maxConsecutive);
+  maxPerDay_->setToolTip(QStringLiteral("这位教师一天最多上几节课；“不限”为不限制"));
+  maxConsecutive_->setToolTip(QStringLiteral("这位教师最多接连上几节课；“不限”为不限制"));
+  auto* limits = new QHBoxLayout;
+  limits->addWidget(new QLabel(QStringLiteral("每天最多"), this));
+  limits->addWidget(maxPerDay_);
+  limits->addWidget(new QLabel(QStringLiteral("节"), this));
+  limits->addSpacing(24);
+  limits->addWidget(new QLabel(QStringLiteral("最多连上"), this));
+  limits->addWidget(maxConsecutive_);
+  limits->addWidget(new QLabel(QStringLiteral("节"), this));
+  limits->addStretch();
+  acrossNoon_ = new QCheckBox(QStringLiteral("连上的课跨午休连续计算（全校）"), this);
+  acrossNoon_->setObjectName(QStringLiteral("consecutiveAcrossNoon"));
+  acrossNoon_->setToolTip(QStringLiteral("选中时，上午最后一节和下午第一节算作连上；此项对全校教师都有效"));
+  acrossNoon_->setChecked(model.consecutiveAcrossNoon);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -46,12 +76,17 @@ TeacherWeekDialog::TeacherWeekDialog(const SchoolModel& model, int teacher, QWid
   layout->addWidget(hint);
   layout->addWidget(grid_);
   layout->addWidget(count_);
+  layout->addLayout(limits);
+  layout->addWidget(acrossNoon_);
   layout->addWidget(buttons);
   grid_->setFixedSize(grid_->fullSize());
   showCount();
 }
 
 SlotSet TeacherWeekDialog::unavailable() const { return grid_->chosen(); }
+int TeacherWeekDialog::maxPerDay() const { return maxPerDay_->value(); }
+int TeacherWeekDialog::maxConsecutive() const { return maxConsecutive_->value(); }
+bool TeacherWeekDialog::consecutiveAcrossNoon() const { return acrossNoon_->isChecked(); }
 
 void TeacherWeekDialog::showCount() {
   SlotSet meetings = 0;

@@ -519,8 +519,17 @@ void TeacherPage::editUnavailableTime() {
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
     const int teacher = dialog->teacher();
     const SlotSet unavailable = dialog->unavailable();
+    const int maxPerDay = dialog->maxPerDay(), maxConsecutive = dialog->maxConsecutive();
+    const bool acrossNoon = dialog->consecutiveAcrossNoon();
+    // The week, the teacher's limits and the school's noon rule: one step.
     session().edit(QStringLiteral("修改%1的不排课时间").arg(teacherDisplayName(model(), teacher)),
-                   [&](SchoolDocument& doc) { doc.model.teachers[std::size_t(teacher)].unavailable = unavailable; },
+                   [&](SchoolDocument& doc) {
+                     Teacher& edited = doc.model.teachers[std::size_t(teacher)];
+                     edited.unavailable = unavailable;
+                     edited.maxPerDay = maxPerDay;
+                     edited.maxConsecutive = maxConsecutive;
+                     doc.model.consecutiveAcrossNoon = acrossNoon;
+                   },
                    {.quiet = true});
     showFreeSlots();
   });
