@@ -97,7 +97,7 @@ class TeacherDayLimits final : public Constraint {
       const SchedulerInput::ClassData& cls = input.classData(c);
       for (int s = 1; s <= kScheduledSubjects; ++s) {
         const int m = cls.teacher[static_cast<std::size_t>(s)];
-        if (m == 0 || limits_[static_cast<std::size_t>(m)].maxPerDay == 0) continue;
+        if (m == 0 || !limits_[static_cast<std::size_t>(m)].any()) continue;
         const int demand = std::max<int>(cls.demand[static_cast<std::size_t>(s)], cls.presetCount[static_cast<std::size_t>(s)]);
         if (demand == 0) continue;
         lessons[static_cast<std::size_t>(m)] += demand;
@@ -105,16 +105,34 @@ class TeacherDayLimits final : public Constraint {
       }
     }
     for (int m = 1; m <= kMaxTeachers; ++m) {
-      const int most = limits_[static_cast<std::size_t>(m)].maxPerDay;
-      if (most == 0) continue;
+      const TeacherDayLimit& limit = limits_[static_cast<std::size_t>(m)];
+      if (!limit.any()) continue;
       const SlotSet open = room[static_cast<std::size_t>(m)] & ~input.teacherUnavailable(m);
-      int days = 0;
-      for (int d = 0; d < kDays; ++d) days += TeacherDayLimit::dayBits(open, d) != 0 ? 1 : 0;
+      // The most lessons each day holds under both limits: every set of the
+      // day's open periods tried (at most 128).
+      int days = 0, most = 0;
+      for (int d = 0; d < kDays; ++d) {
+        const unsigned free = TeacherDayLimit::dayBits(open, d);
+        if (free == 0) continue;
+        ++days;
+        int best = 0;
+        for (unsigned set = free;; set = (set - 1) & free) {
+          if (std::popcount(set) > best && limit.breaches(set) == TeacherDayLimit::kNone) best = std::popcount(set);
+          if (set == 0) break;
+        }
+        most += best;
+      }
       const int weekly = lessons[static_cast<std::size_t>(m)];
-      if (weekly > most * days)
+      if (weekly <= most) continue;
+      if (limit.maxConsecutive == 0)
         return PreRunMessage{PreRunCheck::TeacherSlots, false,
                              QStringLiteral("%1每周 %2 节课，但每天最多 %3 节、可上课 %4 天，最多 %5 节，请放宽每天最多节数或减少其课时")
-                                 .arg(teacherDisplayName(model_, m)).arg(weekly).arg(most).arg(days).arg(most * days)};
+                                 .arg(teacherDisplayName(model_, m)).arg(weekly).arg(limit.maxPerDay).arg(days).arg(most)};
+      const QString limits = limit.maxPerDay != 0 ? QStringLiteral("最多连上 %1 节、每天最多 %2 节").arg(limit.maxConsecutive).arg(limit.maxPerDay)
+                                                  : QStringLiteral("最多连上 %1 节").arg(limit.maxConsecutive);
+      return PreRunMessage{PreRunCheck::TeacherSlots, false,
+                           QStringLiteral("%1每周 %2 节课，但%3，可上课的 %4 天最多排 %5 节，请放宽这些限制或减少其课时")
+                               .arg(teacherDisplayName(model_, m)).arg(weekly).arg(limits).arg(days).arg(most)};
     }
     return std::nullopt;
   }

@@ -226,6 +226,18 @@ TEST(Constraints, ProofsCountTheSlotsEachLimitLeaves) {
          m.teachers[1].unavailable = SlotSet{0x7F} << 28;
        },
        true, PreRunCheck::TeacherSlots, u"王芳每周 5 节课，但每天最多 1 节、可上课 4 天，最多 4 节，请放宽每天最多节数或减少其课时"},
+      // No two in a row on Monday alone holds four of her five (periods 1, 3, 5, 7);
+      // Monday and Tuesday hold eight.
+      {[&](SchoolModel& m) {
+         m.teachers[1].maxConsecutive = 1;
+         m.teachers[1].unavailable = kAllWeekSlots & ~(monday | tuesday);
+       },
+       false, PreRunCheck::TeacherSlots, u""},
+      {[&](SchoolModel& m) {
+         m.teachers[1].maxConsecutive = 1;
+         m.teachers[1].unavailable = kAllWeekSlots & ~monday;
+       },
+       true, PreRunCheck::TeacherSlots, u"王芳每周 5 节课，但最多连上 1 节，可上课的 1 天最多排 4 节，请放宽这些限制或减少其课时"},
       {[](SchoolModel& m) { m.venueLimits.push_back({Sports, 1}); }, false, PreRunCheck::VenueSlots, u""},
       {[](SchoolModel& m) {
          m.venueLimits.push_back({Sports, 1});

@@ -370,4 +370,11 @@ TEST(TeacherLimits, FreeSlotsShownFollowTheModel) {
   EXPECT_TRUE(w.hint().endsWith(QStringLiteral("，任教 31 节，超出 1 节"))) << w.hint().toStdString();
   // The summary column keeps its text.
   EXPECT_EQ(w.grid->text(w.page->rowOfTeacher(kTeacher), 3), QStringLiteral("[31] 1-1数学"));
+  // The day limits are said beside the free slots.
+  test::editSchool(*w.form, [](SchoolModel& m) {
+    m.teachers[kTeacher].maxPerDay = 4;
+    m.teachers[kTeacher].maxConsecutive = 2;
+  });
+  w.page->showFreeSlots();
+  EXPECT_TRUE(control<QLabel>(w.page, QStringLiteral("popupFreeSlots"))->text().endsWith(QStringLiteral("，每天最多 4 节，最多连上 2 节")));
 }

@@ -484,6 +484,9 @@ QString freeSlotsText(const SchoolModel& m, int teacher) {
   QString text = QStringLiteral("可排 %1 节").arg(free);
   const int off = std::popcount(week) - free;
   if (off > 0) text += QStringLiteral("（不排课 %1 节）").arg(off);
+  const Teacher& t = m.teachers[std::size_t(teacher)];
+  if (t.maxPerDay > 0) text += QStringLiteral("，每天最多 %1 节").arg(t.maxPerDay);
+  if (t.maxConsecutive > 0) text += QStringLiteral("，最多连上 %1 节").arg(t.maxConsecutive);
   return text;
 }
 }  // namespace
