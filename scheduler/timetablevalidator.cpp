@@ -95,18 +95,24 @@ std::vector<Finding> timetableFindings(const SchoolModel& model) {
 
   // No teacher in two classes at once, unless presets alone put them there.
   for (int t = 0; t < kWeekSlots; ++t) {
-    std::array<int, kTeacherRecords> seen{};
+    std::array<QStringList, kTeacherRecords> classes;
     std::array<bool, kTeacherRecords> placed{};
     for (int c = 0; c < classCount; ++c) {
       const int teacher = model.slotTeacher[t][c];
       if (teacher == 0) continue;
-      ++seen[teacher];
-      if (model.slotPreset[t][c] == 0) placed[teacher] = true;
+      classes[static_cast<std::size_t>(teacher)] << classLabel(model, c);
+      if (model.slotPreset[t][c] == 0) placed[static_cast<std::size_t>(teacher)] = true;
     }
-    for (int m = 1; m < kTeacherRecords; ++m)
-      if (seen[m] > 1 && placed[m])
-        out.push_back({Finding::Kind::TeacherClash, -1, t, t / kPeriodsPerDay, m, 0,
-                       QStringLiteral("%1：教师%2同时在 %3 个班上课").arg(weekSlotLongName(t), model.teachers[m].name).arg(seen[m])});
+    for (int m = 1; m < kTeacherRecords; ++m) {
+      const QStringList& where = classes[static_cast<std::size_t>(m)];
+      if (where.size() < 2 || !placed[static_cast<std::size_t>(m)]) continue;
+      // "教师宋佳同时在 初一<1> 和 初一<3> 上课"; a name that says 教师 is not said twice.
+      const QString name = teacherDisplayName(model, m);
+      const QString who = name.startsWith(QStringLiteral("教师")) ? name : QStringLiteral("教师") + name;
+      const QString joined = where.size() == 2 ? where[0] + QStringLiteral(" 和 ") + where[1] : where.join(QStringLiteral("、"));
+      out.push_back({Finding::Kind::TeacherClash, -1, t, t / kPeriodsPerDay, m, 0,
+                     QStringLiteral("%1：%2同时在 %3 上课").arg(weekSlotLongName(t), who, joined)});
+    }
   }
 
   // The school-wide limits over the whole timetable (venues, teachers' days).

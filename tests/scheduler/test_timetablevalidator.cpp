@@ -1,6 +1,7 @@
 // The validator states the rules every finished timetable keeps: a sound
 // timetable passes, and moving one lesson so that it breaks one rule is found.
 
+#include "naming.h"
 #include "schoolfixtures.h"
 #include "timetablevalidator.h"
 
@@ -113,6 +114,31 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
     std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
     const QStringList problems = timetableProblems(*model);
     EXPECT_TRUE(problems.join(u'|').contains(QString::fromUtf8(move.found))) << problems.join(u'|').toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TimetableValidator, ATeacherClashNamesBothClasses) {
+  auto model = soundSchool();
+  // The first class's teacher of its first lesson also takes the second
+  // class then; a name that says 教师 is not said twice.
+  const int slot = [&] {
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (model->slotTeacher[t][0] != 0 && model->slotSubject[t][1] != 0) return t;
+    return -1;
+  }();
+  ASSERT_GE(slot, 0);
+  const int teacher = model->slotTeacher[slot][0];
+  model->slotTeacher[slot][1] = std::uint8_t(teacher);
+  for (const QString& name : {QStringLiteral("宋佳"), QStringLiteral("教师9")}) {
+    model->teachers[teacher].name = name;
+    const QString who = name.startsWith(QStringLiteral("教师")) ? name : QStringLiteral("教师") + name;
+    EXPECT_TRUE(timetableProblems(*model).contains(QStringLiteral("%1：%2同时在 %3 和 %4 上课")
+                                                       .arg(weekSlotLongName(slot), who, classLabel(*model, 0), classLabel(*model, 1))))
+        << timetableProblems(*model).join(u'|').toStdString();
   }
 }
 
