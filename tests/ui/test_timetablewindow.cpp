@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace kelvora;
@@ -423,4 +425,29 @@ TEST(TimetableWindow, WithoutATimetableTheCheckSaysSoAndCtrlSSaves) {
   QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(w.dialogs->fileDialogTitles, QStringList{QStringLiteral("保存学校")});
   EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("在调课时保存.kelvora"))));
+}
+
+TEST(TimetableWindow, AWindowOfItsOwnThatKeepsItsPlace) {
+  QTemporaryDir places;
+  QSize size;
+  for (int round = 0; round < 2; ++round) {
+    TestWindow w;
+    Form1& f = w.open();
+    f.rememberWindowPlaces(places.path());
+    f.show();
+    TimetableWindow* window = f.openTimetableWindow();
+    ASSERT_NE(window, nullptr);
+    // Not a child of the main window, so not kept above it.
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    if (round == 0) {
+      window->resize(900, 560);
+      size = window->size();
+      window->close();  // its place is kept
+    } else {
+      EXPECT_EQ(window->size(), size);
+    }
+    // The program's end takes the window with it.
+    f.close();
+    EXPECT_FALSE(window->isVisible());
+  }
 }

@@ -2,6 +2,8 @@
 
 #include "schoolsession.h"
 
+#include <QScreen>
+
 #include "datafiles.h"
 #include "dialogs.h"
 #include "naming.h"
@@ -26,7 +28,7 @@ namespace kelvora {
 
 namespace {
 
-constexpr int kHistoryButtonWidth = 230;
+constexpr int kHistoryButtonWidth = 200;
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 
@@ -158,7 +160,10 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
     if (isVisible() && shownRevision_ != session_.revision()) refresh();
   });
 
-  resize(1180, 700);
+  // As large as before where the screen allows; a 1024-pixel screen gets
+  // the whole window.
+  const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+  resize(std::min(1180, screenArea.width() - 16), std::min(700, screenArea.height() - 40));
   refresh();
 }
 

@@ -32,6 +32,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QDir>
 #include <QTimer>
 
 namespace kelvora {
@@ -152,7 +154,16 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
 }
 
 Form1::~Form1() {
+  // The timetable window works on the session: it goes first.
+  delete timetableWindow_;
+  timetableWindow_ = nullptr;
   if (!ended_) dataFiles().closeAll();
+}
+
+void Form1::saveTimetableWindowPlace() {
+  if (placesFolder_.isEmpty() || !timetableWindow_) return;
+  QSettings settings(QDir(placesFolder_).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("timetableWindow/geometry"), timetableWindow_->saveGeometry());
 }
 
 const SchoolModel& Form1::model() const { return session_->model(); }
@@ -348,6 +359,12 @@ void Form1::schoolChanged(unsigned parts) {
   if (timetableWindow_ && timetableWindow_->isVisible()) timetableWindow_->refresh();
 }
 
+void Form1::closeTimetableWindow() {
+  if (!timetableWindow_ || !timetableWindow_->isVisible()) return;
+  saveTimetableWindowPlace();
+  timetableWindow_->hide();
+}
+
 bool Form1::undo() {
   if (isSchedulerRunning()) return false;
   return session_->undo();
@@ -373,7 +390,14 @@ TimetableWindow* Form1::openTimetableWindow() {
     return nullptr;
   }
   if (!timetableWindow_) {
-    timetableWindow_ = new TimetableWindow(*session_, *dialogs_, this);
+    // A window of its own: not kept above the main window.
+    timetableWindow_ = new TimetableWindow(*session_, *dialogs_, nullptr);
+    if (!placesFolder_.isEmpty()) {
+      const QSettings settings(QDir(placesFolder_).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);
+      const QByteArray place = settings.value(QStringLiteral("timetableWindow/geometry")).toByteArray();
+      if (!place.isEmpty()) timetableWindow_->restoreGeometry(place);
+    }
+    connect(timetableWindow_, &QDialog::finished, this, [this] { saveTimetableWindowPlace(); });
     timetableWindow_->headingSource = [this] { return PrintHeading{session_->school().schoolName, session_->school().term}; };
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
     timetableWindow_->onSave = [this] { saveSchool(); };
@@ -515,6 +539,7 @@ void Form1::exitProgram() {
   ended_ = true;
   emit programEnded();
   close();
+  closeTimetableWindow();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -530,6 +555,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     ended_ = true;
     emit programEnded();
   }
+  closeTimetableWindow();
   event->accept();
 }
 

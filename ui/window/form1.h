@@ -121,8 +121,13 @@ class Form1 : public QMainWindow, public PageHost {
   // The school as it stands, for saving.
   SchoolDocument currentSchool() const;
 
+  // Where the timetable window was last, kept in `folder`'s settings from
+  // now on (the program itself; tests leave it off).
+  void rememberWindowPlaces(const QString& folder) { placesFolder_ = folder; }
+
   // "查看与调整课表…": shows the timetable window over the school as it
-  // stands (not during a run); the window, or nullptr when refused.
+  // stands (not during a run); a window of its own, beside the main one and
+  // minimised on its own; nullptr when refused.
   TimetableWindow* openTimetableWindow();
   // The last run's unplaced lessons in the timetable window's list.
   void showRunReport();
@@ -187,7 +192,11 @@ class Form1 : public QMainWindow, public PageHost {
   RunControl* run_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* timetableMenu_ = nullptr;
-  TimetableWindow* timetableWindow_ = nullptr;
+  TimetableWindow* timetableWindow_ = nullptr;  // no parent: deleted by the destructor
+  QString placesFolder_;
+  void saveTimetableWindowPlace();
+  // The program ends: the timetable window goes with it, its place kept.
+  void closeTimetableWindow();
   QMenu* recentMenu_ = nullptr;
   QAction* undoAction_ = nullptr;
   QAction* redoAction_ = nullptr;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   const QString schoolFile = kelvora::schoolFileArgument(QApplication::arguments(), QDir::currentPath());
   kelvora::Form1 window(QCoreApplication::applicationDirPath());
   window.enableRecovery(kelvora::userFolder());
+  window.rememberWindowPlaces(kelvora::userFolder());
   window.start();
   window.showMaximized();
   // Once the window is up: a school left by a session that did not end,
