@@ -267,6 +267,45 @@ std::optional<TimetableChange> TimetableMoves::planFix(int c, int slot) const {
   return change;
 }
 
+std::optional<TimetableChange> TimetableMoves::planUnfix(int c, int slot) const {
+  if (c < 0 || c >= classCount_ || slot < 0 || slot >= kWeekSlots) return std::nullopt;
+  const auto s = model_.slotSubject[slot][c], m = model_.slotTeacher[slot][c], p = model_.slotPreset[slot][c];
+  if (s == 0 || p != s || m == 0) return std::nullopt;
+  TimetableChange change;
+  change.description =
+      QStringLiteral("取消固定 %1 %2 %3").arg(classLabel(model_, c), weekSlotLongName(slot), subjectText(model_, s));
+  change.cells.push_back({c, slot, s, m, p, s, m, 0});
+  return change;
+}
+
+namespace {
+// Every placed lesson a test picks out, fixed in one change named `description`.
+template <typename Pick>
+std::optional<TimetableChange> fixAll(const SchoolModel& model, int classCount, const QString& description, Pick pick) {
+  TimetableChange change;
+  change.description = description;
+  for (int c = 0; c < classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) {
+      const auto s = model.slotSubject[t][c], m = model.slotTeacher[t][c], p = model.slotPreset[t][c];
+      if (s == 0 || s > kScheduledSubjects || p != 0 || !pick(c, m)) continue;
+      change.cells.push_back({c, t, s, m, p, s, m, s});
+    }
+  if (change.cells.empty()) return std::nullopt;
+  return change;
+}
+}  // namespace
+
+std::optional<TimetableChange> TimetableMoves::planFixClass(int classIndex) const {
+  return fixAll(model_, classCount_, QStringLiteral("固定 %1 全部课").arg(classLabel(model_, classIndex)),
+                [classIndex](int c, int) { return c == classIndex; });
+}
+
+std::optional<TimetableChange> TimetableMoves::planFixTeacher(int teacher) const {
+  if (teacher <= 0) return std::nullopt;
+  return fixAll(model_, classCount_, QStringLiteral("固定 %1 全部课").arg(teacherName(teacher)),
+                [teacher](int, int m) { return m == teacher; });
+}
+
 void TimetableMoves::setCell(int c, int slot, std::uint8_t subject, std::uint8_t teacher, std::uint8_t preset) {
   if (c < 0 || c >= kClassRows || slot < 0 || slot >= kWeekSlots) return;
   const auto t = static_cast<std::size_t>(slot);

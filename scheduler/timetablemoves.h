@@ -99,6 +99,13 @@ class TimetableMoves {
   // "固定此课": the placed lesson becomes a preset, so a later run keeps it.
   QString fixRefusal(int classIndex, int slot) const;  // empty when it can be fixed
   std::optional<TimetableChange> planFix(int classIndex, int slot) const;
+  // "取消固定": a fixed lesson (a preset holding its own subject) becomes a
+  // placed lesson again, free to move; nullopt when the slot holds none.
+  std::optional<TimetableChange> planUnfix(int classIndex, int slot) const;
+  // Every placed lesson of a class, or of a teacher in every class, fixed
+  // in one change; nullopt when there is none to fix.
+  std::optional<TimetableChange> planFixClass(int classIndex) const;
+  std::optional<TimetableChange> planFixTeacher(int teacher) const;
 
   void apply(const TimetableChange& change);
   void revert(const TimetableChange& change);

@@ -348,11 +348,54 @@ TEST(TimetableWindow, FixingALessonWritesItsPresetAndUndoTakesItBack) {
   const QString refusal = Judge(f.model()).moves.moveRefusal(0, from);
   ASSERT_FALSE(refusal.isEmpty());
   EXPECT_TRUE(status(window).endsWith(refusal));
-  EXPECT_FALSE(control<QPushButton>(window, QStringLiteral("fixButton"))->isEnabled());
+  // The button now takes the fix back (取消固定), as a step of its own.
+  auto* fix = control<QPushButton>(window, QStringLiteral("fixButton"));
+  EXPECT_TRUE(fix->isEnabled());
+  EXPECT_EQ(fix->text(), QStringLiteral("取消固定"));
+  fix->click();
+  EXPECT_EQ(f.model().slotPreset[from][0], 0);
+  EXPECT_EQ(f.model().slotSubject[from][0], subject);
+  EXPECT_EQ(w.fileBytes(QStringLiteral("prec.dat")), presetsBefore);
 
+  ASSERT_TRUE(window->undo());
+  EXPECT_EQ(f.model().slotPreset[from][0], subject);
   ASSERT_TRUE(window->undo());
   EXPECT_EQ(f.model().slotPreset[from][0], 0);
   EXPECT_EQ(w.fileBytes(QStringLiteral("prec.dat")), presetsBefore);
+}
+
+TEST(TimetableWindow, FixingAWholeWeekIsOneStep) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  const QByteArray pyrecBefore = w.fileBytes(QStringLiteral("pyrec.dat"));
+  window->showClass(1);
+  auto* fixAll = control<QPushButton>(window, QStringLiteral("fixAllButton"));
+  EXPECT_EQ(fixAll->text(), QStringLiteral("固定本班全部课"));
+  fixAll->click();
+  int lessons = 0;
+  for (int t = 0; t < kWeekSlots; ++t) {
+    if (const int s = f.model().slotSubject[t][1]; s != 0) {
+      EXPECT_EQ(f.model().slotPreset[t][1], s) << t;
+      ++lessons;
+    }
+  }
+  EXPECT_GT(lessons, 20);
+  EXPECT_EQ(control<QPushButton>(window, QStringLiteral("undoButton"))->text().left(6), QStringLiteral("撤销：固定 "));
+  // A teacher's week: every class they teach.
+  const int teacher = f.model().slotTeacher[movableLesson(f, 0)][0];
+  window->showTeacher(teacher);
+  EXPECT_EQ(fixAll->text(), QStringLiteral("固定该教师全部课"));
+  fixAll->click();
+  for (int c = 0; c < f.model().classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) {
+      if (f.model().slotTeacher[t][c] == teacher) {
+        EXPECT_EQ(f.model().slotPreset[t][c], f.model().slotSubject[t][c]);
+      }
+    }
+  ASSERT_TRUE(window->undo());
+  ASSERT_TRUE(window->undo());
+  EXPECT_EQ(w.fileBytes(QStringLiteral("pyrec.dat")), pyrecBefore);
 }
 
 TEST(TimetableWindow, ProblemLinesJumpToTheirCell) {

@@ -28,7 +28,7 @@ namespace kelvora {
 
 namespace {
 
-constexpr int kHistoryButtonWidth = 200;
+constexpr int kHistoryButtonWidth = 170;
 
 int classCount(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 
@@ -67,6 +67,9 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   fix_ = new QPushButton(QStringLiteral("固定此课"), this);
   fix_->setObjectName(QStringLiteral("fixButton"));
   fix_->setToolTip(QStringLiteral("把选中的课设为预设，以后重新排课时保留在这里"));
+  fixAll_ = new QPushButton(QStringLiteral("固定本班全部课"), this);
+  fixAll_->setObjectName(QStringLiteral("fixAllButton"));
+  fixAll_->setToolTip(QStringLiteral("把这一周的课都设为预设（一步，可撤销）"));
   auto* printWeekButton = new QPushButton(QStringLiteral("打印本周…"), this);
   printWeekButton->setObjectName(QStringLiteral("printWeekButton"));
   auto* printClassesButton = new QPushButton(QStringLiteral("打印全部班级…"), this);
@@ -99,6 +102,7 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   top->addWidget(ownerChooser_);
   top->addSpacing(12);
   top->addWidget(fix_);
+  top->addWidget(fixAll_);
   top->addWidget(undo_);
   top->addWidget(redo_);
   top->addStretch(1);
@@ -143,6 +147,7 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
   connect(redo_, &QPushButton::clicked, this, [this] { redo(); });
   connect(fix_, &QPushButton::clicked, this, [this] { fixSelected(); });
+  connect(fixAll_, &QPushButton::clicked, this, [this] { fixShownWeek(); });
   connect(printWeekButton, &QPushButton::clicked, this, [this] { printShown(); });
   connect(printClassesButton, &QPushButton::clicked, this, [this] { printAllClasses(); });
   connect(printTeachersButton, &QPushButton::clicked, this, [this] { printAllTeachers(); });
@@ -404,6 +409,10 @@ bool TimetableWindow::historyStep(bool back) {
 
 bool TimetableWindow::fixSelected() {
   if (!hasSelection()) return false;
+  if (std::optional<TimetableChange> unfix = moves_.planUnfix(selectedClass_, selectedSlot_)) {
+    perform(std::move(*unfix));
+    return true;
+  }
   const QString refusal = moves_.fixRefusal(selectedClass_, selectedSlot_);
   if (!refusal.isEmpty()) {
     setStatus(refusal);
@@ -411,6 +420,17 @@ bool TimetableWindow::fixSelected() {
   }
   std::optional<TimetableChange> change = moves_.planFix(selectedClass_, selectedSlot_);
   if (!change) return false;
+  perform(std::move(*change));
+  return true;
+}
+
+bool TimetableWindow::fixShownWeek() {
+  if (owner_ < 0) return false;
+  std::optional<TimetableChange> change = view_ == View::Class ? moves_.planFixClass(owner_) : moves_.planFixTeacher(owner_);
+  if (!change) {
+    setStatus(QStringLiteral("这一周没有可固定的课"));
+    return false;
+  }
   perform(std::move(*change));
   return true;
 }
@@ -432,7 +452,11 @@ void TimetableWindow::updateButtons() {
       button->setText(shown);
     }
   }
-  fix_->setEnabled(hasSelection() && moves_.fixRefusal(selectedClass_, selectedSlot_).isEmpty());
+  const bool fixed = hasSelection() && moves_.planUnfix(selectedClass_, selectedSlot_).has_value();
+  fix_->setText(fixed ? QStringLiteral("取消固定") : QStringLiteral("固定此课"));
+  fix_->setEnabled(fixed || (hasSelection() && moves_.fixRefusal(selectedClass_, selectedSlot_).isEmpty()));
+  fixAll_->setText(view_ == View::Class ? QStringLiteral("固定本班全部课") : QStringLiteral("固定该教师全部课"));
+  fixAll_->setEnabled(owner_ >= 0 && session_.school().hasTimetable);
 }
 
 void TimetableWindow::setStatus(const QString& text) { status_->setText(text); }

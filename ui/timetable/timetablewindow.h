@@ -66,8 +66,10 @@ class TimetableWindow : public QDialog {
 
   bool undo();
   bool redo();
-  // "固定此课" on the selected lesson.
+  // "固定此课" on the selected lesson; "取消固定" when it is fixed.
   bool fixSelected();
+  // "固定本班全部课" / "固定该教师全部课": the shown week, as one step.
+  bool fixShownWeek();
 
   // Print to PDF, asking for the file.
   void printShown();
@@ -135,6 +137,7 @@ class TimetableWindow : public QDialog {
   QPushButton* undo_;
   QPushButton* redo_;
   QPushButton* fix_;
+  QPushButton* fixAll_;
 };
 
 }  // namespace kelvora
