@@ -1,6 +1,7 @@
 // The names every layer shows and parses back: a week slot's name in the
 // validator's lines is what the timetable window looks for.
 #include "naming.h"
+#include "pinyin.h"
 #include "schoolmodel.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,13 @@ TEST(Naming, TeachersAndSubjects) {
   EXPECT_EQ(subjectText(*model, 0), QStringLiteral("科目0"));
   EXPECT_EQ(subjectText(*model, 40), QStringLiteral("科目40"));
   EXPECT_EQ(subjectInitial(*model, 2), QStringLiteral("数"));
+}
+
+TEST(Naming, PinyinInitialsFindATeacherByTyping) {
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"王芳", "wf"}, {u"李强", "lq"}, {u"张伟", "zw"}, {u"欧阳娜娜", "oynn"}, {u"胡军", "hj"},
+      {u"教师12", "js12"}, {u"Anna 李", "annal"}, {u"", ""},
+  };
+  for (const auto& [name, initials] : cases)
+    EXPECT_EQ(pinyinInitials(QString::fromUtf16(name)), QString::fromLatin1(initials)) << QString::fromUtf16(name).toStdString();
 }

@@ -6,6 +6,7 @@
 #include "masterpage.h"
 #include "naming.h"
 #include "schooldocument.h"
+#include "pinyin.h"
 #include "testwindow.h"
 #include "timetablemoves.h"
 #include "timetablevalidator.h"
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QCompleter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -492,5 +494,29 @@ TEST(TimetableWindow, AWindowOfItsOwnThatKeepsItsPlace) {
     // The program's end takes the window with it.
     f.close();
     EXPECT_FALSE(window->isVisible());
+  }
+}
+
+TEST(TimetableWindow, TypingFindsATeacherByNameOrInitials) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  pick(control<QComboBox>(window, QStringLiteral("viewChooser")), 1);
+  const int teacher = f.model().slotTeacher[movableLesson(f, 0)][0];
+  const QString name = teacherDisplayName(f.model(), teacher);
+  QCompleter* finder = control<QComboBox>(window, QStringLiteral("ownerChooser"))->completer();
+  ASSERT_NE(finder, nullptr);
+  for (const QString& typed : {pinyinInitials(name), name.right(1)}) {
+    SCOPED_TRACE(typed.toStdString());
+    finder->setCompletionPrefix(typed);
+    QString found;
+    for (int k = 0; finder->setCurrentRow(k); ++k)
+      if (finder->currentCompletion().startsWith(name + u' ')) found = finder->currentCompletion();
+    ASSERT_FALSE(found.isEmpty());
+    window->showClass(0);
+    pick(control<QComboBox>(window, QStringLiteral("viewChooser")), 1);
+    emit finder->activated(found);
+    EXPECT_EQ(window->view(), TimetableWindow::View::Teacher);
+    EXPECT_EQ(window->owner(), teacher);
   }
 }

@@ -1,8 +1,12 @@
 #include "timetablewindow.h"
 
+#include "pinyin.h"
 #include "schoolsession.h"
 
 #include <QScreen>
+#include <QTimer>
+#include <QCompleter>
+#include <QStringListModel>
 
 #include "datafiles.h"
 #include "dialogs.h"
@@ -56,6 +60,15 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   ownerChooser_->setObjectName(QStringLiteral("ownerChooser"));
   ownerChooser_->setMinimumContentsLength(10);
   ownerChooser_->setMaxVisibleItems(25);
+  // Typing finds a class or a teacher: part of the name, or the pinyin
+  // initials of a teacher's name ("wf" finds 王芳).
+  ownerChooser_->setEditable(true);
+  ownerChooser_->setInsertPolicy(QComboBox::NoInsert);
+  ownerFinder_ = new QCompleter(new QStringListModel(ownerChooser_), ownerChooser_);
+  ownerFinder_->setCaseSensitivity(Qt::CaseInsensitive);
+  ownerFinder_->setFilterMode(Qt::MatchContains);
+  ownerFinder_->setCompletionMode(QCompleter::PopupCompletion);
+  ownerChooser_->setCompleter(ownerFinder_);
 
   undo_ = new QPushButton(this);
   undo_->setObjectName(QStringLiteral("undoButton"));
@@ -142,6 +155,16 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
     buildWeek();
   });
   connect(ownerChooser_, &QComboBox::activated, this, [this](int position) { ownerPicked(position); });
+  connect(ownerFinder_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& found) {
+    const int position = int(ownerFinds_.indexOf(found));
+    if (position < 0) return;
+    ownerChooser_->setCurrentIndex(position);
+    ownerPicked(position);
+    // The box shows the name, not what was typed to find it.
+    QTimer::singleShot(0, ownerChooser_, [this, position] {
+      if (position < ownerChooser_->count()) ownerChooser_->setEditText(ownerChooser_->itemText(position));
+    });
+  });
   connect(week_, &QTableWidget::cellClicked, this, [this](int row, int column) { clickSlot(slotAt(row, column)); });
   connect(week_, &QTableWidget::cellEntered, this, [this](int row, int column) { hoverSlot(slotAt(row, column)); });
   connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
@@ -218,6 +241,14 @@ void TimetableWindow::fillOwners() {
       if (!listed[static_cast<std::size_t>(m)] && !model_.teachers[static_cast<std::size_t>(m)].name.trimmed().isEmpty())
         ownerChooser_->addItem(teacherDisplayName(model_, m) + QStringLiteral("（无课）"), m);
   }
+  // What typing finds, line by line with the list: the name and, for a
+  // teacher, the initials.
+  ownerFinds_.clear();
+  for (int i = 0; i < ownerChooser_->count(); ++i) {
+    const QString text = ownerChooser_->itemText(i);
+    ownerFinds_ << (view_ == View::Teacher ? text + u' ' + pinyinInitials(teacherDisplayName(model_, ownerChooser_->itemData(i).toInt())) : text);
+  }
+  static_cast<QStringListModel*>(ownerFinder_->model())->setStringList(ownerFinds_);
   int position = ownerChooser_->findData(owner_);
   if (position < 0) position = ownerChooser_->count() > 0 ? 0 : -1;
   ownerChooser_->setCurrentIndex(position);

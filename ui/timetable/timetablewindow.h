@@ -8,12 +8,14 @@
 #include "weekview.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -126,6 +128,8 @@ class TimetableWindow : public QDialog {
 
   QComboBox* viewChooser_;
   QComboBox* ownerChooser_;
+  QCompleter* ownerFinder_;
+  QStringList ownerFinds_;  // what typing matches, one per line of ownerChooser_
   TimetableWeekGrid* week_;
   QLabel* status_;
   QLabel* runTitle_;
