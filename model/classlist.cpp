@@ -35,12 +35,6 @@ std::array<int, kGrades> defaultClassCounts(const SchoolModel& model) {
 
 namespace {
 
-int periodsOf(const SchoolModel& model, int classIndex, int subject) {
-  const int scheme = model.classInfo[classIndex].curriculumScheme;
-  if (scheme < 0 || scheme >= kCurriculumSchemes) return 0;
-  return model.curriculumSchemes[scheme].periods[gradeOfClass(model, classIndex)][subject];
-}
-
 // What a class holds that a user set: teachers, presets, a head teacher.
 QString classContents(const SchoolModel& model, int c) {
   int units = 0;
@@ -96,7 +90,7 @@ QStringList dropUntaughtAssignments(SchoolModel& model) {
   for (int c = 0; c < classes; ++c)
     for (int s = 1; s < kSubjects; ++s) {
       auto& teacher = model.assignment[s][c];
-      if (teacher == 0 || periodsOf(model, c, s) > 0) continue;
+      if (teacher == 0 || unitPeriods(model, c, s) > 0) continue;
       dropped << QStringLiteral("%1 %2（%3）")
                      .arg(classLabel(model, c), subjectText(model, s), teacherDisplayName(model, teacher));
       teacher = 0;

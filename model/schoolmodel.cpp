@@ -173,6 +173,13 @@ QString classLabel(const SchoolModel& model, int classIndex) {
   return shortName + u'<' + QString::number(at.number) + u'>';
 }
 
+int unitPeriods(const SchoolModel& model, int classIndex, int subject) {
+  if (classIndex < 0 || classIndex >= kClassRecords || subject < 0 || subject >= kSubjects) return 0;
+  const int scheme = model.classInfo[classIndex].curriculumScheme;
+  if (scheme < 0 || scheme >= kCurriculumSchemes) return 0;
+  return model.curriculumSchemes[scheme].periods[gradeOfClass(model, classIndex)][subject];
+}
+
 bool hasTimeConstraints(const SchoolModel& model) {
   if (!model.activities.empty() || !model.venueLimits.empty() || model.consecutiveAcrossNoon) return true;
   for (int n = 1; n <= kMaxTeachers; ++n)

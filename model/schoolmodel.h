@@ -224,6 +224,9 @@ QString lastSlotLabel(int code);
 int gradeOfClass(const SchoolModel& model, int classIndex);
 int divisionOfClass(const SchoolModel& model, int classIndex);
 QString classLabel(const SchoolModel& model, int classIndex);
+// Weekly periods of `subject` in class `classIndex` under the class's own
+// curriculum scheme; 0 for anything out of range.
+int unitPeriods(const SchoolModel& model, int classIndex, int subject);
 
 // Teacher limits, subject-group meetings and shared venues.
 // Whether any teacher limit (unavailable slots, lessons a day, a run of

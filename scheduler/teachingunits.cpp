@@ -13,13 +13,6 @@ constexpr int kLastTaught = 26;
 int listedClasses(const SchoolModel& model) { return std::clamp(model.classCount, 0, kClassRows); }
 }  // namespace
 
-int unitPeriods(const SchoolModel& model, int classIndex, int subject) {
-  if (classIndex < 0 || classIndex >= kClassRecords || subject < 0 || subject >= kSubjects) return 0;
-  const int scheme = model.classInfo[classIndex].curriculumScheme;
-  if (scheme < 0 || scheme >= kCurriculumSchemes) return 0;
-  return model.curriculumSchemes[scheme].periods[gradeOfClass(model, classIndex)][subject];
-}
-
 std::vector<TeachingUnit> teachingUnits(const SchoolModel& model, int order) {
   const int classes = listedClasses(model);
   std::vector<TeachingUnit> units;

@@ -14,10 +14,6 @@ struct TeachingUnit {
   int periods = 0;
 };
 
-// Weekly periods of `subject` in class `classIndex` under the class's own
-// curriculum scheme; 0 for anything out of range.
-int unitPeriods(const SchoolModel& model, int classIndex, int subject);
-
 // Every teaching unit of the class list. Order 0 goes class by class (subjects
 // 1..26 within a class), order 1 subject by subject (classes within a subject).
 std::vector<TeachingUnit> teachingUnits(const SchoolModel& model, int order);
