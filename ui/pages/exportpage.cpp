@@ -203,14 +203,6 @@ void ExportPage::Text3_Change() {
   }, {.mergeKey = 0x301, .quiet = true});
 }
 
-std::array<bool, ExportPage::kOptions> ExportPage::options() const {
-  std::array<bool, kOptions> on{};
-  for (int i = 0; i < kOptions; ++i) on[std::size_t(i)] = Check2[std::size_t(i)]->isChecked();
-  return on;
-}
-
-QString ExportPage::schoolName() const { return Text3->text(); }
-
 void ExportPage::showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options,
                                       int term) {
   const QSignalBlocker blockName(Text3);

@@ -30,8 +30,6 @@ class ExportPage : public Page {
   // 2 班级课表, 3 教师课表, 4 and 5 whether 小学 and 初中 take part (hidden
   // mirrors of the overview), 6 教师课表中显示科目.
   static constexpr int kOptions = 7;
-  std::array<bool, kOptions> options() const;
-  QString schoolName() const;
   // A school document's name, minutes, options and term, shown as they are
   // stored: nothing becomes pending.
   void showDocumentSettings(const QString& name, int minutes, const std::array<bool, kOptions>& options, int term);
