@@ -38,9 +38,12 @@ int validateCommand(const QStringList& arguments) {
     return ExitFailure;
   }
   const QStringList problems = timetableProblems(document->model);
+  const QStringList notes = timetableNotes(document->model);
   for (const QString& problem : problems) printOut(problem);
+  for (const QString& note : notes) printOut(QStringLiteral("提示：") + note);
   if (problems.isEmpty()) {
-    printOut(QStringLiteral("课表没有问题"));
+    printOut(notes.isEmpty() ? QStringLiteral("课表没有问题")
+                             : QStringLiteral("课表没有问题（有 %1 条提示）").arg(notes.size()));
     return ExitSuccess;
   }
   printOut(QStringLiteral("共发现 %1 处问题").arg(problems.size()));

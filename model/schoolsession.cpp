@@ -149,6 +149,8 @@ QString SchoolSession::load(const SchoolDocument& document, bool writeFiles) {
   mayMerge_ = false;
   group_.reset();
   ++revision_;
+  savedTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("打开或上次保存时的课表"));
+  runTimetable_.reset();
   const QString error = writeFiles && files_ ? writePersistentHalf(document_, *files_) : QString();
   emit changed(kAllSchoolParts);
   emit historyChanged();
@@ -210,6 +212,8 @@ unsigned SchoolSession::endGroup() {
   const std::unique_ptr<Group> group = std::move(group_);
   SchoolStep step(group->name, 0, group->before, document_);
   const unsigned parts = step.parts();
+  if (group->name == runGroupName() && (parts & PartMaster) != 0 && document_.hasTimetable)
+    runTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("本次电脑排课后的课表"));
   if (step.isEdit()) {
     mayMerge_ = false;
     push(std::move(step));
@@ -241,7 +245,10 @@ bool SchoolSession::step(bool back) {
   return true;
 }
 
+QString SchoolSession::runGroupName() { return QStringLiteral("电脑排课"); }
+
 void SchoolSession::markSaved() {
+  savedTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("打开或上次保存时的课表"));
   cleanAt_ = done_;
   mayMerge_ = false;
   emit historyChanged();

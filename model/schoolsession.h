@@ -2,6 +2,7 @@
 
 #include "datafiles.h"
 #include "schooldocument.h"
+#include "timetablechanges.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -117,6 +119,14 @@ class SchoolSession : public QObject {
   void markSaved();
   // The school counts as unsaved until it is saved (a recovered school).
   void markUnsaved();
+  // The timetable as the school was opened or last saved, and as the last
+  // run in this session left it (none before a run): what a change notice
+  // compares the week with.
+  const TimetableBaseline& savedTimetable() const { return savedTimetable_; }
+  const std::optional<TimetableBaseline>& runTimetable() const { return runTimetable_; }
+  // The name of the group a run makes: its end marks the run's timetable.
+  static QString runGroupName();
+
   // Grows with every edit, undo and redo: what a recovery copy compares.
   quint64 revision() const { return revision_; }
 
@@ -142,6 +152,8 @@ class SchoolSession : public QObject {
   int cleanAt_ = 0;  // -1: no state of the history is the saved one
   bool mayMerge_ = false;
   quint64 revision_ = 0;
+  TimetableBaseline savedTimetable_;
+  std::optional<TimetableBaseline> runTimetable_;
   struct Group;
   std::unique_ptr<Group> group_;
 };

@@ -23,6 +23,7 @@ struct Finding {
     TeacherClash,          // a teacher in two classes at once
     VenueFull,             // more classes of a subject at once than its venue holds
     TeacherDayLimit,       // a teacher's day over 每天最多 N 节 or 最多连上 N 节
+    DayRepeat,             // a note: two of a subject on a day where 每日尽可能不重复 asks for one
   };
 
   Kind kind = Kind::OutsideRegion;
@@ -32,6 +33,10 @@ struct Finding {
   int teacher = 0;
   int subject = 0;
   QString text;         // the line shown to the user
+
+  // A note is worth telling, but the timetable keeps every rule: 每日尽可能
+  // 不重复 asks for a spread "where possible", and a person chose otherwise.
+  bool note() const { return kind == Kind::DayRepeat; }
 
   bool operator==(const Finding&) const = default;
 };

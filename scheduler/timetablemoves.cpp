@@ -5,8 +5,11 @@
 #include "naming.h"
 #include "schedulerinput.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelvora {
 
@@ -31,10 +34,11 @@ QString teacherDayRefusal(const SchoolConstraints& limits, const TimetableState&
     if (teacher <= 0 || teacher >= kTeacherRecords) return {};
     const SlotSet before = state.teacherSlots(teacher);
     SlotSet after = before | slotBit(arrives);
-    if (state.teacherCount(teacher, leaves) == 1) after &= ~slotBit(leaves);
+    if (leaves >= 0 && state.teacherCount(teacher, leaves) == 1) after &= ~slotBit(leaves);
     return limits.dayLimitRefusal(teacher, before, after);
   };
   if (QString why = moved(m, from, to); !why.isEmpty()) return why;
+  if (from < 0) return {};
   if (QString why = moved(m2, to, from); !why.isEmpty()) return QStringLiteral("对调后") + why;
   return {};
 }
@@ -55,7 +59,7 @@ std::vector<MasterCell> TimetableChange::presetCells() const {
 // What every target of one selected lesson shares.
 struct TimetableMoves::Query {
   int c;
-  int from;
+  int from;  // -1: a missing lesson, placed from outside the week
   int subject;
   int teacher;
   ClassPlacementRules rules;
@@ -98,24 +102,26 @@ LessonTargets TimetableMoves::legalTargets(int c, int slot) const {
     for (TargetVerdict& target : result.targets) target.reason = result.refusal;
     return result;
   }
+  result.subject = model_.slotSubject[slot][c];
+  const Query q = query(c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c]);
+  for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(q, to);
+  return result;
+}
+
+TimetableMoves::Query TimetableMoves::query(int c, int from, int subject, int teacher) const {
   SchoolConstraints limits(model_);
   // Braced lists run left to right: the rules read the limits before they move.
-  Query query{c, slot, model_.slotSubject[slot][c], model_.slotTeacher[slot][c], ClassPlacementRules(model_, c, limits), {}, {}, std::move(limits)};
-  query.week = query.rules.currentWeek();
-  query.rules.addViolations(query.week, query.subject, query.before);
-  for (int to = 0; to < kWeekSlots; ++to) result.targets[static_cast<std::size_t>(to)] = judge(query, to);
-  return result;
+  Query q{c, from, subject, teacher, ClassPlacementRules(model_, c, limits), {}, {}, std::move(limits)};
+  q.week = q.rules.currentWeek();
+  q.rules.addViolations(q.week, q.subject, q.before);
+  return q;
 }
 
 TargetVerdict TimetableMoves::verdict(int c, int from, int to) const {
   if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
   const QString refusal = moveRefusal(c, from);
   if (!refusal.isEmpty()) return {TargetKind::Illegal, refusal, 0, -1};
-  SchoolConstraints limits(model_);
-  Query query{c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c], ClassPlacementRules(model_, c, limits), {}, {}, std::move(limits)};
-  query.week = query.rules.currentWeek();
-  query.rules.addViolations(query.week, query.subject, query.before);
-  return judge(query, to);
+  return judge(query(c, from, model_.slotSubject[from][c], model_.slotTeacher[from][c]), to);
 }
 
 TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
@@ -129,6 +135,7 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
   const int s2 = q.week[static_cast<std::size_t>(to)];
   const int m2 = model_.slotTeacher[to][c];
   if (s2 > kScheduledSubjects) return illegal(QStringLiteral("此处的课不能对调"));
+  if (from < 0 && s2 != 0) return illegal(QStringLiteral("此处已有%1课").arg(subjectText(model_, s2)));
   if (s2 == s && m2 == m) return illegal(QStringLiteral("这里也是%1课，对调不改变课表").arg(subjectText(model_, s)));
 
   // The lesson's own teacher's times first: a meeting or a time off is the
@@ -168,54 +175,66 @@ TargetVerdict TimetableMoves::judge(const Query& q, int to) const {
   if (!q.rules.inRegion(s, to)) return illegal(regionReason(s, to));
   if (s2 != 0 && !q.rules.inRegion(s2, from)) return illegal(QStringLiteral("对调后") + regionReason(s2, from));
 
-  // Rule 5 and the days: nothing the week did not already break.
+  // Rule 5 and the days: nothing the week did not already break. A second
+  // lesson on a day that rule 4 only discourages may be made on request.
   ClassWeek after = q.week;
   after[static_cast<std::size_t>(to)] = static_cast<std::uint8_t>(s);
-  after[static_cast<std::size_t>(from)] = static_cast<std::uint8_t>(s2);
-  const auto newViolation = [&](int subject, const std::vector<RuleViolation>& before, int src,
-                                int dest) -> QString {
+  if (from >= 0) after[static_cast<std::size_t>(from)] = static_cast<std::uint8_t>(s2);
+  struct Broken {
+    QString hard, soft;
+  };
+  const auto newViolations = [&](int subject, const std::vector<RuleViolation>& before, int src, int dest) {
     std::vector<RuleViolation> now;
     q.rules.addViolations(after, subject, now);
-    const RuleViolation* found = nullptr;
+    const RuleViolation* hard = nullptr;
+    const RuleViolation* soft = nullptr;
     for (const RuleViolation& v : now) {
       if (contains(before, v)) continue;
+      const RuleViolation*& found = v.discouragedOnly() ? soft : hard;
       if (!found || (v.day == dest / 7 && found->day != dest / 7)) found = &v;
     }
-    if (!found) return {};
-    const RuleViolation& v = *found;
     const QString name = subjectText(model_, subject);
-    const bool destDay = v.day == dest / 7;
-    if (v.kind == RuleViolation::HalfDay) {
-      if (destDay && v.half == (dest % 7 >= 4 ? 1 : 0))
-        return QStringLiteral("本班%1%2已有%3（每半日不能重复）").arg(weekDayLongName(v.day), halfText(v.half), name);
-      return QStringLiteral("%1 每半日不能重复：%2%3将有%4节").arg(name, weekDayLongName(v.day), halfText(v.half), lessonCount(v.count));
-    }
-    if (destDay && v.count >= 3)
-      return QStringLiteral("本班%1已有%2节%3").arg(weekDayLongName(v.day), lessonCount(v.count - 1), name);
-    if (destDay) return QStringLiteral("本班%1已有%2（每日尽可能不重复）").arg(weekDayLongName(v.day), name);
-    int left = 0;
-    for (int p = 0; p < kPeriodsPerDay; ++p) left += after[static_cast<std::size_t>(src / 7 * 7 + p)] == subject ? 1 : 0;
-    if (v.count == 2 && left == 0)
-      return QStringLiteral("移走后本班%1没有%2（每日尽可能不重复）").arg(weekDayLongName(src / 7), name);
-    return QStringLiteral("%1 %2将有%3节").arg(name, weekDayLongName(v.day), lessonCount(v.count));
+    const auto words = [&](const RuleViolation& v) -> QString {
+      const bool destDay = v.day == dest / 7;
+      if (v.kind == RuleViolation::HalfDay) {
+        if (destDay && v.half == (dest % 7 >= 4 ? 1 : 0))
+          return QStringLiteral("本班%1%2已有%3（每半日不能重复）").arg(weekDayLongName(v.day), halfText(v.half), name);
+        return QStringLiteral("%1 每半日不能重复：%2%3将有%4节").arg(name, weekDayLongName(v.day), halfText(v.half), lessonCount(v.count));
+      }
+      if (destDay && v.count >= 3)
+        return QStringLiteral("本班%1已有%2节%3").arg(weekDayLongName(v.day), lessonCount(v.count - 1), name);
+      if (destDay) return QStringLiteral("本班%1已有%2（每日尽可能不重复）").arg(weekDayLongName(v.day), name);
+      int left = 0;
+      if (src >= 0)
+        for (int p = 0; p < kPeriodsPerDay; ++p) left += after[static_cast<std::size_t>(src / 7 * 7 + p)] == subject ? 1 : 0;
+      if (src >= 0 && v.count == 2 && left == 0)
+        return QStringLiteral("移走后本班%1没有%2（每日尽可能不重复）").arg(weekDayLongName(src / 7), name);
+      return QStringLiteral("%1 %2将有%3节").arg(name, weekDayLongName(v.day), lessonCount(v.count));
+    };
+    return Broken{hard ? words(*hard) : QString(), soft ? words(*soft) : QString()};
   };
-  if (QString why = newViolation(s, q.before, from, to); !why.isEmpty()) return illegal(why);
+  const Broken own = newViolations(s, q.before, from, to);
+  if (!own.hard.isEmpty()) return illegal(own.hard);
+  QString discouraged = own.soft;
   if (s2 != 0 && s2 != s) {
     std::vector<RuleViolation> before2;
     q.rules.addViolations(q.week, s2, before2);
-    if (QString why = newViolation(s2, before2, to, from); !why.isEmpty()) return illegal(QStringLiteral("对调后") + why);
+    const Broken other = newViolations(s2, before2, to, from);
+    if (!other.hard.isEmpty()) return illegal(QStringLiteral("对调后") + other.hard);
+    if (discouraged.isEmpty() && !other.soft.isEmpty()) discouraged = QStringLiteral("对调后") + other.soft;
   }
+  if (!discouraged.isEmpty()) return {TargetKind::Discouraged, discouraged, 0, -1};
   return {s2 == 0 ? TargetKind::Move : TargetKind::Swap, {}, 0, -1};
 }
 
-std::optional<TimetableChange> TimetableMoves::planMove(int c, int from, int to) const {
+std::optional<TimetableChange> TimetableMoves::planMove(int c, int from, int to, bool acceptDiscouraged) const {
   const TargetVerdict v = verdict(c, from, to);
-  if (!v.legal()) return std::nullopt;
+  if (!v.legal() && !(acceptDiscouraged && v.kind == TargetKind::Discouraged)) return std::nullopt;
   const auto s = model_.slotSubject[from][c], m = model_.slotTeacher[from][c];
   const auto s2 = model_.slotSubject[to][c], m2 = model_.slotTeacher[to][c];
   TimetableChange change;
   const QString label = classLabel(model_, c);
-  if (v.kind == TargetKind::Move)
+  if (s2 == 0)
     change.description = QStringLiteral("移动 %1 %2：%3 → %4")
                              .arg(label, subjectText(model_, s), weekSlotLongName(from), weekSlotLongName(to));
   else
@@ -323,6 +342,161 @@ void TimetableMoves::apply(const TimetableChange& change) {
 void TimetableMoves::revert(const TimetableChange& change) {
   for (auto it = change.cells.rbegin(); it != change.cells.rend(); ++it)
     setCell(it->classIndex, it->slot, it->subjectBefore, it->teacherBefore, it->presetBefore);
+}
+
+std::vector<MissingLesson> missingLessons(const SchoolModel& model) {
+  std::vector<MissingLesson> out;
+  const int classCount = std::clamp(model.classCount, 0, kClassRows);
+  for (int c = 0; c < classCount; ++c) {
+    std::array<int, kSubjects> count{};
+    for (int t = 0; t < kWeekSlots; ++t) {
+      const int s = model.slotSubject[t][c];
+      if (s > 0 && s < kSubjects) ++count[static_cast<std::size_t>(s)];
+    }
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      const int missing = unitPeriods(model, c, s) - count[static_cast<std::size_t>(s)];
+      if (missing > 0) out.push_back({c, s, model.assignment[s][c], missing});
+    }
+  }
+  return out;
+}
+
+TargetVerdict TimetableMoves::placeVerdict(int c, int subject, int to) const {
+  if (c < 0 || c >= classCount_ || subject <= 0 || subject > kScheduledSubjects)
+    return {TargetKind::Illegal, QStringLiteral("没有选中课"), 0, -1};
+  if (to < 0 || to >= kWeekSlots) return {TargetKind::Illegal, QStringLiteral("没有这个时段"), 0, -1};
+  return judge(query(c, -1, subject, model_.assignment[subject][c]), to);
+}
+
+std::optional<TimetableChange> TimetableMoves::makeRoom(int c, int subject, int to) {
+  // The lesson in `to` moves to a free slot first; then the missing one goes in.
+  if (!moveRefusal(c, to).isEmpty()) return std::nullopt;
+  const LessonTargets away = legalTargets(c, to);
+  for (int u = 0; u < kWeekSlots; ++u) {
+    if (away.targets[static_cast<std::size_t>(u)].kind != TargetKind::Move) continue;
+    const std::optional<TimetableChange> first = planMove(c, to, u);
+    if (!first) continue;
+    apply(*first);
+    const bool fits = placeVerdict(c, subject, to).legal();
+    revert(*first);
+    if (!fits) continue;
+    TimetableChange both = *first;
+    const auto m = model_.assignment[subject][c];
+    both.description = QStringLiteral("排入 %1 %2：先把%3移到%4，再排入%5")
+                           .arg(classLabel(model_, c), subjectText(model_, subject), subjectText(model_, model_.slotSubject[to][c]),
+                                weekSlotLongName(u), weekSlotLongName(to));
+    both.cells.push_back({c, to, 0, 0, 0, static_cast<std::uint8_t>(subject), m, 0});
+    return both;
+  }
+  return std::nullopt;
+}
+
+LessonTargets TimetableMoves::placementTargets(int c, int subject) {
+  LessonTargets result;
+  result.classIndex = c;
+  result.slot = -1;
+  result.subject = subject;
+  if (c < 0 || c >= classCount_ || subject <= 0 || subject > kScheduledSubjects) {
+    result.refusal = QStringLiteral("没有选中课");
+    for (TargetVerdict& target : result.targets) target.reason = result.refusal;
+    return result;
+  }
+  const Query q = query(c, -1, subject, model_.assignment[subject][c]);
+  for (int to = 0; to < kWeekSlots; ++to) {
+    TargetVerdict v = judge(q, to);
+    if (v.kind == TargetKind::Illegal && model_.slotSubject[to][c] != 0 && model_.slotPreset[to][c] == 0)
+      if (const std::optional<TimetableChange> room = makeRoom(c, subject, to))
+        v = {TargetKind::Swap, room->description, 0, -1};
+    result.targets[static_cast<std::size_t>(to)] = v;
+  }
+  return result;
+}
+
+std::optional<TimetableChange> TimetableMoves::planPlace(int c, int subject, int to, bool acceptDiscouraged) {
+  const TargetVerdict v = placeVerdict(c, subject, to);
+  if (v.legal() || (acceptDiscouraged && v.kind == TargetKind::Discouraged)) {
+    const auto m = model_.assignment[subject][c];
+    TimetableChange change;
+    change.description =
+        QStringLiteral("排入 %1 %2：%3").arg(classLabel(model_, c), subjectText(model_, subject), weekSlotLongName(to));
+    change.cells.push_back({c, to, 0, 0, 0, static_cast<std::uint8_t>(subject), m, 0});
+    return change;
+  }
+  if (v.kind == TargetKind::Illegal && c >= 0 && c < classCount_ && to >= 0 && to < kWeekSlots && model_.slotSubject[to][c] != 0)
+    return makeRoom(c, subject, to);
+  return std::nullopt;
+}
+
+std::vector<std::pair<int, int>> TimetableMoves::blockers(int c, int from, int to, const TargetVerdict& v) const {
+  std::vector<std::pair<int, int>> in;
+  const auto add = [&](int bc, int bt) {
+    if (bc >= 0 && bt >= 0 && !(bc == c && bt == from) && std::find(in.begin(), in.end(), std::pair{bc, bt}) == in.end())
+      in.emplace_back(bc, bt);
+  };
+  // The lesson in the target slot, the class where the teacher is busy then,
+  // the class where the other lesson's teacher is busy at the origin, and the
+  // subject's other lessons on the target day.
+  if (model_.slotSubject[to][c] != 0) add(c, to);
+  if (v.busyClass >= 0) add(v.busyClass, to);
+  const int m2 = model_.slotTeacher[to][c];
+  if (m2 != 0 && busy(m2, from) > 0) add(otherClassWithTeacher(m2, from, c), from);
+  const int s = model_.slotSubject[from][c];
+  for (int p = 0; p < kPeriodsPerDay; ++p) {
+    const int t = to / kPeriodsPerDay * kPeriodsPerDay + p;
+    if (t != from && model_.slotSubject[t][c] == s) add(c, t);
+  }
+  return in;
+}
+
+bool TimetableMoves::chainFrom(int c, int from, int to, int steps, int& budget, std::vector<TimetableChange>& chain) {
+  if (--budget < 0) return false;
+  const TargetVerdict v = verdict(c, from, to);
+  if (v.legal()) {
+    if (std::optional<TimetableChange> last = planMove(c, from, to)) {
+      chain.push_back(std::move(*last));
+      return true;
+    }
+    return false;
+  }
+  if (steps <= 1 || !moveRefusal(c, from).isEmpty()) return false;
+  for (const auto& [bc, bt] : blockers(c, from, to, v)) {
+    const LessonTargets away = legalTargets(bc, bt);
+    for (int u = 0; u < kWeekSlots; ++u) {
+      // A step may not undo what the goal needs: nothing moves into the origin or the target.
+      if (u == to || (bc == c && u == from) || !away.targets[static_cast<std::size_t>(u)].legal()) continue;
+      std::optional<TimetableChange> step = planMove(bc, bt, u);
+      if (!step) continue;
+      apply(*step);
+      chain.push_back(*step);
+      const bool done = model_.slotSubject[from][c] != 0 && chainFrom(c, from, to, steps - 1, budget, chain);
+      // Every level takes its own step back, so the model is as it was.
+      revert(*step);
+      if (done) return true;
+      chain.pop_back();
+      if (budget < 0) return false;
+    }
+  }
+  return false;
+}
+
+std::optional<TimetableChange> TimetableMoves::planChain(int c, int from, int to, int maxSteps) {
+  if (c < 0 || c >= classCount_ || from < 0 || from >= kWeekSlots || to < 0 || to >= kWeekSlots) return std::nullopt;
+  for (int steps = 1; steps <= maxSteps; ++steps) {
+    std::vector<TimetableChange> chain;
+    int budget = 4000;
+    if (!chainFrom(c, from, to, steps, budget, chain)) continue;
+    TimetableChange all;
+    if (chain.size() == 1) return chain.front();
+    QStringList words;
+    for (const TimetableChange& step : chain) {
+      words << step.description;
+      all.cells.insert(all.cells.end(), step.cells.begin(), step.cells.end());
+    }
+    const int n = static_cast<int>(chain.size());
+    all.description = QStringLiteral("%1步调课：").arg(n == 2 ? QStringLiteral("两") : chineseNumeral(n)) + words.join(QStringLiteral("；"));
+    return all;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelvora

@@ -71,6 +71,8 @@ void checkClass(const SchoolModel& model, const SchoolConstraints& limits, int c
   for (const RuleViolation& v : violations) {
     if (v.kind == RuleViolation::HalfDay)
       found.onDay(Kind::HalfDayRepeat, v.day, v.subject, QStringLiteral("违反“每半日不能重复”"));
+    else if (v.discouragedOnly())
+      found.onDay(Kind::DayRepeat, v.day, v.subject, QStringLiteral("一天有 2 节（每日尽可能不重复，仅提示）"));
     else
       found.onDay(Kind::DayCount, v.day, v.subject, QStringLiteral("一天有 %1 节").arg(v.count));
   }
@@ -124,7 +126,15 @@ std::vector<Finding> timetableFindings(const SchoolModel& model) {
 
 QStringList timetableProblems(const SchoolModel& model) {
   QStringList lines;
-  for (const Finding& f : timetableFindings(model)) lines << f.text;
+  for (const Finding& f : timetableFindings(model))
+    if (!f.note()) lines << f.text;
+  return lines;
+}
+
+QStringList timetableNotes(const SchoolModel& model) {
+  QStringList lines;
+  for (const Finding& f : timetableFindings(model))
+    if (f.note()) lines << f.text;
   return lines;
 }
 

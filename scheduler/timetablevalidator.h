@@ -17,8 +17,9 @@ namespace kelvora {
 // (the last teaching slot of a day with afternoon lessons for kind 3, the
 // pass's periods otherwise, never the last afternoon period under kind 2),
 // rule 5 (once a half-day, but for one double period of two side by side
-// under rules 4 and 7), never three of a subject on a day and two only where
-// rule 4 does not apply or every teaching day of the pass's half holds one,
+// under rules 4 and 7), never three of a subject on a day (two where rule 4
+// wants every teaching day of the pass's half to hold one first is a note:
+// a person may choose it),
 // no teacher in two classes in one slot, no placed lesson at a slot its
 // teacher cannot teach at, and no more classes of a subject in one slot than
 // its venue holds, and no teacher's day over 每天最多 or 最多连上, unless
@@ -26,7 +27,8 @@ namespace kelvora {
 // class order and then the school-wide ones; empty means the timetable is
 // sound.
 std::vector<Finding> timetableFindings(const SchoolModel& model);
-// The findings' lines.
+// The problems' lines (the findings that are not notes), and the notes'.
 QStringList timetableProblems(const SchoolModel& model);
+QStringList timetableNotes(const SchoolModel& model);
 
 }  // namespace kelvora

@@ -23,6 +23,10 @@ struct RuleViolation {
   int half = 0;   // HalfDay: 0 morning, 1 afternoon
   int count = 0;  // lessons of the subject in that half-day or day
 
+  // Two lessons on a day where rule 4 wants a day without one first: the rule
+  // says 尽可能, so a person may choose it; every other violation is a fault.
+  bool discouragedOnly() const { return kind == DayCount && count == 2; }
+
   bool operator==(const RuleViolation&) const = default;
 };
 

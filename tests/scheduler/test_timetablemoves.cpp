@@ -91,7 +91,7 @@ TEST(TimetableMoves, EachTargetIsJudgedWithItsReason) {
       {"not first morning", 4, 21, TargetKind::Illegal, "体育 不得排于上午第一节"},
       {"not last afternoon", 4, 6, TargetKind::Illegal, "体育 不得排于下午最后一节"},
       {"only last afternoon", 34, 33, TargetKind::Illegal, "班会 只能排于下午最后一节"},
-      {"once a day", 10, 0, TargetKind::Illegal, "本班星期一已有语文（每日尽可能不重复）"},
+      {"once a day where possible", 10, 0, TargetKind::Discouraged, "本班星期一已有语文（每日尽可能不重复）"},
       {"never three a day", 19, 9, TargetKind::Illegal, "本班星期二已有两节音乐"},
       {"once a half-day", 1, 0, TargetKind::Illegal, "本班星期一上午已有数学（每半日不能重复）"},
       {"a second double period", 8, 23, TargetKind::Illegal, "本班星期四上午已有数学（每半日不能重复）"},
@@ -229,9 +229,12 @@ TEST(TimetableMoves, LegalIsWhatTheValidatorAccepts) {
         SchoolModel tried = *model;
         std::swap(tried.slotSubject[from][c], tried.slotSubject[to][c]);
         std::swap(tried.slotTeacher[from][c], tried.slotTeacher[to][c]);
-        ASSERT_EQ(v.legal(), timetableProblems(tried).isEmpty())
+        const bool sound = timetableProblems(tried).isEmpty();
+        ASSERT_EQ(v.legal(), sound && timetableNotes(tried).isEmpty())
             << "class " << c << " " << from << "->" << to << " " << v.reason.toStdString() << " / "
             << timetableProblems(tried).join(u'|').toStdString();
+        // Amber only where 每日尽可能不重复 alone stands in the way.
+        ASSERT_EQ(v.kind == TargetKind::Discouraged, sound && !timetableNotes(tried).isEmpty()) << v.reason.toStdString();
       }
       if (legal.empty()) continue;
       const auto change = moves.planMove(c, from, legal[random() % legal.size()]);
@@ -242,6 +245,143 @@ TEST(TimetableMoves, LegalIsWhatTheValidatorAccepts) {
     }
     EXPECT_GT(made, 5);
   }
+}
+
+// A move that breaks only 每日尽可能不重复 is made only when accepted.
+TEST(TimetableMoves, ADiscouragedMoveNeedsAcceptance) {
+  auto model = smallSchool();
+  TimetableMoves moves(*model);
+  EXPECT_FALSE(moves.planMove(0, 10, 0).has_value());
+  const auto change = moves.planMove(0, 10, 0, true);
+  ASSERT_TRUE(change.has_value());
+  moves.apply(*change);
+  EXPECT_EQ(timetableProblems(*model), QStringList());
+  EXPECT_EQ(timetableNotes(*model).size(), 1);
+}
+
+// A lesson the week lacks: free slots take it, a slot whose lesson can step
+// aside first takes it in two steps, and the rules judge it as they judge a move.
+TEST(TimetableMoves, AMissingLessonIsPlacedByTheRules) {
+  auto model = smallSchool();
+  model->slotSubject[24][0] = model->slotTeacher[24][0] = 0;  // Thursday's 语文 taken out
+  EXPECT_EQ(missingLessons(*model), (std::vector<MissingLesson>{{0, Chinese, 1, 1}}));
+  TimetableMoves moves(*model);
+  const LessonTargets all = moves.placementTargets(0, Chinese);
+  const auto at = [&](int slot) { return all.targets[static_cast<std::size_t>(slot)]; };
+  EXPECT_EQ(at(21).kind, TargetKind::Move);
+  EXPECT_EQ(at(0).kind, TargetKind::Discouraged);
+  EXPECT_EQ(at(0).reason, QStringLiteral("本班星期一已有语文（每日尽可能不重复）"));
+  EXPECT_EQ(at(26).kind, TargetKind::Illegal);
+  EXPECT_EQ(at(26).reason, QStringLiteral("语文 只能排于上午"));
+  EXPECT_EQ(at(22).kind, TargetKind::Swap);  // Thursday's 数学 steps aside
+  for (int t = 0; t < kWeekSlots; ++t) EXPECT_EQ(moves.placeVerdict(0, Chinese, t).legal(), at(t).kind == TargetKind::Move) << t;
+
+  const auto room = moves.planPlace(0, Chinese, 22);
+  ASSERT_TRUE(room.has_value());
+  EXPECT_EQ(model->slotSubject[22][0], Maths);  // planning leaves the model alone
+  moves.apply(*room);
+  EXPECT_EQ(model->slotSubject[22][0], Chinese);
+  EXPECT_EQ(timetableProblems(*model), QStringList());
+  EXPECT_TRUE(missingLessons(*model).empty());
+}
+
+// Over incomplete timetables: a place is green exactly when putting the
+// lesson there leaves the validator with nothing new to say but the count.
+TEST(TimetableMoves, PlacingAgreesWithTheValidator) {
+  const auto withoutCounts = [](const SchoolModel& m, bool notes = false) {
+    QStringList lines;
+    for (const Finding& f : timetableFindings(m))
+      if (f.kind != Finding::Kind::PeriodCount && f.note() == notes) lines << f.text;
+    return lines;
+  };
+  const auto added = [](const QStringList& now, const QStringList& before) {
+    QStringList fresh;
+    for (const QString& line : now)
+      if (!before.contains(line)) fresh << line;
+    return fresh;
+  };
+  for (int which = 0; which <= 4; ++which) {
+    SCOPED_TRACE(which);
+    auto model = scheduledSchool(which);
+    ASSERT_TRUE(model);
+    std::mt19937_64 random(static_cast<std::uint64_t>(which) + 100);
+    for (int n = 0; n < 12; ++n) {  // lessons taken out at random
+      const int c = static_cast<int>(random() % static_cast<std::uint64_t>(model->classCount));
+      const int t = static_cast<int>(random() % kWeekSlots);
+      if (model->slotPreset[t][c] != 0) continue;
+      model->slotSubject[t][c] = model->slotTeacher[t][c] = 0;
+    }
+    const std::vector<MissingLesson> missing = missingLessons(*model);
+    ASSERT_FALSE(missing.empty());
+    TimetableMoves moves(*model);
+    int placed = 0;
+    for (const MissingLesson& lesson : missing) {
+      const LessonTargets all = moves.placementTargets(lesson.classIndex, lesson.subject);
+      for (int to = 0; to < kWeekSlots; ++to) {
+        const TargetVerdict& v = all.targets[static_cast<std::size_t>(to)];
+        if (model->slotSubject[to][lesson.classIndex] != 0) {
+          if (v.kind != TargetKind::Swap) continue;
+          SchoolModel tried = *model;
+          TimetableMoves trial(tried);
+          const auto change = trial.planPlace(lesson.classIndex, lesson.subject, to);
+          ASSERT_TRUE(change.has_value());
+          trial.apply(*change);
+          ASSERT_EQ(withoutCounts(tried), QStringList()) << change->description.toStdString();
+          continue;
+        }
+        SchoolModel tried = *model;
+        tried.slotSubject[to][lesson.classIndex] = static_cast<std::uint8_t>(lesson.subject);
+        tried.slotTeacher[to][lesson.classIndex] = static_cast<std::uint8_t>(lesson.teacher);
+        const QStringList problems = withoutCounts(tried);
+        // Lessons taken out may leave notes behind; only new ones count.
+        const bool sound = problems.isEmpty() && added(withoutCounts(tried, true), withoutCounts(*model, true)).isEmpty();
+        ASSERT_EQ(v.kind == TargetKind::Move, sound) << to << " " << v.reason.toStdString() << " / " << problems.join(u'|').toStdString();
+        ASSERT_EQ(v.kind == TargetKind::Discouraged, problems.isEmpty() && !sound) << to;
+      }
+      for (int to = 0; to < kWeekSlots; ++to)
+        if (all.targets[static_cast<std::size_t>(to)].legal()) {
+          if (const auto change = moves.planPlace(lesson.classIndex, lesson.subject, to)) {
+            moves.apply(*change);
+            ++placed;
+          }
+          break;
+        }
+      ASSERT_EQ(withoutCounts(*model), QStringList());
+    }
+    EXPECT_GT(placed, 0);
+  }
+}
+
+// A chain of up to three steps reaches a slot no single move or swap can:
+// every step is judged on the week the one before left, so the end is sound.
+TEST(TimetableMoves, ChainsReachWhatOneMoveCannot) {
+  int chains = 0;
+  for (int which = 0; which <= 4; ++which) {
+    SCOPED_TRACE(which);
+    const auto model = scheduledSchool(which);
+    ASSERT_TRUE(model);
+    TimetableMoves moves(*model);
+    std::mt19937_64 random(static_cast<std::uint64_t>(which) + 7);
+    for (int tries = 0; tries < 40; ++tries) {
+      const int c = static_cast<int>(random() % static_cast<std::uint64_t>(model->classCount));
+      const int from = static_cast<int>(random() % kWeekSlots);
+      const int to = static_cast<int>(random() % kWeekSlots);
+      if (!moves.moveRefusal(c, from).isEmpty() || moves.verdict(c, from, to).legal() || from == to) continue;
+      const SchoolModel before = *model;
+      const auto chain = moves.planChain(c, from, to);
+      ASSERT_EQ(model->slotSubject, before.slotSubject);  // planning leaves the model alone
+      ASSERT_EQ(model->slotTeacher, before.slotTeacher);
+      if (!chain) continue;
+      SchoolModel tried = *model;
+      TimetableMoves trial(tried);
+      trial.apply(*chain);
+      EXPECT_EQ(tried.slotSubject[to][c], model->slotSubject[from][c]) << chain->description.toStdString();
+      EXPECT_EQ(timetableProblems(tried), QStringList()) << chain->description.toStdString();
+      EXPECT_EQ(timetableNotes(tried), QStringList());
+      ++chains;
+    }
+  }
+  EXPECT_GT(chains, 3);
 }
 
 TEST(TimetableMoves, RevertAndApplyRestoreTheTimetableByteForByte) {

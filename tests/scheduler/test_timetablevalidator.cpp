@@ -98,8 +98,6 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
       {"not last afternoon", 0, 4, 27, "星期四下午第三节：不在排课规则允许的时段"},
       {"last afternoon period", 0, 34, 33, "星期五下午第二节：不在排课规则允许的时段"},
       {"pass 1 only on days with afternoons", 1, 34, 38, "星期六上午第四节：不在排课规则允许的时段"},
-      {"rule 4: a second before every day has one", 0, 10, 0, "语文 星期一：一天有 2 节"},
-      {"rule 4, other half-day", 0, 8, 26, "数学 星期四：一天有 2 节"},
       {"never three a day", 0, 19, 7, "音乐 星期二：一天有 3 节"},
       {"never three a day, rule 5 too", 0, 15, 0, "数学 星期一：一天有 3 节"},
       {"rule 5: apart in one half-day", 0, 1, 0, "数学 星期一：违反“每半日不能重复”"},
@@ -114,6 +112,30 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
     std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
     const QStringList problems = timetableProblems(*model);
     EXPECT_TRUE(problems.join(u'|').contains(QString::fromUtf8(move.found))) << problems.join(u'|').toStdString();
+  }
+}
+
+// 每日尽可能不重复 is kept "where possible": a second lesson on a day while
+// another day has none is a note, not a problem.
+TEST(TimetableValidator, ASecondLessonOnADayIsANoteUnderRuleFour) {
+  struct Move {
+    const char* rule;
+    int classIndex, from, to;
+    const char* found;
+  };
+  const Move moves[] = {
+      {"rule 4: a second before every day has one", 0, 10, 0, "初一<1> 语文 星期一：一天有 2 节（每日尽可能不重复，仅提示）"},
+      {"rule 4, other half-day", 0, 8, 26, "初一<1> 数学 星期四：一天有 2 节（每日尽可能不重复，仅提示）"},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.rule);
+    auto model = soundSchool();
+    const int c = move.classIndex;
+    ASSERT_EQ(model->slotSubject[move.to][c], 0);
+    std::swap(model->slotSubject[move.from][c], model->slotSubject[move.to][c]);
+    std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
+    EXPECT_EQ(timetableProblems(*model), QStringList());
+    EXPECT_TRUE(timetableNotes(*model).contains(QString::fromUtf8(move.found))) << timetableNotes(*model).join(u'|').toStdString();
   }
 }
 
