@@ -11,6 +11,8 @@
 #include "timetablemoves.h"
 #include "timetablevalidator.h"
 #include "timetablewindow.h"
+#include "changenoticedialog.h"
+#include "timetablechanges.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,8 @@
 
 #include <QCompleter>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,7 @@ TEST(TimetableWindow, SelectedLessonColoursEverySlotAsTheChecker) {
     const TargetVerdict verdict = moves.verdict(c, from, refused);
     if (verdict.busyTeacher == 0) {
       const MasterCells before = timetableOf(f.model());
+      w.dialogs->answers = {MessageAnswer::No};  // a chain round it, if offered, declined
       clickSlot(window, refused);
       EXPECT_TRUE(status(window).endsWith(verdict.reason)) << status(window).toStdString();
       EXPECT_EQ(timetableOf(f.model()), before);
@@ -519,4 +524,204 @@ TEST(TimetableWindow, TypingFindsATeacherByNameOrInitials) {
     EXPECT_EQ(window->view(), TimetableWindow::View::Teacher);
     EXPECT_EQ(window->owner(), teacher);
   }
+}
+
+namespace {
+
+// Presses, drags and lets go as a hand on the mouse does.
+void dragSlot(TimetableWindow* window, int from, int to) {
+  QTableWidget* week = grid(window);
+  const auto centre = [&](int slot) {
+    const auto [row, column] = window->cellOf(slot);
+    return week->visualItemRect(week->item(row, column)).center();
+  };
+  const QPoint a = centre(from), b = centre(to);
+  QTest::mousePress(week->viewport(), Qt::LeftButton, {}, a);
+  for (const QPoint p : {a + QPoint(12, 0), (a + b) / 2, b}) {
+    QMouseEvent move(QEvent::MouseMove, p, week->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(week->viewport(), &move);
+  }
+  QTest::mouseRelease(week->viewport(), Qt::LeftButton, {}, b);
+}
+
+}  // namespace
+
+// After an incomplete week: the tray lists what is missing, a selected one
+// colours its class's week as the placing judge does, a click puts it in,
+// and undo takes it out again.
+TEST(TimetableWindow, TheTrayPlacesMissingLessons) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  const int c = 2;
+  const int slot = movableLesson(f, c);
+  const int subject = f.model().slotSubject[slot][c];
+  editSchool(f, [&](SchoolModel& m) { m.slotSubject[slot][c] = m.slotTeacher[slot][c] = 0; });
+  window->refresh();
+  auto* tray = control<QListWidget>(window, QStringLiteral("runReport"));
+  ASSERT_EQ(window->missing().size(), 1u);
+  ASSERT_EQ(tray->count(), 1);
+  EXPECT_TRUE(tray->isVisibleTo(window));
+  EXPECT_TRUE(tray->item(0)->text().startsWith(classLabel(f.model(), c) + u' ' + subjectDisplayName(f.model(), subject)))
+      << tray->item(0)->text().toStdString();
+
+  QTest::mouseClick(tray->viewport(), Qt::LeftButton, {}, tray->visualItemRect(tray->item(0)).center());
+  ASSERT_TRUE(window->placing());
+  EXPECT_EQ(window->owner(), c);
+  Judge judge(f.model());
+  const LessonTargets expected = judge.moves.placementTargets(c, subject);
+  int green = -1;
+  for (int t = 0; t < kWeekSlots; ++t) {
+    ASSERT_EQ(window->targets()->targets[std::size_t(t)].kind, expected.targets[std::size_t(t)].kind) << t;
+    if (green < 0 && expected.targets[std::size_t(t)].kind == TargetKind::Move) green = t;
+  }
+  ASSERT_GE(green, 0);
+  const MasterCells before = timetableOf(f.model());
+  clickSlot(window, green);
+  EXPECT_EQ(f.model().slotSubject[green][c], subject);
+  EXPECT_TRUE(window->missing().empty());
+  EXPECT_FALSE(tray->isVisibleTo(window));
+  EXPECT_FALSE(window->placing());
+  ASSERT_TRUE(window->undo());
+  EXPECT_EQ(timetableOf(f.model()), before);
+  EXPECT_EQ(window->missing().size(), 1u);
+}
+
+// The keyboard alone: arrows move the cursor, Space selects, Enter places,
+// Esc cancels and, with nothing selected, closes the window.
+TEST(TimetableWindow, KeyboardSelectsMovesAndCancels) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  window->showClass(0);
+  const int from = movableLesson(f, 0);
+  const LessonTargets targets = Judge(f.model()).moves.legalTargets(0, from);
+  const int to = firstTarget(targets, TargetKind::Move);
+  ASSERT_GE(to, 0);
+  QTableWidget* week = grid(window);
+  week->setFocus();
+  week->setCurrentCell(0, 0);
+  const auto [fromRow, fromColumn] = window->cellOf(from);
+  const auto [toRow, toColumn] = window->cellOf(to);
+  // Walk the cursor with the arrows.
+  const auto walk = [&](int row, int column) {
+    while (week->currentRow() < row) QTest::keyClick(week, Qt::Key_Down);
+    while (week->currentRow() > row) QTest::keyClick(week, Qt::Key_Up);
+    while (week->currentColumn() < column) QTest::keyClick(week, Qt::Key_Right);
+    while (week->currentColumn() > column) QTest::keyClick(week, Qt::Key_Left);
+    // The break between the halves is a row of its own: step over it.
+    if (week->currentRow() != row) week->setCurrentCell(row, column);
+  };
+  walk(fromRow, fromColumn);
+  QTest::keyClick(week, Qt::Key_Space);
+  ASSERT_TRUE(window->hasSelection());
+  QTest::keyClick(week, Qt::Key_Escape);
+  EXPECT_FALSE(window->hasSelection());
+  EXPECT_TRUE(window->isVisible());
+
+  QTest::keyClick(week, Qt::Key_Space);
+  walk(toRow, toColumn);
+  const std::optional<TimetableChange> plan = Judge(f.model()).moves.planMove(0, from, to);
+  ASSERT_TRUE(plan);
+  QTest::keyClick(week, Qt::Key_Return);
+  EXPECT_EQ(status(window), QStringLiteral("已") + plan->description);
+  EXPECT_EQ(f.model().slotSubject[to][0], plan->cells.back().subjectAfter);
+
+  QTest::keyClick(week, Qt::Key_Escape);  // nothing selected: the window goes
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST(TimetableWindow, DraggingALessonMovesIt) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  window->showClass(1);
+  const int from = movableLesson(f, 1);
+  Judge judge(f.model());
+  const LessonTargets targets = judge.moves.legalTargets(1, from);
+  const int to = firstTarget(targets, TargetKind::Swap) >= 0 ? firstTarget(targets, TargetKind::Swap) : firstTarget(targets, TargetKind::Move);
+  ASSERT_GE(to, 0);
+  const std::optional<TimetableChange> plan = judge.moves.planMove(1, from, to);
+  ASSERT_TRUE(plan);
+  SchoolModel expected = f.model();
+  TimetableMoves(expected).apply(*plan);
+  dragSlot(window, from, to);
+  EXPECT_EQ(timetableOf(f.model()), timetableOf(expected));
+  EXPECT_FALSE(window->hasSelection());
+  // Let go where it started: nothing moves, the lesson stays selected.
+  const MasterCells before = timetableOf(f.model());
+  dragSlot(window, to, to);
+  EXPECT_EQ(timetableOf(f.model()), before);
+}
+
+// 每日尽可能不重复 alone: amber, asked, made on yes, then a note in the check.
+TEST(TimetableWindow, AnAmberMoveIsMadeAfterConfirming) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  int c = 0, from = -1, to = -1;
+  for (c = 0; c < f.model().classCount && to < 0; ++c)
+    for (from = 0; from < kWeekSlots && to < 0; ++from) {
+      Judge judge(f.model());
+      if (f.model().slotSubject[from][c] == 0 || !judge.moves.moveRefusal(c, from).isEmpty()) continue;
+      to = firstTarget(judge.moves.legalTargets(c, from), TargetKind::Discouraged);
+    }
+  ASSERT_GE(to, 0) << "the sample has no move that only rule 4 discourages";
+  --c, --from;
+  window->showClass(c);
+  clickSlot(window, from);
+  const QColor amber = cell(window, to)->background().color();
+  for (int t = 0; t < kWeekSlots; ++t) {
+    if (cell(window, t) && window->targets()->targets[std::size_t(t)].kind != TargetKind::Discouraged) {
+      EXPECT_NE(cell(window, t)->background().color(), amber) << t;
+    }
+  }
+  EXPECT_TRUE(cell(window, to)->toolTip().contains(QStringLiteral("每日尽可能不重复")));
+
+  const MasterCells before = timetableOf(f.model());
+  w.dialogs->answers = {MessageAnswer::No};
+  clickSlot(window, to);
+  EXPECT_EQ(timetableOf(f.model()), before);
+  w.dialogs->answers = {MessageAnswer::Yes};
+  clickSlot(window, to);
+  EXPECT_TRUE(w.dialogs->messages.back().text.contains(QStringLiteral("尽量遵守")));
+  EXPECT_NE(timetableOf(f.model()), before);
+  EXPECT_EQ(timetableProblems(f.model()), QStringList());
+  EXPECT_FALSE(timetableNotes(f.model()).isEmpty());
+  EXPECT_TRUE(control<QLabel>(window, QStringLiteral("problemsTitle"))->text().contains(QStringLiteral("条提示")));
+}
+
+// 调课通知单: the moves since the run, per teacher, printed one slip each;
+// undone moves drop out.
+TEST(TimetableWindow, TheChangeNoticeListsMovesPerTeacherAndPrints) {
+  TestWindow w;
+  TimetableWindow* window = scheduleSample(w);
+  Form1& f = *w.form;
+  window->showClass(0);
+  const int from = movableLesson(f, 0);
+  const int to = firstTarget(Judge(f.model()).moves.legalTargets(0, from), TargetKind::Move);
+  ASSERT_GE(to, 0);
+  const int teacher = f.model().slotTeacher[from][0];
+  clickSlot(window, from);
+  clickSlot(window, to);
+
+  ChangeNoticeDialog notice(f.session(), *w.dialogs);
+  ASSERT_EQ(notice.baselines().size(), 2u);  // as opened, and after the run (chosen)
+  ASSERT_EQ(notice.changes().size(), 1u);
+  EXPECT_EQ(notice.changes()[0], (LessonChange{0, f.model().slotSubject[to][0], teacher, from, to}));
+  auto* tree = control<QTreeWidget>(&notice, QStringLiteral("noticeTree"));
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_TRUE(tree->topLevelItem(0)->text(0).startsWith(teacherDisplayName(f.model(), teacher)));
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0),
+            QStringLiteral("%1 %2：%3 → %4").arg(classLabel(f.model(), 0), subjectText(f.model(), f.model().slotSubject[to][0]),
+                                                 weekSlotLongName(from), weekSlotLongName(to)));
+  QTemporaryDir dir;
+  w.dialogs->savePaths.push_back(dir.filePath(QStringLiteral("通知")));
+  ASSERT_TRUE(notice.printNotices());
+  QFile pdf(dir.filePath(QStringLiteral("通知.pdf")));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+  ASSERT_TRUE(window->undo());
+  EXPECT_TRUE(ChangeNoticeDialog(f.session(), *w.dialogs).changes().empty());
 }

@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -19,8 +21,29 @@ const QColor kFixed(205, 225, 250);
 const QColor kUnavailable(238, 226, 200);
 const QColor kOrigin(255, 225, 110);
 const QColor kLegal(150, 220, 150);
+const QColor kDiscouraged(250, 205, 95);
 const QColor kIllegal(240, 165, 165);
 const QColor kJumped(255, 190, 90);
+
+// The keyboard's cell cursor, drawn as a frame over the cell's colour, which
+// tells what the cell is to the selected lesson.
+class CursorFrame : public QStyledItemDelegate {
+ public:
+  explicit CursorFrame(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (index != grid_->currentIndex() || !grid_->hasFocus()) return;
+    painter->save();
+    painter->setPen(QPen(QColor(20, 90, 200), 3));
+    painter->drawRect(option.rect.adjusted(2, 2, -2, -2));
+    painter->restore();
+  }
+
+ private:
+  QTableWidget* grid_;
+};
 
 }  // namespace
 
@@ -28,8 +51,11 @@ TimetableWeekGrid::TimetableWeekGrid(const SchoolModel& model, QWidget* parent) 
   setObjectName(QStringLiteral("weekGrid"));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::NoSelection);
-  setWordWrap(true);
-  setTextElideMode(Qt::ElideNone);
+  // One line each for the subject, the teacher or class and 【固定】: a long
+  // name is cut short rather than wrapped, so the mark always shows.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  setItemDelegate(new CursorFrame(this));
   setMouseTracking(true);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   horizontalHeader()->setSectionsClickable(false);
@@ -132,12 +158,18 @@ void TimetableWeekGrid::paintCell(const WeekView& view, int slot, const SchoolCo
         break;
       case TargetKind::Move:
         background = kLegal;
-        tip = QStringLiteral("可移到此处");
+        tip = targets->slot < 0 ? QStringLiteral("可排入此处") : QStringLiteral("可移到此处");
         break;
       case TargetKind::Swap:
         background = kLegal;
-        tip = QStringLiteral("可与此处的 %1 对调")
-                  .arg(subjectDisplayName(model_, model_.slotSubject[slot][targets->classIndex]));
+        // Placing a missing lesson: the lesson here steps aside first.
+        tip = targets->slot < 0 ? verdict.reason
+                                : QStringLiteral("可与此处的 %1 对调")
+                                      .arg(subjectDisplayName(model_, model_.slotSubject[slot][targets->classIndex]));
+        break;
+      case TargetKind::Discouraged:
+        background = kDiscouraged;
+        tip = verdict.reason + QStringLiteral("（可确认后调整）");
         break;
       case TargetKind::Illegal:
         background = kIllegal;

@@ -14,6 +14,7 @@
 #include "presetcells.h"
 #include "timetablevalidator.h"
 #include "timetableweekgrid.h"
+#include "changenoticedialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -89,6 +92,9 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   printClassesButton->setObjectName(QStringLiteral("printClassesButton"));
   auto* printTeachersButton = new QPushButton(QStringLiteral("打印全部教师…"), this);
   printTeachersButton->setObjectName(QStringLiteral("printTeachersButton"));
+  notice_ = new QPushButton(QStringLiteral("调课通知单…"), this);
+  notice_->setObjectName(QStringLiteral("noticeButton"));
+  notice_->setToolTip(QStringLiteral("列出调整过的课，按教师打印通知单"));
 
   week_ = new TimetableWeekGrid(model_, this);
 
@@ -99,6 +105,7 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   status_->setFrameShape(QFrame::StyledPanel);
   runTitle_ = new QLabel(this);
   runTitle_->setObjectName(QStringLiteral("runTitle"));
+  // The tray: the lessons the week lacks, each with what stands in its way.
   runReport_ = new QListWidget(this);
   runReport_->setObjectName(QStringLiteral("runReport"));
   runReport_->setMaximumHeight(110);
@@ -119,6 +126,7 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   top->addWidget(undo_);
   top->addWidget(redo_);
   top->addStretch(1);
+  top->addWidget(notice_);
   top->addWidget(printWeekButton);
   top->addWidget(printClassesButton);
   top->addWidget(printTeachersButton);
@@ -174,11 +182,17 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   connect(printWeekButton, &QPushButton::clicked, this, [this] { printShown(); });
   connect(printClassesButton, &QPushButton::clicked, this, [this] { printAllClasses(); });
   connect(printTeachersButton, &QPushButton::clicked, this, [this] { printAllTeachers(); });
-  connect(runReport_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    const int row = runReport_->row(item);
-    if (row < 0 || row >= static_cast<int>(runLessons_.size())) return;
-    showClass(runLessons_[static_cast<std::size_t>(row)].classIndex);
-    setStatus(item->text());
+  connect(notice_, &QPushButton::clicked, this, [this] { showChangeNotice(); });
+  connect(runReport_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectMissing(runReport_->row(item)); });
+  // Enter in the week places; no button of the window takes it as its default.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  // The keyboard: the arrows move the week's cursor, Space or Enter selects
+  // the lesson there and then places it; the status line says what the
+  // cursor's cell is to the selection.
+  week_->installEventFilter(this);
+  week_->viewport()->installEventFilter(this);
+  connect(week_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+    if (week_->hasFocus()) hoverSlot(slotAt(row, column));
   });
   connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpToProblem(problems_->row(item)); });
 
@@ -202,9 +216,11 @@ void TimetableWindow::refresh() {
   targets_.reset();
   selectedClass_ = selectedSlot_ = -1;
   jumpSlot_ = -1;
+  placingSubject_ = 0;
   fillOwners();
   buildWeek();
   showProblems();
+  refreshTray();
   updateButtons();
 }
 
@@ -222,6 +238,75 @@ void TimetableWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool TimetableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == week_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+      if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const int slot = slotAt(week_->currentRow(), week_->currentColumn());
+        if (slot >= 0) clickSlot(slot);
+        return true;
+      }
+  }
+  if (watched == week_->viewport() && weekMouse(event)) return true;
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TimetableWindow::weekMouse(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      dragging_ = false;
+      pressSlot_ = -1;
+      if (mouse->button() != Qt::LeftButton) return false;
+      const QModelIndex at = week_->indexAt(mouse->position().toPoint());
+      pressSlot_ = slotAt(at.row(), at.column());
+      pressPos_ = mouse->position().toPoint();
+      return false;
+    }
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!(mouse->buttons() & Qt::LeftButton) || pressSlot_ < 0) return false;
+      const QPoint pos = mouse->position().toPoint();
+      if (!dragging_) {
+        if ((pos - pressPos_).manhattanLength() < QApplication::startDragDistance()) return false;
+        // The lesson pressed is the one dragged: selected as a click would.
+        if (lessonClassAt(pressSlot_) < 0) {
+          pressSlot_ = -1;
+          return false;
+        }
+        if (!(hasSelection() && !placing() && selectedSlot_ == pressSlot_)) {
+          clearSelection();
+          select(pressSlot_);
+        }
+        if (!hasSelection()) {
+          pressSlot_ = -1;
+          return false;
+        }
+        dragging_ = true;
+        week_->viewport()->setCursor(Qt::ClosedHandCursor);
+      }
+      const QModelIndex at = week_->indexAt(pos);
+      hoverSlot(slotAt(at.row(), at.column()));
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!dragging_) return false;
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      dragging_ = false;
+      week_->viewport()->unsetCursor();
+      const QModelIndex at = week_->indexAt(mouse->position().toPoint());
+      const int slot = slotAt(at.row(), at.column());
+      const int from = pressSlot_;
+      pressSlot_ = -1;
+      // Let go where it started, or off the week: the lesson stays selected.
+      if (slot >= 0 && slot != from) clickSlot(slot);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 void TimetableWindow::fillOwners() {
@@ -318,6 +403,7 @@ void TimetableWindow::select(int slot) {
   }
   selectedClass_ = c;
   selectedSlot_ = slot;
+  placingSubject_ = 0;
   jumpSlot_ = -1;
   targets_ = moves_.legalTargets(c, slot);
   paintWeek();
@@ -328,12 +414,33 @@ void TimetableWindow::select(int slot) {
   if (!targets_->refusal.isEmpty())
     setStatus(what + QStringLiteral("：") + targets_->refusal);
   else
-    setStatus(QStringLiteral("已选 ") + what + QStringLiteral("：点绿色格移动或对调，再点本课取消选择。"));
+    setStatus(QStringLiteral("已选 ") + what + QStringLiteral("：点绿色格移动或对调（黄色格需确认），再点本课取消选择。"));
+}
+
+void TimetableWindow::selectMissing(int index) {
+  if (index < 0 || index >= static_cast<int>(missing_.size())) return;
+  const MissingLesson lesson = missing_[static_cast<std::size_t>(index)];
+  if (view_ != View::Class || owner_ != lesson.classIndex) showClass(lesson.classIndex);
+  else clearSelection();
+  selectedClass_ = lesson.classIndex;
+  selectedSlot_ = -1;
+  placingSubject_ = lesson.subject;
+  jumpSlot_ = -1;
+  targets_ = moves_.placementTargets(lesson.classIndex, lesson.subject);
+  paintWeek();
+  updateButtons();
+  const auto green = std::count_if(targets_->targets.begin(), targets_->targets.end(), [](const TargetVerdict& v) { return v.legal(); });
+  const QString what = QStringLiteral("%1 %2").arg(classLabel(model_, lesson.classIndex), subjectDisplayName(model_, lesson.subject));
+  if (green == 0)
+    setStatus(QStringLiteral("已选未排的课 %1：本周没有可直接排入的时段（指向格子可看原因；黄色格需确认）。").arg(what));
+  else
+    setStatus(QStringLiteral("已选未排的课 %1：点绿色格排入（%2 处可排），按 Esc 取消。").arg(what).arg(green));
 }
 
 void TimetableWindow::clearSelection() {
   const bool had = hasSelection();
   selectedClass_ = selectedSlot_ = -1;
+  placingSubject_ = 0;
   targets_.reset();
   if (had) paintWeek();
   updateButtons();
@@ -345,8 +452,9 @@ void TimetableWindow::hoverSlot(int slot) {
   const QString where = weekSlotLongName(slot) + QStringLiteral("：");
   switch (verdict.kind) {
     case TargetKind::Origin: return;
-    case TargetKind::Move: setStatus(where + QStringLiteral("可移到此处")); break;
-    case TargetKind::Swap: setStatus(where + QStringLiteral("可对调")); break;
+    case TargetKind::Move: setStatus(where + (placing() ? QStringLiteral("可排入此处") : QStringLiteral("可移到此处"))); break;
+    case TargetKind::Swap: setStatus(where + (placing() ? verdict.reason : QStringLiteral("可对调"))); break;
+    case TargetKind::Discouraged: setStatus(where + verdict.reason + QStringLiteral("（可确认后调整）")); break;
     case TargetKind::Illegal:
       setStatus(where + (verdict.reason.isEmpty() ? targets_->refusal : verdict.reason));
       break;
@@ -357,6 +465,10 @@ void TimetableWindow::clickSlot(int slot) {
   if (slot < 0 || slot >= kWeekSlots) return;
   if (!targets_) {
     select(slot);
+    return;
+  }
+  if (placing()) {
+    place(slot);
     return;
   }
   const TargetVerdict verdict = targets_->targets[static_cast<std::size_t>(slot)];
@@ -377,20 +489,52 @@ void TimetableWindow::clickSlot(int slot) {
     return;
   }
   const QString reason = verdict.reason;
-  if (verdict.busyTeacher != 0) {
-    if (std::optional<TimetableChange> change = moves_.planTwoStep(selectedClass_, selectedSlot_, slot)) {
-      const QString question = reason + QStringLiteral("。\n可以分两步完成：\n") + change->description +
-                               QStringLiteral("\n是否这样调整？");
-      if (dialogs_.message(question, MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
+  if (verdict.kind == TargetKind::Discouraged) {
+    const QString question = reason + QStringLiteral("。\n“每日尽可能不重复”是尽量遵守的规则，仍然这样调整吗？");
+    if (dialogs_.message(question, MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
+      if (std::optional<TimetableChange> change = moves_.planMove(selectedClass_, selectedSlot_, slot, true))
         perform(std::move(*change));
-        return;
-      }
-      setStatus(weekSlotLongName(slot) + QStringLiteral("：") + reason);
       return;
     }
+    setStatus(weekSlotLongName(slot) + QStringLiteral("：") + reason);
+    return;
+  }
+  // No one move or swap: the lessons in the way may step aside first, in up
+  // to three steps, each as sound as a single move.
+  std::optional<TimetableChange> chain;
+  if (verdict.busyTeacher != 0) chain = moves_.planTwoStep(selectedClass_, selectedSlot_, slot);
+  if (!chain && targets_->refusal.isEmpty()) chain = moves_.planChain(selectedClass_, selectedSlot_, slot, 3);
+  if (chain) {
+    const int steps = static_cast<int>(std::count(chain->description.begin(), chain->description.end(), u'；')) + 1;
+    const QString question = reason + QStringLiteral("。\n可以分%1步完成：\n").arg(steps <= 2 ? QStringLiteral("两") : chineseNumeral(steps)) +
+                             chain->description + QStringLiteral("\n是否这样调整？");
+    if (dialogs_.message(question, MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
+      perform(std::move(*chain));
+      return;
+    }
+    setStatus(weekSlotLongName(slot) + QStringLiteral("：") + reason);
+    return;
   }
   dialogs_.beep();
   setStatus(QStringLiteral("不能移到") + weekSlotLongName(slot) + QStringLiteral("：") + reason);
+}
+
+void TimetableWindow::place(int slot) {
+  const TargetVerdict verdict = targets_->targets[static_cast<std::size_t>(slot)];
+  const int c = selectedClass_, s = placingSubject_;
+  if (verdict.kind == TargetKind::Discouraged) {
+    const QString question = verdict.reason + QStringLiteral("。\n“每日尽可能不重复”是尽量遵守的规则，仍然排在这里吗？");
+    if (dialogs_.message(question, MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
+      setStatus(weekSlotLongName(slot) + QStringLiteral("：") + verdict.reason);
+      return;
+    }
+  } else if (!verdict.legal()) {
+    dialogs_.beep();
+    setStatus(QStringLiteral("不能排入") + weekSlotLongName(slot) + QStringLiteral("：") + verdict.reason);
+    return;
+  }
+  if (std::optional<TimetableChange> change = moves_.planPlace(c, s, slot, verdict.kind == TargetKind::Discouraged))
+    perform(std::move(*change));
 }
 
 void TimetableWindow::perform(TimetableChange change) {
@@ -412,6 +556,7 @@ void TimetableWindow::perform(TimetableChange change) {
 
 void TimetableWindow::afterChange() {
   selectedClass_ = selectedSlot_ = -1;
+  placingSubject_ = 0;
   targets_.reset();
   jumpSlot_ = -1;
   if (view_ == View::Teacher) {
@@ -421,6 +566,7 @@ void TimetableWindow::afterChange() {
     paintWeek();
   }
   showProblems();
+  refreshTray();
   updateButtons();
   if (onTimetableChanged) onTimetableChanged();
 }
@@ -502,21 +648,62 @@ void TimetableWindow::showProblems() {
     return;
   }
   findings_ = timetableFindings(model_);
+  // Problems first, then the notes (a choice the user made, shown in grey).
+  std::stable_partition(findings_.begin(), findings_.end(), [](const Finding& f) { return !f.note(); });
   problems_->clear();
-  for (const Finding& finding : findings_) problems_->addItem(finding.text);
-  problemsTitle_->setText(findings_.empty()
-                              ? QStringLiteral("课表检查：没有发现问题。")
-                              : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(findings_.size()));
+  int notes = 0;
+  for (const Finding& finding : findings_) {
+    auto* item = new QListWidgetItem(finding.note() ? QStringLiteral("提示：") + finding.text : finding.text, problems_);
+    if (finding.note()) {
+      item->setForeground(QColor(110, 110, 110));
+      ++notes;
+    }
+  }
+  const int problems = static_cast<int>(findings_.size()) - notes;
+  QString title = problems == 0 ? QStringLiteral("课表检查：没有发现问题")
+                                : QStringLiteral("课表检查：发现 %1 个问题").arg(problems);
+  if (notes > 0) title += QStringLiteral("，%1 条提示").arg(notes);
+  title += findings_.empty() ? QStringLiteral("。") : QStringLiteral("（点一行跳到该处）：");
+  problemsTitle_->setText(title);
   problems_->setVisible(!findings_.empty());
 }
 
 void TimetableWindow::setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons) {
   runLessons_ = lessons;
+  runHeadline_ = headline;
+  refreshTray();
+}
+
+void TimetableWindow::refreshTray() {
+  missing_ = session_.school().hasTimetable ? missingLessons(model_) : std::vector<MissingLesson>{};
   runReport_->clear();
-  for (const UnplacedLesson& lesson : lessons) runReport_->addItem(lesson.text);
-  runTitle_->setText(QStringLiteral("排课结果：") + headline + QStringLiteral("（点一行看该班）："));
-  runTitle_->setVisible(!lessons.empty());
-  runReport_->setVisible(!lessons.empty());
+  int total = 0;
+  for (const MissingLesson& lesson : missing_) {
+    total += lesson.count;
+    // The run's words where it gave a reason for this class and subject.
+    const auto said = std::find_if(runLessons_.begin(), runLessons_.end(), [&](const UnplacedLesson& u) {
+      return u.classIndex == lesson.classIndex && u.subject == lesson.subject;
+    });
+    QString line = QStringLiteral("%1 %2").arg(classLabel(model_, lesson.classIndex), subjectDisplayName(model_, lesson.subject));
+    if (lesson.teacher > 0) line += QStringLiteral("（%1）").arg(teacherDisplayName(model_, lesson.teacher));
+    line += QStringLiteral(" 缺 %1 节").arg(lesson.count);
+    if (said != runLessons_.end()) {
+      const int colon = int(said->text.indexOf(u'：'));
+      if (colon >= 0) line += said->text.mid(colon);
+    }
+    runReport_->addItem(line);
+  }
+  QString title = QStringLiteral("未排的课：共 %1 节（选中一节，绿色格可直接排入，黄色格需确认）：").arg(total);
+  if (!runHeadline_.isEmpty()) title = QStringLiteral("排课结果：") + runHeadline_ + QStringLiteral("。") + title;
+  runTitle_->setText(title);
+  runTitle_->setVisible(!missing_.empty());
+  runReport_->setVisible(!missing_.empty());
+}
+
+void TimetableWindow::showChangeNotice() {
+  ChangeNoticeDialog dialog(session_, dialogs_, this);
+  dialog.headingSource = headingSource;
+  dialog.exec();
 }
 
 void TimetableWindow::jumpToProblem(int index) {

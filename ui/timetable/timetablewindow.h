@@ -8,6 +8,7 @@
 #include "weekview.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QStringList>
 
 #include <functional>
@@ -83,6 +84,15 @@ class TimetableWindow : public QDialog {
   int slotAt(int row, int column) const;
   // Jumps to the cell a validator line names.
   void jumpToProblem(int index);
+  // The lessons the week lacks (an incomplete run, a lesson taken out), as
+  // the tray lists them; selecting one colours its class's week for placing
+  // it, and a click on a green slot puts it there.
+  const std::vector<MissingLesson>& missing() const { return missing_; }
+  void selectMissing(int index);
+  bool placing() const { return placingSubject_ > 0; }
+  // 调课通知单: the changes since the school was opened or saved, since
+  // this session's run, or since an earlier file.
+  void showChangeNotice();
   // The last run's headline and the lessons it could not place, listed above
   // the check; a line shows its class. Empty: the list is hidden.
   void setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons);  // by the finding's fields, never its words
@@ -90,6 +100,8 @@ class TimetableWindow : public QDialog {
  protected:
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The week's keys (Space/Enter select and place at the cursor) and drags.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fillOwners();
@@ -101,6 +113,10 @@ class TimetableWindow : public QDialog {
   void select(int slot);
   void hoverSlot(int slot);
   void perform(TimetableChange change);
+  void place(int slot);
+  void refreshTray();
+  // A lesson dragged from one cell and let go over another.
+  bool weekMouse(QEvent* event);
   void afterChange();
   // Undo (back) or redo of the school's last step, said on the status line.
   bool historyStep(bool back);
@@ -134,7 +150,13 @@ class TimetableWindow : public QDialog {
   QLabel* status_;
   QLabel* runTitle_;
   QListWidget* runReport_;
-  std::vector<UnplacedLesson> runLessons_;
+  QString runHeadline_;
+  std::vector<UnplacedLesson> runLessons_;  // the last run's reasons, by class and subject
+  std::vector<MissingLesson> missing_;      // the lines of runReport_ (the tray), in order
+  int placingSubject_ = 0;                  // > 0: the selection is a missing lesson of this subject
+  int pressSlot_ = -1;                      // a drag starts from the lesson pressed here
+  QPoint pressPos_;
+  bool dragging_ = false;
   QListWidget* problems_;
   std::vector<Finding> findings_;  // the lines of problems_, in order
   QLabel* problemsTitle_;
@@ -142,6 +164,7 @@ class TimetableWindow : public QDialog {
   QPushButton* redo_;
   QPushButton* fix_;
   QPushButton* fixAll_;
+  QPushButton* notice_;
 };
 
 }  // namespace kelvora
