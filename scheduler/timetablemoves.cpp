@@ -391,7 +391,7 @@ std::optional<TimetableChange> TimetableMoves::makeRoom(int c, int subject, int 
   return std::nullopt;
 }
 
-LessonTargets TimetableMoves::placementTargets(int c, int subject) {
+LessonTargets TimetableMoves::placementTargets(int c, int subject, bool makingRoom) {
   LessonTargets result;
   result.classIndex = c;
   result.slot = -1;
@@ -404,7 +404,7 @@ LessonTargets TimetableMoves::placementTargets(int c, int subject) {
   const Query q = query(c, -1, subject, model_.assignment[subject][c]);
   for (int to = 0; to < kWeekSlots; ++to) {
     TargetVerdict v = judge(q, to);
-    if (v.kind == TargetKind::Illegal && model_.slotSubject[to][c] != 0 && model_.slotPreset[to][c] == 0)
+    if (makingRoom && v.kind == TargetKind::Illegal && model_.slotSubject[to][c] != 0 && model_.slotPreset[to][c] == 0)
       if (const std::optional<TimetableChange> room = makeRoom(c, subject, to))
         v = {TargetKind::Swap, room->description, 0, -1};
     result.targets[static_cast<std::size_t>(to)] = v;

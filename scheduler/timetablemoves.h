@@ -128,7 +128,8 @@ class TimetableMoves {
   // Placing a missing lesson of `subject` (with its assigned teacher) in
   // `to`: a free slot is a Move; a slot whose lesson can first move to a
   // free slot to make room is a Swap; Discouraged and Illegal as for moves.
-  LessonTargets placementTargets(int classIndex, int subject);
+  // Without `makingRoom`, occupied slots are only judged, not tried.
+  LessonTargets placementTargets(int classIndex, int subject, bool makingRoom = true);
   TargetVerdict placeVerdict(int classIndex, int subject, int to) const;
   // The change that places it (making room first where needed); nullopt when
   // it cannot go there, or only Discouraged and `acceptDiscouraged` is false.

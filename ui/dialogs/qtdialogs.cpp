@@ -19,6 +19,12 @@
 
 namespace kelvora {
 
+QWidget* QtDialogs::owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent_;
+}
+
 MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, MessageIcon icon,
                                  const QString& title) {
   // A long list (lessons that did not fit, say) would run off the screen: a
@@ -29,7 +35,7 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
     showLongMessage(text, title);
     return MessageAnswer::Ok;
   }
-  QMessageBox box(parent_);
+  QMessageBox box(owner());
   box.setWindowTitle(title);
   box.setText(text);
   switch (icon) {
@@ -59,7 +65,7 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
 }
 
 void QtDialogs::showLongMessage(const QString& text, const QString& title) {
-  QDialog dialog(parent_);
+  QDialog dialog(owner());
   dialog.setObjectName(QStringLiteral("longMessage"));
   dialog.setWindowTitle(title);
   dialog.setSizeGripEnabled(true);
@@ -90,13 +96,13 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& de
                                         const QString& title) {
   bool ok = false;
   const QString text =
-      QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+      QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, defaultText, &ok);
   if (!ok) return std::nullopt;
   return text;
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& title, const QString& filter) {
-  const QString path = QFileDialog::getOpenFileName(parent_, title, QString(), filter);
+  const QString path = QFileDialog::getOpenFileName(owner(), title, QString(), filter);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }
@@ -104,7 +110,7 @@ std::optional<QString> QtDialogs::openFile(const QString& title, const QString& 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filter,
                                            const QString& suggestedName, bool confirmOverwrite) {
   const QString path =
-      QFileDialog::getSaveFileName(parent_, title, suggestedName, filter, nullptr,
+      QFileDialog::getSaveFileName(owner(), title, suggestedName, filter, nullptr,
                                    confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return std::nullopt;
   return path;
@@ -117,7 +123,7 @@ bool QtDialogs::showFolder(const QString& path) {
 }
 
 bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& title) {
-  QMessageBox box(parent_);
+  QMessageBox box(owner());
   box.setWindowTitle(title);
   box.setText(text);
   QPushButton* next = box.addButton(action, QMessageBox::AcceptRole);
@@ -128,7 +134,7 @@ bool QtDialogs::messageWithAction(const QString& text, const QString& action, co
 }
 
 int QtDialogs::choose(const QString& text, const QStringList& buttons, const QString& title) {
-  QMessageBox box(parent_);
+  QMessageBox box(owner());
   box.setWindowTitle(title);
   box.setText(text);
   box.setIcon(QMessageBox::Question);

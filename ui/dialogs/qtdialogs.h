@@ -26,6 +26,11 @@ class QtDialogs : public Dialogs {
   // A message of many lines: the headline, the rest in a scrolling box, 确定.
   void showLongMessage(const QString& text, const QString& title);
 
+  // The window a question belongs to: the one the user is working in (the
+  // timetable window, a dialog of its own), so answering it does not bring
+  // the main window up over that one; the main window otherwise.
+  QWidget* owner() const;
+
   QWidget* parent_;
 };
 

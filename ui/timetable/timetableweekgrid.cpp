@@ -21,7 +21,7 @@ const QColor kFixed(205, 225, 250);
 const QColor kUnavailable(238, 226, 200);
 const QColor kOrigin(255, 225, 110);
 const QColor kLegal(150, 220, 150);
-const QColor kDiscouraged(250, 205, 95);
+const QColor kDiscouraged(245, 170, 60);
 const QColor kIllegal(240, 165, 165);
 const QColor kJumped(255, 190, 90);
 

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QHash>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -302,7 +303,10 @@ bool TimetableWindow::weekMouse(QEvent* event) {
       const int from = pressSlot_;
       pressSlot_ = -1;
       // Let go where it started, or off the week: the lesson stays selected.
-      if (slot >= 0 && slot != from) clickSlot(slot);
+      if (slot >= 0 && slot != from) {
+        week_->setCurrentCell(at.row(), at.column());
+        clickSlot(slot);
+      }
       return true;
     }
     default: return false;
@@ -687,9 +691,29 @@ void TimetableWindow::refreshTray() {
     QString line = QStringLiteral("%1 %2").arg(classLabel(model_, lesson.classIndex), subjectDisplayName(model_, lesson.subject));
     if (lesson.teacher > 0) line += QStringLiteral("（%1）").arg(teacherDisplayName(model_, lesson.teacher));
     line += QStringLiteral(" 缺 %1 节").arg(lesson.count);
-    if (said != runLessons_.end()) {
-      const int colon = int(said->text.indexOf(u'：'));
-      if (colon >= 0) line += said->text.mid(colon);
+    if (said != runLessons_.end() && said->text.indexOf(u'：') >= 0) {
+      line += said->text.mid(said->text.indexOf(u'：'));
+    } else {
+      // Where it could go in the week as it stands, or what most often stands in the way.
+      const LessonTargets places = moves_.placementTargets(lesson.classIndex, lesson.subject, false);
+      int green = 0, amber = 0;
+      QHash<QString, int> reasons;
+      for (const TargetVerdict& v : places.targets) {
+        if (v.legal()) ++green;
+        else if (v.kind == TargetKind::Discouraged) ++amber;
+        else if (!v.reason.isEmpty() && v.reason != QStringLiteral("非上课时间") && !v.reason.startsWith(QStringLiteral("此处已有")))
+          ++reasons[v.reason];
+      }
+      if (green > 0) {
+        line += QStringLiteral("：有 %1 个空位可直接排入").arg(green);
+      } else {
+        QString most;
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+          if (most.isEmpty() || it.value() > reasons.value(most) || (it.value() == reasons.value(most) && it.key() < most)) most = it.key();
+        line += amber > 0 ? QStringLiteral("：没有空位可直接排入，%1 处需确认（每日尽可能不重复）").arg(amber)
+                          : QStringLiteral("：没有空位可直接排入") + (most.isEmpty() ? QString() : QStringLiteral("，多为“%1”").arg(most)) +
+                                QStringLiteral("；可先移开其他课腾出位置");
+      }
     }
     runReport_->addItem(line);
   }
