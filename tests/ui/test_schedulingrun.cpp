@@ -143,10 +143,13 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   auto* report = control<QListWidget>(window, QStringLiteral("runReport"));
   ASSERT_EQ(report->count(), lines.size() - 1);
   EXPECT_TRUE(report->isVisibleTo(window));
-  EXPECT_EQ(control<QLabel>(window, QStringLiteral("runTitle"))->text(),
-            QStringLiteral("排课结果：") + lines.front() + QStringLiteral("（点一行看该班）："));
+  EXPECT_TRUE(control<QLabel>(window, QStringLiteral("runTitle"))->text().startsWith(
+      QStringLiteral("排课结果：") + lines.front() + QStringLiteral("。未排的课：共 %1 节").arg(m.captured(1))));
+  // Each line: the lesson, its teacher, how many are missing, and the run's reason.
   const int last = report->count() - 1;
-  EXPECT_EQ(report->item(last)->text(), lines.back());
+  const QString reason = lines.back().mid(lines.back().indexOf(u'：'));
+  EXPECT_TRUE(report->item(last)->text().startsWith(lines.back().section(u'：', 0, 0).section(u'（', 0, 0)));
+  EXPECT_TRUE(report->item(last)->text().endsWith(reason)) << report->item(last)->text().toStdString();
   window->showClass(0);
   QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, report->visualItemRect(report->item(last)).center());
   EXPECT_EQ(window->view(), TimetableWindow::View::Class);

@@ -418,7 +418,7 @@ void TimetableWindow::select(int slot) {
   if (!targets_->refusal.isEmpty())
     setStatus(what + QStringLiteral("：") + targets_->refusal);
   else
-    setStatus(QStringLiteral("已选 ") + what + QStringLiteral("：点绿色格移动或对调（黄色格需确认），再点本课取消选择。"));
+    setStatus(QStringLiteral("已选 ") + what + QStringLiteral("：点绿色格移动或对调（橙色格需确认），再点本课取消选择。"));
 }
 
 void TimetableWindow::selectMissing(int index) {
@@ -436,7 +436,7 @@ void TimetableWindow::selectMissing(int index) {
   const auto green = std::count_if(targets_->targets.begin(), targets_->targets.end(), [](const TargetVerdict& v) { return v.legal(); });
   const QString what = QStringLiteral("%1 %2").arg(classLabel(model_, lesson.classIndex), subjectDisplayName(model_, lesson.subject));
   if (green == 0)
-    setStatus(QStringLiteral("已选未排的课 %1：本周没有可直接排入的时段（指向格子可看原因；黄色格需确认）。").arg(what));
+    setStatus(QStringLiteral("已选未排的课 %1：本周没有可直接排入的时段（指向格子可看原因；橙色格需确认）。").arg(what));
   else
     setStatus(QStringLiteral("已选未排的课 %1：点绿色格排入（%2 处可排），按 Esc 取消。").arg(what).arg(green));
 }
@@ -717,7 +717,7 @@ void TimetableWindow::refreshTray() {
     }
     runReport_->addItem(line);
   }
-  QString title = QStringLiteral("未排的课：共 %1 节（选中一节，绿色格可直接排入，黄色格需确认）：").arg(total);
+  QString title = QStringLiteral("未排的课：共 %1 节（选中一节，绿色格可直接排入，橙色格需确认）：").arg(total);
   if (!runHeadline_.isEmpty()) title = QStringLiteral("排课结果：") + runHeadline_ + QStringLiteral("。") + title;
   runTitle_->setText(title);
   runTitle_->setVisible(!missing_.empty());
