@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,52 @@ void BM_LegalTargets(benchmark::State& state) {
   state.counters["lessons"] = static_cast<double>(lessons.size());
 }
 
+// Selecting a missing lesson in the tray: every slot judged, and for each
+// busy one whether its lesson can step aside to make room.
+void BM_PlacementTargets(benchmark::State& state) {
+  SchoolModel model = scheduledXL();
+  std::vector<std::pair<int, int>> missing;  // one lesson taken out of every 13th class
+  for (int c = 0; c < model.classCount; c += 13)
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (model.slotSubject[t][c] != 0 && model.slotPreset[t][c] == 0) {
+        missing.emplace_back(c, model.slotSubject[t][c]);
+        model.slotSubject[t][c] = model.slotTeacher[t][c] = 0;
+        break;
+      }
+  TimetableMoves moves(model);
+  std::size_t next = 0;
+  std::int64_t green = 0;
+  for (auto _ : state) {
+    const auto [c, s] = missing[next];
+    next = (next + 1) % missing.size();
+    const LessonTargets targets = moves.placementTargets(c, s);
+    for (const TargetVerdict& v : targets.targets) green += v.legal() ? 1 : 0;
+    benchmark::DoNotOptimize(targets);
+  }
+  state.counters["green"] = benchmark::Counter(static_cast<double>(green), benchmark::Counter::kAvgIterations);
+}
+
+// A click on a red cell: the chain of up to three steps round it, or none.
+void BM_PlanChain(benchmark::State& state) {
+  SchoolModel& model = scheduledXL();
+  TimetableMoves moves(model);
+  std::vector<std::tuple<int, int, int>> refused;  // (class, from, to) no single move reaches
+  for (int c = 0; c < model.classCount && refused.size() < 64; c += 5)
+    for (int t = 0; t < kWeekSlots && refused.size() < 64; t += 3) {
+      if (!moves.moveRefusal(c, t).isEmpty()) continue;
+      const int to = (t + 9) % kWeekSlots;
+      if (moves.verdict(c, t, to).kind == TargetKind::Illegal) refused.emplace_back(c, t, to);
+    }
+  std::size_t next = 0;
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    const auto [c, from, to] = refused[next];
+    next = (next + 1) % refused.size();
+    found += moves.planChain(c, from, to).has_value() ? 1 : 0;
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+}
+
 // Building the teacher x slot index, once per timetable.
 void BM_MovesIndex(benchmark::State& state) {
   SchoolModel& model = scheduledXL();
@@ -66,5 +113,7 @@ void BM_MovesIndex(benchmark::State& state) {
 
 BENCHMARK(BM_LegalTargets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MovesIndex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlacementTargets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanChain)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
