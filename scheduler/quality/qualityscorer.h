@@ -1,0 +1,96 @@
+#pragma once
+
+#include "schoolmodel.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelvora {
+
+class TimetableState;
+
+// How much each kind of blemish of a week weighs when the improvement of a
+// finished timetable compares two weeks. The five weights are the ones the
+// user sets; 0 switches a concern off.
+struct QualityWeights {
+  int idle = 10;         // 减少空堂: a teacher's free period between lessons of a half-day, a class's hole
+  int consecutive = 4;   // 连上不超过 N 节: each lesson of a run past maxRun
+  int maxRun = 3;        // N
+  int balance = 2;       // 每天课时均衡: a teacher's most minus fewest lessons over the days taught
+  int spread = 3;        // 同科分散: a short subject on two days running, a subject twice a day
+  int inStep = 2;        // 平行班进度一致: a day a teacher's parallel classes are out of step
+
+  bool operator==(const QualityWeights&) const = default;
+};
+
+// One teacher's day seen from the slots taught.
+struct TeacherDayFigures {
+  int idle = 0;        // free periods between lessons within a half-day
+  int noonIdle = 0;    // free periods between the last morning and first afternoon lesson
+  int longestRun = 0;  // lessons one after another
+  int runExcess = 0;   // lessons past the weights' maxRun, summed over the day's runs
+};
+
+// A teacher's parallel classes of one subject: one grade, one teacher, one
+// subject, two or more classes. Their lessons ought to fall on the same days.
+struct ParallelGroup {
+  int teacher = 0;
+  int subject = 0;
+  std::vector<int> classes;
+};
+
+// The one place the blemishes of a week are defined: the measures shown to
+// the user and the objective the improvement lowers both count with it.
+// Every figure is a function of a few bit sets (a teacher's slots, a class's
+// lessons, a class's lessons of one subject), so a change of two cells is
+// scored again by looking at the few sets it touches.
+class QualityScorer {
+ public:
+  QualityScorer(const SchoolModel& model, const QualityWeights& weights = {});
+
+  const QualityWeights& weights() const { return weights_; }
+
+  // The figures of a teacher's day from its seven period bits.
+  const TeacherDayFigures& day(int teacher, unsigned bits) const {
+    return dayTable_[static_cast<std::size_t>(teacherShape_[static_cast<std::size_t>(teacher)])][bits & 0x7Fu];
+  }
+  // Most lessons on a day minus fewest, over the days with lessons.
+  static int spread(SlotSet taught);
+
+  // Periods with no lesson between two lessons of a class in a half-day;
+  // slots kept free ("NA(不排)") are the school's own gaps and do not count.
+  int holes(int classIndex, SlotSet occupied) const;
+  // Pairs of days running with a lesson of a subject of 2 or 3 weekly periods.
+  static int adjacentDays(SlotSet held);
+  // Days with two or more lessons of a subject, other than one double period
+  // (two side by side) of a subject whose rules want 连排.
+  int sameDayTwice(int classIndex, int subject, SlotSet held) const;
+  // Days on which the group's classes have different numbers of its lessons.
+  static int outOfStepDays(const ParallelGroup& group, const TimetableState& state);
+
+  // Weighted, for the objective. Each part depends only on what it is given.
+  std::int64_t teacherCost(int teacher, SlotSet taught) const;
+  std::int64_t classCost(int classIndex, SlotSet occupied) const;
+  std::int64_t pairCost(int classIndex, int subject, SlotSet held) const;
+  std::int64_t groupCost(const ParallelGroup& group, const TimetableState& state) const;
+
+  const std::vector<ParallelGroup>& groups() const { return groups_; }
+  // The group of a class's subject, -1 when it has none.
+  int groupOf(int classIndex, int subject) const {
+    return groupOf_[static_cast<std::size_t>(classIndex) * kSubjects + static_cast<std::size_t>(subject)];
+  }
+
+ private:
+  QualityWeights weights_;
+  // Per teacher: bit 0 a week with no fourth morning period, bit 1 runs
+  // counted across the noon break.
+  std::array<std::uint8_t, kTeacherRecords> teacherShape_{};
+  std::array<std::array<TeacherDayFigures, 128>, 4> dayTable_{};
+  std::vector<SlotSet> holeable_;       // per class: slots a lesson could stand at
+  std::vector<std::uint32_t> doubles_;  // per class: subjects whose rules want 连排
+  std::vector<ParallelGroup> groups_;
+  std::vector<int> groupOf_;  // [classIndex * kSubjects + subject]
+};
+
+}  // namespace kelvora

@@ -1,0 +1,122 @@
+#include "timetablequality.h"
+
+#include "naming.h"
+#include "ruletable.h"
+#include "timetablestate.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kelvora {
+
+TimetableQuality measureQuality(const SchoolModel& model, const QualityWeights& weights) {
+  TimetableState state;
+  state.loadFrom(model);
+  const QualityScorer scorer(model, weights);
+  return measureQuality(state, scorer);
+}
+
+TimetableQuality measureQuality(const TimetableState& state, const QualityScorer& scorer) {
+  TimetableQuality q;
+  std::vector<int> outOfStep(kTeacherRecords, 0);
+  std::vector<std::int64_t> groupCost(kTeacherRecords, 0);
+  for (const ParallelGroup& g : scorer.groups()) {
+    outOfStep[static_cast<std::size_t>(g.teacher)] += QualityScorer::outOfStepDays(g, state);
+    groupCost[static_cast<std::size_t>(g.teacher)] += scorer.groupCost(g, state);
+  }
+  for (int m = 1; m < kTeacherRecords; ++m) {
+    const SlotSet taught = state.teacherSlots(m);
+    if (taught == 0) continue;
+    TeacherQuality t;
+    t.teacher = m;
+    t.lessons = std::popcount(taught);
+    for (int d = 0; d < kDays; ++d) {
+      const unsigned bits = static_cast<unsigned>(taught >> (d * kPeriodsPerDay)) & 0x7Fu;
+      if (bits == 0) continue;
+      const TeacherDayFigures& f = scorer.day(m, bits);
+      t.idle += f.idle;
+      t.noonIdle += f.noonIdle;
+      t.longestRun = std::max(t.longestRun, f.longestRun);
+    }
+    t.spread = QualityScorer::spread(taught);
+    t.outOfStep = outOfStep[static_cast<std::size_t>(m)];
+    t.cost = scorer.teacherCost(m, taught) + groupCost[static_cast<std::size_t>(m)];
+    q.idle += t.idle;
+    q.noonIdle += t.noonIdle;
+    q.longestRun = std::max(q.longestRun, t.longestRun);
+    q.longRuns += t.longestRun > 4 ? 1 : 0;
+    q.spread += t.spread;
+    q.outOfStep += t.outOfStep;
+    q.objective += t.cost;
+    q.teachers.push_back(t);
+  }
+  for (int c = 0; c < state.classCount(); ++c) {
+    ClassQuality k;
+    k.classIndex = c;
+    k.holes = scorer.holes(c, state.occupied(c));
+    k.cost = scorer.classCost(c, state.occupied(c));
+    for (int s = 1; s <= kScheduledSubjects; ++s) {
+      const SlotSet held = state.held(c, s);
+      if (held == 0) continue;
+      k.adjacentDays += QualityScorer::adjacentDays(held);
+      k.sameDayTwice += scorer.sameDayTwice(c, s, held);
+      k.cost += scorer.pairCost(c, s, held);
+    }
+    q.holes += k.holes;
+    q.adjacentDays += k.adjacentDays;
+    q.sameDayTwice += k.sameDayTwice;
+    q.objective += k.cost;
+    q.classes.push_back(k);
+  }
+  return q;
+}
+
+QStringList TimetableQuality::summaryLines() const {
+  return {
+      QStringLiteral("教师空堂（半天内）：%1 节").arg(idle),
+      QStringLiteral("教师午间空堂：%1 节").arg(noonIdle),
+      QStringLiteral("教师最长连上：%1 节（连上超过 4 节的教师 %2 人）").arg(longestRun).arg(longRuns),
+      QStringLiteral("教师每天课时差（合计）：%1").arg(spread),
+      QStringLiteral("班级空节：%1 节").arg(holes),
+      QStringLiteral("同科相邻两天（每周 2～3 节的科目）：%1 处").arg(adjacentDays),
+      QStringLiteral("同科一天两节（非连排）：%1 处").arg(sameDayTwice),
+      QStringLiteral("平行班进度不一致：%1 天").arg(outOfStep),
+      QStringLiteral("综合评分（越小越好）：%1").arg(objective),
+  };
+}
+
+QString teacherQualityLine(const SchoolModel& model, const TeacherQuality& t) {
+  return QStringLiteral("%1：空堂 %2，午间空堂 %3，最长连上 %4 节，每天课时差 %5，进度不一致 %6 天")
+      .arg(teacherDisplayName(model, t.teacher))
+      .arg(t.idle)
+      .arg(t.noonIdle)
+      .arg(t.longestRun)
+      .arg(t.spread)
+      .arg(t.outOfStep);
+}
+
+QString classQualityLine(const SchoolModel& model, const ClassQuality& k) {
+  return QStringLiteral("%1：空节 %2，同科相邻两天 %3，同科一天两节 %4")
+      .arg(classLabel(model, k.classIndex))
+      .arg(k.holes)
+      .arg(k.adjacentDays)
+      .arg(k.sameDayTwice);
+}
+
+namespace {
+template <typename T>
+std::vector<T> worst(const std::vector<T>& all, int count) {
+  std::vector<T> list;
+  for (const T& x : all)
+    if (x.cost > 0) list.push_back(x);
+  // Worst first; equals keep their order (teacher or class number).
+  std::stable_sort(list.begin(), list.end(), [](const T& a, const T& b) { return a.cost > b.cost; });
+  if (list.size() > static_cast<std::size_t>(std::max(count, 0))) list.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return list;
+}
+}  // namespace
+
+std::vector<TeacherQuality> worstTeachers(const TimetableQuality& quality, int count) { return worst(quality.teachers, count); }
+std::vector<ClassQuality> worstClasses(const TimetableQuality& quality, int count) { return worst(quality.classes, count); }
+
+}  // namespace kelvora
