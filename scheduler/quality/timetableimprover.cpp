@@ -397,6 +397,7 @@ ImproveResult TimetableImprover::run(const std::atomic<bool>* stop, const std::f
       if (std::find(was.begin(), was.end(), f) == was.end()) {
         result.timetable = shared_->start;
         result.after = shared_->before;
+        result.refused = true;
         break;
       }
   }

@@ -36,6 +36,10 @@ struct ImproveResult {
   std::uint64_t steps = 0;
   int changedCells = 0;  // class slots that hold something else than before
   bool stopped = false;  // the stop flag ended it early; the best so far is kept
+  // The validator found something in the best week that the given one did
+  // not have, so the given week was kept. Never expected: the steps judge
+  // alike; it guards the user's timetable all the same.
+  bool refused = false;
 };
 
 // 优化课表: a local search over a finished timetable that lowers the weighted
