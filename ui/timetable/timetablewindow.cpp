@@ -10,6 +10,7 @@
 
 #include "datafiles.h"
 #include "dialogs.h"
+#include "improvedialog.h"
 #include "naming.h"
 #include "presetcells.h"
 #include "timetablevalidator.h"
@@ -118,6 +119,10 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   top->addWidget(fixAll_);
   top->addWidget(undo_);
   top->addWidget(redo_);
+  auto* improveButton = new QPushButton(QStringLiteral("优化课表…"), this);  // its week comes back as one step
+  improveButton->setObjectName(QStringLiteral("improveButton"));
+  connect(improveButton, &QPushButton::clicked, this, [this] { ImproveDialog(session_, dialogs_, this).exec(); });
+  top->addWidget(improveButton);
   top->addStretch(1);
   top->addWidget(printWeekButton);
   top->addWidget(printClassesButton);
