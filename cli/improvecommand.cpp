@@ -28,7 +28,7 @@ const QString kImproveUsage = QStringLiteral(
     "\n"
     "  --out SCHOOL2  the school document to write (may be SCHOOL) / 要写入的学校文件（可以与原文件相同）\n"
     "  --seed N       random seed (default 1) / 随机种子（默认 1）\n"
-    "  --steps N      steps of each of the two searches (default 2500 per class) / 每轮搜索的步数（默认每班 2500 步）\n"
+    "  --steps N      steps of each of the two searches (default 6000 per class) / 每轮搜索的步数（默认每班 6000 步）\n"
     "  --threads N    1 or 2 (default: the cores, at most 2) / 线程数 1 或 2（默认按处理器核数，最多 2）\n"
     "\n"
     "Exit status / 退出状态: 0 written / 已写入; 1 no timetable, or SCHOOL2 could not be written /\n"

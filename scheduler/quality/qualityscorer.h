@@ -15,11 +15,11 @@ class TimetableState;
 // user sets; 0 switches a concern off.
 struct QualityWeights {
   int idle = 10;         // 减少空堂: a teacher's free period between lessons of a half-day, a class's hole
-  int consecutive = 4;   // 连上不超过 N 节: each lesson of a run past maxRun
+  int consecutive = 8;   // 连上不超过 N 节: each lesson of a run past maxRun
   int maxRun = 3;        // N
   int balance = 2;       // 每天课时均衡: a teacher's most minus fewest lessons over the days taught
   int spread = 3;        // 同科分散: a short subject on two days running, a subject twice a day
-  int inStep = 2;        // 平行班进度一致: a day a teacher's parallel classes are out of step
+  int inStep = 6;        // 平行班进度一致: a day a teacher's parallel classes are out of step
 
   bool operator==(const QualityWeights&) const = default;
 };

@@ -18,7 +18,7 @@
 namespace kelvora {
 
 std::uint64_t ImproveOptions::defaultSteps(int classCount) {
-  return std::uint64_t{2500} * static_cast<std::uint64_t>(std::max(classCount, 1));
+  return std::uint64_t{6000} * static_cast<std::uint64_t>(std::max(classCount, 1));
 }
 
 // What every restart reads and none changes.

@@ -75,7 +75,8 @@ QStringList TimetableQuality::summaryLines() const {
   return {
       QStringLiteral("教师空堂（半天内）：%1 节").arg(idle),
       QStringLiteral("教师午间空堂：%1 节").arg(noonIdle),
-      QStringLiteral("教师最长连上：%1 节（连上超过 4 节的教师 %2 人）").arg(longestRun).arg(longRuns),
+      QStringLiteral("教师最长连上：%1 节").arg(longestRun),
+      QStringLiteral("连上超过 4 节的教师：%1 人").arg(longRuns),
       QStringLiteral("教师每天课时差（合计）：%1").arg(spread),
       QStringLiteral("班级空节：%1 节").arg(holes),
       QStringLiteral("同科相邻两天（每周 2～3 节的科目）：%1 处").arg(adjacentDays),

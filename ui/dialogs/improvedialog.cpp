@@ -24,6 +24,7 @@ namespace {
 QSpinBox* weightBox(QWidget* parent, const char* name) {
   auto* box = new QSpinBox(parent);
   box->setRange(0, 50);
+  box->setMaximumWidth(80);
   box->setObjectName(QString::fromLatin1(name));
   box->setToolTip(QStringLiteral("权重：0 为不考虑，越大越重要"));
   return box;
@@ -42,6 +43,7 @@ ImproveDialog::ImproveDialog(SchoolSession& session, Dialogs& dialogs, QWidget* 
   maxRun_ = new QSpinBox(this);
   maxRun_->setObjectName(QStringLiteral("maxRun"));
   maxRun_->setRange(1, 7);
+  maxRun_->setMaximumWidth(60);
   auto* runRow = new QHBoxLayout;
   runRow->addWidget(weightBoxes_[1]);
   runRow->addWidget(new QLabel(QStringLiteral("N ="), this));
@@ -55,6 +57,7 @@ ImproveDialog::ImproveDialog(SchoolSession& session, Dialogs& dialogs, QWidget* 
   seed_ = new QSpinBox(this);
   seed_->setObjectName(QStringLiteral("seed"));
   seed_->setRange(0, 999999);
+  seed_->setMaximumWidth(100);
   seed_->setValue(1);
   seed_->setToolTip(QStringLiteral("相同的种子总得到相同的结果；换一个种子试另一种优化"));
   weightsForm->addRow(QStringLiteral("种子"), seed_);
@@ -66,7 +69,7 @@ ImproveDialog::ImproveDialog(SchoolSession& session, Dialogs& dialogs, QWidget* 
   objective_ = new QLabel(this);
   objective_->setObjectName(QStringLiteral("objectiveLabel"));
 
-  figures_ = new QTableWidget(9, 3, this);
+  figures_ = new QTableWidget(0, 3, this);
   figures_->setObjectName(QStringLiteral("figuresTable"));
   figures_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("优化前"), QStringLiteral("优化后")});
   figures_->verticalHeader()->hide();
@@ -227,6 +230,7 @@ void ImproveDialog::applyResult() {
 void ImproveDialog::showFigures(const TimetableQuality& before, const TimetableQuality* after) {
   const QStringList was = before.summaryLines();
   const QStringList is = after ? after->summaryLines() : QStringList();
+  figures_->setRowCount(static_cast<int>(was.size()));
   for (int row = 0; row < was.size() && row < figures_->rowCount(); ++row) {
     const auto cell = [&](int col, const QString& text) { figures_->setItem(row, col, new QTableWidgetItem(text)); };
     cell(0, was[row].section(u'：', 0, 0));
