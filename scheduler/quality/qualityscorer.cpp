@@ -19,7 +19,7 @@ int highBit(unsigned bits) { return 31 - std::countl_zero(bits); }
 // Free periods between the first and last lesson of a half's bits.
 int gaps(unsigned bits) { return bits == 0 ? 0 : highBit(bits) - lowBit(bits) + 1 - std::popcount(bits); }
 
-TeacherDayFigures dayFigures(unsigned bits, bool shortMorning, bool acrossNoon, int maxRun) {
+TeacherDayFigures dayFigures(unsigned bits, bool shortMorning, bool acrossNoon, int maxRun, int runCap) {
   TeacherDayFigures f;
   const unsigned morning = bits & 0xFu, afternoon = bits >> kMorningPeriods;
   f.idle = gaps(morning) + gaps(afternoon);
@@ -43,6 +43,7 @@ TeacherDayFigures dayFigures(unsigned bits, bool shortMorning, bool acrossNoon, 
       }
       f.longestRun = std::max(f.longestRun, run);
       if (maxRun > 0) f.runExcess += std::max(0, run - maxRun);
+      f.capExcess += std::max(0, run - runCap);
       run = 0;
     }
   }
@@ -51,10 +52,19 @@ TeacherDayFigures dayFigures(unsigned bits, bool shortMorning, bool acrossNoon, 
 
 }  // namespace
 
-QualityScorer::QualityScorer(const SchoolModel& model, const QualityWeights& weights) : weights_(weights) {
+QualityScorer::QualityScorer(const SchoolModel& model, const QualityWeights& weights, int runCap) : weights_(weights) {
   for (int shape = 0; shape < 4; ++shape)
     for (unsigned bits = 0; bits < 128; ++bits)
-      dayTable_[static_cast<std::size_t>(shape)][bits] = dayFigures(bits, (shape & 1) != 0, (shape & 2) != 0, weights_.maxRun);
+      dayTable_[static_cast<std::size_t>(shape)][bits] =
+          dayFigures(bits, (shape & 1) != 0, (shape & 2) != 0, weights_.maxRun, runCap);
+  using F = QualityFigures;
+  unit_[F::Idle] = 4 * weights_.idle;
+  unit_[F::Noon] = weights_.idle;
+  unit_[F::RunExcess] = 4 * weights_.consecutive;
+  unit_[F::Spread] = 4 * weights_.balance;
+  unit_[F::Holes] = 4 * weights_.idle;
+  unit_[F::Adjacent] = unit_[F::Twice] = 4 * weights_.spread;
+  unit_[F::OutOfStep] = 4 * weights_.inStep;
 
   const int classes = std::clamp(model.classCount, 0, kClassRows);
   for (int m = 1; m < kTeacherRecords; ++m) {
@@ -156,31 +166,46 @@ int QualityScorer::outOfStepDays(const ParallelGroup& group, const TimetableStat
   return n;
 }
 
-// Every weight counts four to a unit, so the noon's free periods can weigh a
-// quarter of the idle ones and all figures stay whole numbers.
-std::int64_t QualityScorer::teacherCost(int m, SlotSet taught) const {
-  if (taught == 0) return 0;
-  std::int64_t idle = 0, noon = 0, excess = 0;
+QualityFigures QualityScorer::teacherFigures(int m, SlotSet taught) const {
+  QualityFigures f;
+  if (taught == 0) return f;
   for (int d = 0; d < kDays; ++d) {
     const unsigned bits = static_cast<unsigned>(taught >> (d * kPeriodsPerDay)) & 0x7Fu;
     if (bits == 0) continue;
-    const TeacherDayFigures& f = day(m, bits);
-    idle += f.idle;
-    noon += f.noonIdle;
-    excess += f.runExcess;
+    const TeacherDayFigures& day = this->day(m, bits);
+    f[QualityFigures::Idle] += day.idle;
+    f[QualityFigures::Noon] += day.noonIdle;
+    f[QualityFigures::RunExcess] += day.runExcess;
+    f[QualityFigures::CapExcess] += day.capExcess;
   }
-  return weights_.idle * (4 * idle + noon) + 4 * (weights_.consecutive * excess + weights_.balance * spread(taught));
+  f[QualityFigures::Spread] = spread(taught);
+  return f;
 }
 
-std::int64_t QualityScorer::classCost(int c, SlotSet occupied) const { return 4 * weights_.idle * holes(c, occupied); }
-
-std::int64_t QualityScorer::pairCost(int c, int s, SlotSet held) const {
-  if (weights_.spread == 0 || held == 0) return 0;
-  return 4 * weights_.spread * (adjacentDays(held) + sameDayTwice(c, s, held));
+QualityFigures QualityScorer::classFigures(int c, SlotSet occupied) const {
+  QualityFigures f;
+  f[QualityFigures::Holes] = holes(c, occupied);
+  return f;
 }
 
-std::int64_t QualityScorer::groupCost(const ParallelGroup& group, const TimetableState& state) const {
-  return weights_.inStep == 0 ? 0 : 4 * weights_.inStep * outOfStepDays(group, state);
+QualityFigures QualityScorer::pairFigures(int c, int s, SlotSet held) const {
+  QualityFigures f;
+  if (held == 0) return f;
+  f[QualityFigures::Adjacent] = adjacentDays(held);
+  f[QualityFigures::Twice] = sameDayTwice(c, s, held);
+  return f;
+}
+
+QualityFigures QualityScorer::groupFigures(const ParallelGroup& group, const TimetableState& state) const {
+  QualityFigures f;
+  f[QualityFigures::OutOfStep] = outOfStepDays(group, state);
+  return f;
+}
+
+std::int64_t QualityScorer::weighted(const QualityFigures& f) const {
+  std::int64_t sum = 0;
+  for (int i = 0; i < QualityFigures::kCount; ++i) sum += unit_[i] * f[i];
+  return sum;
 }
 
 }  // namespace kelvora

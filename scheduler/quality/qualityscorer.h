@@ -30,6 +30,26 @@ struct TeacherDayFigures {
   int noonIdle = 0;    // free periods between the last morning and first afternoon lesson
   int longestRun = 0;  // lessons one after another
   int runExcess = 0;   // lessons past the weights' maxRun, summed over the day's runs
+  int capExcess = 0;   // lessons past the scorer's run cap, summed over the day's runs
+};
+
+// The counts the objective weighs, for one part of a week (a teacher, a
+// class, a class's subject, a group of parallel classes) or for all of it.
+struct QualityFigures {
+  enum Index : int { Idle, Noon, RunExcess, CapExcess, Spread, Holes, Adjacent, Twice, OutOfStep, kCount };
+  std::array<std::int64_t, kCount> v{};
+
+  std::int64_t& operator[](int i) { return v[static_cast<std::size_t>(i)]; }
+  std::int64_t operator[](int i) const { return v[static_cast<std::size_t>(i)]; }
+  QualityFigures& operator+=(const QualityFigures& o) {
+    for (int i = 0; i < kCount; ++i) v[static_cast<std::size_t>(i)] += o[i];
+    return *this;
+  }
+  QualityFigures& operator-=(const QualityFigures& o) {
+    for (int i = 0; i < kCount; ++i) v[static_cast<std::size_t>(i)] -= o[i];
+    return *this;
+  }
+  bool operator==(const QualityFigures&) const = default;
 };
 
 // A teacher's parallel classes of one subject: one grade, one teacher, one
@@ -47,7 +67,8 @@ struct ParallelGroup {
 // scored again by looking at the few sets it touches.
 class QualityScorer {
  public:
-  QualityScorer(const SchoolModel& model, const QualityWeights& weights = {});
+  // `runCap`: the run length past which capExcess counts lessons.
+  QualityScorer(const SchoolModel& model, const QualityWeights& weights = {}, int runCap = 4);
 
   const QualityWeights& weights() const { return weights_; }
 
@@ -69,11 +90,16 @@ class QualityScorer {
   // Days on which the group's classes have different numbers of its lessons.
   static int outOfStepDays(const ParallelGroup& group, const TimetableState& state);
 
-  // Weighted, for the objective. Each part depends only on what it is given.
-  std::int64_t teacherCost(int teacher, SlotSet taught) const;
-  std::int64_t classCost(int classIndex, SlotSet occupied) const;
-  std::int64_t pairCost(int classIndex, int subject, SlotSet held) const;
-  std::int64_t groupCost(const ParallelGroup& group, const TimetableState& state) const;
+  // The counts of each part; each depends only on what it is given.
+  QualityFigures teacherFigures(int teacher, SlotSet taught) const;
+  QualityFigures classFigures(int classIndex, SlotSet occupied) const;
+  QualityFigures pairFigures(int classIndex, int subject, SlotSet held) const;
+  QualityFigures groupFigures(const ParallelGroup& group, const TimetableState& state) const;
+  // The weighted sum: what the improvement lowers. Every weight counts four
+  // to a unit, so the noon's free periods can weigh a quarter of the idle
+  // ones and all figures stay whole numbers.
+  std::int64_t weighted(const QualityFigures& figures) const;
+  const QualityFigures& unitWeights() const { return unit_; }
 
   const std::vector<ParallelGroup>& groups() const { return groups_; }
   // The group of a class's subject, -1 when it has none.
@@ -83,6 +109,7 @@ class QualityScorer {
 
  private:
   QualityWeights weights_;
+  QualityFigures unit_;
   // Per teacher: bit 0 a week with no fourth morning period, bit 1 runs
   // counted across the noon break.
   std::array<std::uint8_t, kTeacherRecords> teacherShape_{};

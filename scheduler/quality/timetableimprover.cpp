@@ -33,7 +33,11 @@ struct TimetableImprover::Shared {
   Timetable start;
   std::int64_t before = 0;
 
-  Shared(const SchoolModel& m, const QualityWeights& weights) : model(m), limits(model), scorer(model, weights) {
+  QualityFigures startFigures;
+  QualityFigures hinge;  // per unit a kept measure ends above where it started
+
+  Shared(const SchoolModel& m, const QualityWeights& weights)
+      : model(m), limits(model), scorer(model, weights, startLongestRun(model)) {
     const int count = std::clamp(model.classCount, 0, kClassRows);
     // Work the lazily kept answers out now: the restarts read them from
     // several threads.
@@ -50,7 +54,36 @@ struct TimetableImprover::Shared {
     TimetableState state;
     state.loadFrom(model);
     start = state.timetable();
-    before = measureQuality(state, scorer).objective;
+    for (int t = 1; t < kTeacherRecords; ++t) startFigures += scorer.teacherFigures(t, state.teacherSlots(t));
+    for (int c = 0; c < state.classCount(); ++c) {
+      startFigures += scorer.classFigures(c, state.occupied(c));
+      for (int sub = 1; sub <= kScheduledSubjects; ++sub) startFigures += scorer.pairFigures(c, sub, state.held(c, sub));
+    }
+    for (const ParallelGroup& g : scorer.groups()) startFigures += scorer.groupFigures(g, state);
+    before = scorer.weighted(startFigures);
+    for (int k : kKept) hinge[k] = 2 * scorer.unitWeights()[k] + 40;
+  }
+
+  // The measures no improvement may make worse: each the user sees.
+  static constexpr std::array<int, 8> kKept = {QualityFigures::Idle,   QualityFigures::Noon,     QualityFigures::CapExcess,
+                                               QualityFigures::Spread, QualityFigures::Holes,    QualityFigures::Adjacent,
+                                               QualityFigures::Twice,  QualityFigures::OutOfStep};
+
+  static int startLongestRun(const SchoolModel& model) { return measureQuality(model).longestRun; }
+
+  // The objective a search lowers: the weighted measures, and a toll on
+  // every measure above where it started, so the search does not buy fewer
+  // free periods with more of something else.
+  std::int64_t objective(const QualityFigures& f) const {
+    std::int64_t sum = scorer.weighted(f);
+    for (int k : kKept) sum += hinge[k] * std::max<std::int64_t>(0, f[k] - startFigures[k]);
+    return sum;
+  }
+  // No kept measure above where it started: a week that may be handed out.
+  bool admissible(const QualityFigures& f) const {
+    for (int k : kKept)
+      if (f[k] > startFigures[k]) return false;
+    return true;
   }
 };
 
@@ -64,28 +97,28 @@ class Search {
   Search(const TimetableImprover::Shared& shared, std::uint64_t seed) : s_(shared), random_(seed) {
     state_.load(s_.start);
     const int classes = state_.classCount();
-    teacherCost_.fill(0);
     for (int m = 1; m < kTeacherRecords; ++m) {
-      teacherCost_[static_cast<std::size_t>(m)] = s_.scorer.teacherCost(m, state_.teacherSlots(m));
-      objective_ += teacherCost_[static_cast<std::size_t>(m)];
+      teacherFig_[static_cast<std::size_t>(m)] = s_.scorer.teacherFigures(m, state_.teacherSlots(m));
+      total_ += teacherFig_[static_cast<std::size_t>(m)];
     }
-    classCost_.resize(static_cast<std::size_t>(classes));
-    pairCost_.assign(static_cast<std::size_t>(classes) * kPairSubjects, 0);
+    classFig_.resize(static_cast<std::size_t>(classes));
+    pairFig_.assign(static_cast<std::size_t>(classes) * kPairSubjects, {});
     for (int c = 0; c < classes; ++c) {
-      classCost_[static_cast<std::size_t>(c)] = s_.scorer.classCost(c, state_.occupied(c));
-      objective_ += classCost_[static_cast<std::size_t>(c)];
+      classFig_[static_cast<std::size_t>(c)] = s_.scorer.classFigures(c, state_.occupied(c));
+      total_ += classFig_[static_cast<std::size_t>(c)];
       for (int sub = 1; sub <= kScheduledSubjects; ++sub) {
-        const std::int64_t cost = s_.scorer.pairCost(c, sub, state_.held(c, sub));
-        pairCost_[TimetableState::pairIndex(c, sub)] = cost;
-        objective_ += cost;
+        QualityFigures& f = pairFig_[TimetableState::pairIndex(c, sub)];
+        f = s_.scorer.pairFigures(c, sub, state_.held(c, sub));
+        total_ += f;
       }
     }
     for (const ParallelGroup& g : s_.scorer.groups()) {
-      groupCost_.push_back(s_.scorer.groupCost(g, state_));
-      objective_ += groupCost_.back();
+      groupFig_.push_back(s_.scorer.groupFigures(g, state_));
+      total_ += groupFig_.back();
     }
+    objective_ = s_.objective(total_);
     best_ = state_.timetable();
-    bestObjective_ = objective_;
+    bestObjective_ = s_.scorer.weighted(total_);
   }
 
   std::int64_t objective() const { return objective_; }
@@ -129,42 +162,45 @@ class Search {
     if (!buildChain(c, t1, t2)) return;
 
     collectTouched();
-    std::int64_t was = 0;
-    for (int m : teachers_) was += teacherCost_[static_cast<std::size_t>(m)];
-    for (int x : chain_) was += classCost_[static_cast<std::size_t>(x)];
-    for (std::size_t p : pairs_) was += pairCost_[p];
-    for (int g : groups_) was += groupCost_[static_cast<std::size_t>(g)];
+    QualityFigures next = total_;
+    for (int m : teachers_) next -= teacherFig_[static_cast<std::size_t>(m)];
+    for (int x : chain_) next -= classFig_[static_cast<std::size_t>(x)];
+    for (std::size_t p : pairs_) next -= pairFig_[p];
+    for (int g : groups_) next -= groupFig_[static_cast<std::size_t>(g)];
 
     swapChain();
-    newCosts_.clear();
-    std::int64_t is = 0;
-    for (int m : teachers_) is += push(s_.scorer.teacherCost(m, state_.teacherSlots(m)));
-    for (int x : chain_) is += push(s_.scorer.classCost(x, state_.occupied(x)));
+    newFigures_.clear();
+    for (int m : teachers_) next += push(s_.scorer.teacherFigures(m, state_.teacherSlots(m)));
+    for (int x : chain_) next += push(s_.scorer.classFigures(x, state_.occupied(x)));
     for (std::size_t p : pairs_)
-      is += push(s_.scorer.pairCost(static_cast<int>(p / kPairSubjects), static_cast<int>(p % kPairSubjects), state_.held(p)));
-    for (int g : groups_) is += push(s_.scorer.groupCost(s_.scorer.groups()[static_cast<std::size_t>(g)], state_));
+      next += push(s_.scorer.pairFigures(static_cast<int>(p / kPairSubjects), static_cast<int>(p % kPairSubjects), state_.held(p)));
+    for (int g : groups_) next += push(s_.scorer.groupFigures(s_.scorer.groups()[static_cast<std::size_t>(g)], state_));
 
-    const std::int64_t delta = is - was;
+    const std::int64_t nextObjective = s_.objective(next);
+    const std::int64_t delta = nextObjective - objective_;
     const bool take = delta <= 0 || unit() < std::exp(-static_cast<double>(delta) / temperature_);
     if (!take || !legal()) {
       swapChain();  // a swap is its own undo
       return;
     }
     std::size_t i = 0;
-    for (int m : teachers_) teacherCost_[static_cast<std::size_t>(m)] = newCosts_[i++];
-    for (int x : chain_) classCost_[static_cast<std::size_t>(x)] = newCosts_[i++];
-    for (std::size_t p : pairs_) pairCost_[p] = newCosts_[i++];
-    for (int g : groups_) groupCost_[static_cast<std::size_t>(g)] = newCosts_[i++];
-    objective_ += delta;
-    if (objective_ < bestObjective_) {
-      bestObjective_ = objective_;
+    for (int m : teachers_) teacherFig_[static_cast<std::size_t>(m)] = newFigures_[i++];
+    for (int x : chain_) classFig_[static_cast<std::size_t>(x)] = newFigures_[i++];
+    for (std::size_t p : pairs_) pairFig_[p] = newFigures_[i++];
+    for (int g : groups_) groupFig_[static_cast<std::size_t>(g)] = newFigures_[i++];
+    total_ = next;
+    objective_ = nextObjective;
+    // The best week is the lowest weighted one among those where no measure
+    // the user sees got worse.
+    if (const std::int64_t weighted = s_.scorer.weighted(total_); weighted < bestObjective_ && s_.admissible(total_)) {
+      bestObjective_ = weighted;
       best_ = state_.timetable();
     }
   }
 
-  std::int64_t push(std::int64_t cost) {
-    newCosts_.push_back(cost);
-    return cost;
+  const QualityFigures& push(const QualityFigures& figures) {
+    newFigures_.push_back(figures);
+    return figures;
   }
 
   // The classes that must swap t1 and t2 together so no teacher of theirs
@@ -288,8 +324,9 @@ class Search {
   const TimetableImprover::Shared& s_;
   std::mt19937_64 random_;
   TimetableState state_;
-  std::array<std::int64_t, kTeacherRecords> teacherCost_{};
-  std::vector<std::int64_t> classCost_, pairCost_, groupCost_;
+  std::array<QualityFigures, kTeacherRecords> teacherFig_{};
+  std::vector<QualityFigures> classFig_, pairFig_, groupFig_;
+  QualityFigures total_;
   std::int64_t objective_ = 0;
   Timetable best_;
   std::int64_t bestObjective_ = 0;
@@ -302,7 +339,7 @@ class Search {
   std::vector<std::size_t> pairs_;
   std::vector<SlotSet> teacherBefore_;
   std::vector<std::pair<int, int>> venueBefore_;
-  std::vector<std::int64_t> newCosts_;
+  std::vector<QualityFigures> newFigures_;
   std::vector<RuleViolation> violationsBefore_, violationsAfter_;
   ClassWeek week_{};
 };
@@ -341,7 +378,15 @@ ImproveResult TimetableImprover::run(const std::atomic<bool>* stop, const std::f
   std::atomic<bool> stopped{false};
   constexpr std::uint64_t kChunk = 2048;
 
-  const auto runRestart = [&](int r, bool report) {
+  const auto report = [&] {
+    ImproveProgress p;
+    p.totalSteps = budget * static_cast<std::uint64_t>(restarts);
+    for (const auto& d : done) p.steps += d.load();
+    p.best = shared_->before;
+    for (const auto& b : bests) p.best = std::min(p.best, b.load());
+    progress(p);
+  };
+  const auto runRestart = [&](int r, bool reporting) {
     auto search = std::make_unique<Search>(*shared_, restartSeed(options_.seed, r));
     for (std::uint64_t k = 0; k < budget; k += kChunk) {
       if (stop && stop->load(std::memory_order_relaxed)) {
@@ -351,14 +396,7 @@ ImproveResult TimetableImprover::run(const std::atomic<bool>* stop, const std::f
       search->run(k, std::min(budget, k + kChunk), budget);
       done[static_cast<std::size_t>(r)] = std::min(budget, k + kChunk);
       bests[static_cast<std::size_t>(r)] = search->bestObjective();
-      if (report && progress) {
-        ImproveProgress p;
-        p.totalSteps = budget * static_cast<std::uint64_t>(restarts);
-        for (const auto& d : done) p.steps += d.load();
-        p.best = shared_->before;
-        for (const auto& b : bests) p.best = std::min(p.best, b.load());
-        progress(p);
-      }
+      if (reporting && progress) report();
     }
     searches[static_cast<std::size_t>(r)] = std::move(search);
   };
@@ -372,6 +410,7 @@ ImproveResult TimetableImprover::run(const std::atomic<bool>* stop, const std::f
     runRestart(first, true);
     for (std::thread& h : helpers) h.join();
   }
+  if (progress) report();  // the helpers' last steps too
 
   ImproveResult result;
   result.before = shared_->before;

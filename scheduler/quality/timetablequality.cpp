@@ -18,12 +18,8 @@ TimetableQuality measureQuality(const SchoolModel& model, const QualityWeights& 
 
 TimetableQuality measureQuality(const TimetableState& state, const QualityScorer& scorer) {
   TimetableQuality q;
-  std::vector<int> outOfStep(kTeacherRecords, 0);
-  std::vector<std::int64_t> groupCost(kTeacherRecords, 0);
-  for (const ParallelGroup& g : scorer.groups()) {
-    outOfStep[static_cast<std::size_t>(g.teacher)] += QualityScorer::outOfStepDays(g, state);
-    groupCost[static_cast<std::size_t>(g.teacher)] += scorer.groupCost(g, state);
-  }
+  std::vector<QualityFigures> groups(kTeacherRecords);
+  for (const ParallelGroup& g : scorer.groups()) groups[static_cast<std::size_t>(g.teacher)] += scorer.groupFigures(g, state);
   for (int m = 1; m < kTeacherRecords; ++m) {
     const SlotSet taught = state.teacherSlots(m);
     if (taught == 0) continue;
@@ -32,15 +28,15 @@ TimetableQuality measureQuality(const TimetableState& state, const QualityScorer
     t.lessons = std::popcount(taught);
     for (int d = 0; d < kDays; ++d) {
       const unsigned bits = static_cast<unsigned>(taught >> (d * kPeriodsPerDay)) & 0x7Fu;
-      if (bits == 0) continue;
-      const TeacherDayFigures& f = scorer.day(m, bits);
-      t.idle += f.idle;
-      t.noonIdle += f.noonIdle;
-      t.longestRun = std::max(t.longestRun, f.longestRun);
+      if (bits != 0) t.longestRun = std::max(t.longestRun, scorer.day(m, bits).longestRun);
     }
-    t.spread = QualityScorer::spread(taught);
-    t.outOfStep = outOfStep[static_cast<std::size_t>(m)];
-    t.cost = scorer.teacherCost(m, taught) + groupCost[static_cast<std::size_t>(m)];
+    QualityFigures f = scorer.teacherFigures(m, taught);
+    f += groups[static_cast<std::size_t>(m)];
+    t.idle = static_cast<int>(f[QualityFigures::Idle]);
+    t.noonIdle = static_cast<int>(f[QualityFigures::Noon]);
+    t.spread = static_cast<int>(f[QualityFigures::Spread]);
+    t.outOfStep = static_cast<int>(f[QualityFigures::OutOfStep]);
+    t.cost = scorer.weighted(f);
     q.idle += t.idle;
     q.noonIdle += t.noonIdle;
     q.longestRun = std::max(q.longestRun, t.longestRun);
@@ -53,15 +49,12 @@ TimetableQuality measureQuality(const TimetableState& state, const QualityScorer
   for (int c = 0; c < state.classCount(); ++c) {
     ClassQuality k;
     k.classIndex = c;
-    k.holes = scorer.holes(c, state.occupied(c));
-    k.cost = scorer.classCost(c, state.occupied(c));
-    for (int s = 1; s <= kScheduledSubjects; ++s) {
-      const SlotSet held = state.held(c, s);
-      if (held == 0) continue;
-      k.adjacentDays += QualityScorer::adjacentDays(held);
-      k.sameDayTwice += scorer.sameDayTwice(c, s, held);
-      k.cost += scorer.pairCost(c, s, held);
-    }
+    QualityFigures f = scorer.classFigures(c, state.occupied(c));
+    for (int s = 1; s <= kScheduledSubjects; ++s) f += scorer.pairFigures(c, s, state.held(c, s));
+    k.holes = static_cast<int>(f[QualityFigures::Holes]);
+    k.adjacentDays = static_cast<int>(f[QualityFigures::Adjacent]);
+    k.sameDayTwice = static_cast<int>(f[QualityFigures::Twice]);
+    k.cost = scorer.weighted(f);
     q.holes += k.holes;
     q.adjacentDays += k.adjacentDays;
     q.sameDayTwice += k.sameDayTwice;

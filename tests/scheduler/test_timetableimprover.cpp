@@ -46,8 +46,9 @@ ImproveOptions options(std::uint64_t seed, std::uint64_t steps, int threads) {
 }  // namespace
 
 // On schools with every rule kind and limit, presets, "NA(不排)" and fixed
-// lessons: the objective falls (never rises), the figure the search kept is
-// the one measured afresh, the validator finds nothing, every preset and
+// lessons: the objective falls (never rises) and no measure rises, the
+// figure the search kept is the one measured afresh, the validator finds
+// nothing, every preset and
 // fixed lesson stays where it was, and the search itself never needed the
 // validator's veto.
 TEST(TimetableImprover, KeepsEveryRuleAndNeverRaisesTheObjective) {
@@ -67,8 +68,18 @@ TEST(TimetableImprover, KeepsEveryRuleAndNeverRaisesTheObjective) {
     SchoolModel after = *model;
     result.timetable.applyTo(after);
     EXPECT_EQ(timetableProblems(after), QStringList());
-    EXPECT_EQ(measureQuality(*model).objective, result.before);
-    EXPECT_EQ(measureQuality(after).objective, result.after);
+    const TimetableQuality was = measureQuality(*model), is = measureQuality(after);
+    EXPECT_EQ(was.objective, result.before);
+    EXPECT_EQ(is.objective, result.after);
+    // No measure the user sees is bought with another.
+    EXPECT_LE(is.idle, was.idle);
+    EXPECT_LE(is.noonIdle, was.noonIdle);
+    EXPECT_LE(is.longestRun, was.longestRun);
+    EXPECT_LE(is.spread, was.spread);
+    EXPECT_LE(is.holes, was.holes);
+    EXPECT_LE(is.adjacentDays, was.adjacentDays);
+    EXPECT_LE(is.sameDayTwice, was.sameDayTwice);
+    EXPECT_LE(is.outOfStep, was.outOfStep);
     for (int c = 0; c < model->classCount; ++c)
       for (int t = 0; t < kWeekSlots; ++t)
         if (model->slotPreset[t][c] != 0) {
