@@ -91,8 +91,15 @@ void BM_Improve(benchmark::State& state, School which) {
   state.counters["steps"] = static_cast<double>(result.steps);
 }
 
+// Measuring a whole week: the timetable window does it on every change.
+void BM_Measure(benchmark::State& state, School which) {
+  const SchoolModel& model = scheduled(which);
+  for (auto _ : state) benchmark::DoNotOptimize(measureQuality(model).objective);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Measure, XL, School::XL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Improve, Sample, School::Sample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Improve, M, School::M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Improve, L, School::L)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -79,6 +79,15 @@ QStringList TimetableQuality::summaryLines() const {
   };
 }
 
+QString qualityBrief(const TimetableQuality& q) {
+  return QStringLiteral("空堂 %1 节，午间空堂 %2 节，最长连上 %3 节，班级空节 %4 节，平行班进度不一致 %5 天")
+      .arg(q.idle)
+      .arg(q.noonIdle)
+      .arg(q.longestRun)
+      .arg(q.holes)
+      .arg(q.outOfStep);
+}
+
 QString teacherQualityLine(const SchoolModel& model, const TeacherQuality& t) {
   return QStringLiteral("%1：空堂 %2，午间空堂 %3，最长连上 %4 节，每天课时差 %5，进度不一致 %6 天")
       .arg(teacherDisplayName(model, t.teacher))

@@ -58,6 +58,9 @@ TimetableQuality measureQuality(const SchoolModel& model, const QualityWeights& 
 // The same over a state's timetable, with a scorer built for its school.
 TimetableQuality measureQuality(const TimetableState& state, const QualityScorer& scorer);
 
+// The few figures a glance needs, on one line: "空堂 53 节，午间空堂 138
+// 节，最长连上 4 节，班级空节 17 节，平行班进度不一致 212 天".
+QString qualityBrief(const TimetableQuality& quality);
 // "陈静：空堂 3，午间空堂 2，最长连上 4 节，每天课时差 2，进度不一致 1 天".
 QString teacherQualityLine(const SchoolModel& model, const TeacherQuality& quality);
 // "初一<1>：空节 1，同科相邻两天 2，同科一天两节 1".

@@ -11,6 +11,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "improvedialog.h"
+#include "timetablequality.h"
 #include "naming.h"
 #include "presetcells.h"
 #include "timetablevalidator.h"
@@ -513,6 +514,7 @@ void TimetableWindow::showProblems() {
                               ? QStringLiteral("课表检查：没有发现问题。")
                               : QStringLiteral("课表检查：发现 %1 个问题（点一行跳到该处）：").arg(findings_.size()));
   problems_->setVisible(!findings_.empty());
+  problemsTitle_->setText(problemsTitle_->text() + QStringLiteral("　质量：") + qualityBrief(measureQuality(model_)));
 }
 
 void TimetableWindow::setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons) {
