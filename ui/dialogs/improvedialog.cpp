@@ -102,7 +102,7 @@ ImproveDialog::ImproveDialog(SchoolSession& session, Dialogs& dialogs, QWidget* 
   layout->addWidget(objective_);
   layout->addWidget(figures_, 1);
   layout->addLayout(buttons);
-  resize(520, 620);
+  resize(520, 680);
 
   timer_ = new QTimer(this);
   timer_->setInterval(100);
