@@ -47,7 +47,7 @@ struct TimetableImprover::Shared {
       rules.emplace_back(model, c, limits);
       SlotSet open = 0;
       for (int t = 0; t < kWeekSlots; ++t)
-        if (model.slotPreset[t][c] == 0 && rules.back().teaching(t)) open |= slotBit(t);
+        if (model.slotPreset[t][c] == 0 && rules.back().teaching(t) && sound(c, t)) open |= slotBit(t);
       movable.push_back(open);
       if (std::popcount(open) >= 2) classes.push_back(c);
     }
@@ -68,6 +68,16 @@ struct TimetableImprover::Shared {
   static constexpr std::array<int, 8> kKept = {QualityFigures::Idle,   QualityFigures::Noon,     QualityFigures::CapExcess,
                                                QualityFigures::Spread, QualityFigures::Holes,    QualityFigures::Adjacent,
                                                QualityFigures::Twice,  QualityFigures::OutOfStep};
+
+  // A cell the validator has nothing to say about on its own: an empty one,
+  // or a lesson the scheduler places with its assigned teacher. Anything
+  // else (a damaged value, a teacher without a lesson, another teacher)
+  // stays where it is, so its finding stays where the user saw it.
+  bool sound(int c, int t) const {
+    const int sub = model.slotSubject[t][c], m = model.slotTeacher[t][c];
+    if (sub == 0) return m == 0;
+    return sub <= kScheduledSubjects && m != 0 && m == model.assignment[sub][c];
+  }
 
   static int startLongestRun(const SchoolModel& model) { return measureQuality(model).longestRun; }
 

@@ -112,6 +112,35 @@ TEST(TimetableImprover, DeterministicPerSeedAndBudgetOnAnyThreadCount) {
   EXPECT_LT(one.after, one.before);
 }
 
+// A week with problems of its own (a lesson with another teacher, a damaged
+// subject value, a teacher in an empty cell) keeps each of them where it was
+// and gains none, while the rest of the week improves.
+TEST(TimetableImprover, AWeekWithProblemsKeepsThemAndGainsNone) {
+  const auto model = buildSchool(SchoolSize::S);
+  SchedulerRun run(std::make_shared<const SchedulerInput>(*model), 3, 1);
+  run.start();
+  run.wait();
+  run.latest().timetable.applyTo(*model);
+  int damaged = 0;
+  for (int t = 0; t < kWeekSlots && damaged < 3; ++t) {
+    if (model->slotPreset[t][0] != 0) continue;
+    if (damaged == 0 && model->slotSubject[t][0] != 0) model->slotTeacher[t][0] = static_cast<std::uint8_t>(model->slotTeacher[t][0] % 40 + 1);
+    else if (damaged == 1 && model->slotSubject[t][0] != 0) model->slotSubject[t][0] = 29;
+    else if (damaged == 2 && model->slotSubject[t][0] == 0) model->slotTeacher[t][0] = 1;
+    else continue;
+    ++damaged;
+  }
+  const QStringList problems = timetableProblems(*model);
+  ASSERT_GE(problems.size(), 2);
+
+  const ImproveResult result = TimetableImprover(*model, options(2, 20000, 2)).run();
+  EXPECT_FALSE(result.refused);
+  EXPECT_LT(result.after, result.before);
+  SchoolModel after = *model;
+  result.timetable.applyTo(after);
+  EXPECT_EQ(timetableProblems(after), problems);
+}
+
 // 停止 ends the search at once and hands back the best week so far, sound.
 TEST(TimetableImprover, StopKeepsTheBestSoFar) {
   const auto model = buildSchool(SchoolSize::S);
