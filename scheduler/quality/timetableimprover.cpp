@@ -70,13 +70,14 @@ struct TimetableImprover::Shared {
                                                QualityFigures::Twice,  QualityFigures::OutOfStep};
 
   // A cell the validator has nothing to say about on its own: an empty one,
-  // or a lesson the scheduler places with its assigned teacher. Anything
-  // else (a damaged value, a teacher without a lesson, another teacher)
-  // stays where it is, so its finding stays where the user saw it.
+  // or a lesson the scheduler places with its assigned teacher (none, for a
+  // unit without one). Anything else (a damaged value, a teacher without a
+  // lesson, another teacher) stays where it is, so its finding stays where
+  // the user saw it.
   bool sound(int c, int t) const {
     const int sub = model.slotSubject[t][c], m = model.slotTeacher[t][c];
     if (sub == 0) return m == 0;
-    return sub <= kScheduledSubjects && m != 0 && m == model.assignment[sub][c];
+    return sub <= kScheduledSubjects && m == model.assignment[sub][c];
   }
 
   static int startLongestRun(const SchoolModel& model) { return measureQuality(model).longestRun; }

@@ -141,6 +141,29 @@ TEST(TimetableImprover, AWeekWithProblemsKeepsThemAndGainsNone) {
   EXPECT_EQ(timetableProblems(after), problems);
 }
 
+// Lessons of a unit with no teacher yet are sound lessons: they move too.
+TEST(TimetableImprover, LessonsWithoutATeacherMoveToo) {
+  const auto model = buildSchool(SchoolSize::M);
+  SchedulerRun run(std::make_shared<const SchedulerInput>(*model), 1, 1);
+  run.start();
+  run.wait();
+  ASSERT_EQ(run.latest().state, SchedulerRun::State::Completed);
+  run.latest().timetable.applyTo(*model);
+  const ImproveResult result = TimetableImprover(*model, options(1, 20000, 2)).run();
+  SchoolModel after = *model;
+  result.timetable.applyTo(after);
+  int untaught = 0, moved = 0;
+  for (int c = 0; c < model->classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t)
+      if (model->slotSubject[t][c] != 0 && model->slotTeacher[t][c] == 0) {
+        ++untaught;
+        moved += after.slotSubject[t][c] != model->slotSubject[t][c] ? 1 : 0;
+      }
+  ASSERT_GT(untaught, 0);
+  EXPECT_GT(moved, untaught / 4);
+  EXPECT_EQ(timetableProblems(after), QStringList());
+}
+
 // 停止 ends the search at once and hands back the best week so far, sound.
 TEST(TimetableImprover, StopKeepsTheBestSoFar) {
   const auto model = buildSchool(SchoolSize::S);
