@@ -84,7 +84,10 @@ int improveCommand(const QStringList& arguments) {
 
   SchoolSession session;
   session.load(*document, false);
-  session.edit(QStringLiteral("优化课表"), [&](SchoolDocument& d) { result.timetable.applyTo(d.model); });
+  session.edit(QStringLiteral("优化课表"), [&](SchoolDocument& d) {
+    result.timetable.applyTo(d.model);
+    d.model.timetableEdited = true;
+  });
   const TimetableQuality after = measureQuality(session.school().model, options.weights);
 
   printOut(QStringLiteral("优化课表：种子 %1，%2 步，用时 %3 秒，改动 %4 处")
