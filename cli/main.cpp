@@ -34,6 +34,10 @@ const QString kUsage = QStringLiteral(
     "      import the teachers from a spreadsheet / 从电子表格导入教师\n"
     "  limits SCHOOL --teacher NAME|NUMBER [--max-per-day N] [--max-consecutive N] [--across-noon yes|no] --out SCHOOL2\n"
     "      set a teacher's lessons a day and in a row / 设置教师每天最多、最多连上的节数\n"
+    "  quality SCHOOL [--worst N]\n"
+    "      measure the timetable's free periods, runs and spread / 评估课表的空堂、连上与分散\n"
+    "  improve SCHOOL --out SCHOOL2 [--seed N] [--steps N]\n"
+    "      优化课表 keeping every rule / 在遵守所有规则的前提下优化课表\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
       {QStringLiteral("print"), printCommand},
       {QStringLiteral("teachers"), teachersCommand},
       {QStringLiteral("limits"), limitsCommand},
+      {QStringLiteral("quality"), qualityCommand},
+      {QStringLiteral("improve"), improveCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

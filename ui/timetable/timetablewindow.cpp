@@ -10,6 +10,8 @@
 
 #include "datafiles.h"
 #include "dialogs.h"
+#include "improvedialog.h"
+#include "timetablequality.h"
 #include "naming.h"
 #include "presetcells.h"
 #include "timetablevalidator.h"
@@ -126,6 +128,10 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   top->addWidget(fixAll_);
   top->addWidget(undo_);
   top->addWidget(redo_);
+  auto* improveButton = new QPushButton(QStringLiteral("优化课表…"), this);  // its week comes back as one step
+  improveButton->setObjectName(QStringLiteral("improveButton"));
+  connect(improveButton, &QPushButton::clicked, this, [this] { ImproveDialog(session_, dialogs_, this).exec(); });
+  top->addWidget(improveButton);
   top->addStretch(1);
   top->addWidget(notice_);
   top->addWidget(printWeekButton);
@@ -670,6 +676,7 @@ void TimetableWindow::showProblems() {
   title += findings_.empty() ? QStringLiteral("。") : QStringLiteral("（点一行跳到该处）：");
   problemsTitle_->setText(title);
   problems_->setVisible(!findings_.empty());
+  problemsTitle_->setText(problemsTitle_->text() + QStringLiteral("　质量：") + qualityBrief(measureQuality(model_)));
 }
 
 void TimetableWindow::setRunReport(const QString& headline, const std::vector<UnplacedLesson>& lessons) {

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "exportpage.h"
 #include "flexgrid.h"
+#include "improvedialog.h"
 #include "masterpage.h"
 #include "overviewpage.h"
 #include "prerunchecksui.h"
@@ -220,6 +221,14 @@ void Form1::buildMenu() {
   adjust->setObjectName(QStringLiteral("openTimetableWindow"));
   adjust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   timetableMenu_->addAction(QStringLiteral("教研活动与场地…"), this, [this] { Picture3->editActivitiesAndVenues(); });
+  QAction* improve = timetableMenu_->addAction(QStringLiteral("优化课表…"), this, [this] {
+    if (isSchedulerRunning()) {
+      dialogs().message(QStringLiteral("正在排课，请等排课结束后再优化课表。"));
+      return;
+    }
+    ImproveDialog(*session_, *dialogs_, this).exec();
+  });
+  improve->setObjectName(QStringLiteral("openImproveDialog"));
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
