@@ -176,3 +176,65 @@ QString addedTeachersText(const SchoolModel& model, const std::vector<AddedTeach
 }
 
 }  // namespace kelvora
+
+namespace kelvora {
+
+std::vector<QStringList> parseTabSeparated(const QString& text) {
+  std::vector<QStringList> rows;
+  QStringList row;
+  QString cell;
+  bool quoted = false;
+  bool atCellStart = true;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text[i];
+    if (quoted) {
+      if (ch == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+        cell += u'"';
+        ++i;
+      } else if (ch == u'"') {
+        quoted = false;
+      } else {
+        cell += ch;
+      }
+      continue;
+    }
+    if (ch == u'"' && atCellStart) {
+      quoted = true;
+      atCellStart = false;
+    } else if (ch == u'\t') {
+      row << cell;
+      cell.clear();
+      atCellStart = true;
+    } else if (ch == u'\n' || ch == u'\r') {
+      if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      row << cell;
+      rows.push_back(row);
+      row.clear();
+      cell.clear();
+      atCellStart = true;
+    } else {
+      cell += ch;
+      atCellStart = false;
+    }
+  }
+  if (!cell.isEmpty() || !row.isEmpty()) {
+    row << cell;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+QString toTabSeparated(const std::vector<QStringList>& rows) {
+  QString text;
+  for (const QStringList& row : rows) {
+    QStringList cells;
+    for (const QString& cell : row) {
+      const bool quote = cell.contains(u'\t') || cell.contains(u'\n') || cell.contains(u'"');
+      cells << (quote ? u'"' + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"' : cell);
+    }
+    text += cells.join(u'\t') + u'\n';
+  }
+  return text;
+}
+
+}  // namespace kelvora

@@ -3,6 +3,7 @@
 #include "schoolmodel.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <array>
@@ -104,5 +105,17 @@ AssignmentChange assignNames(SchoolModel& model, const std::vector<NamedCell>& c
 // The message after a paste or an import named new teachers, empty when none:
 // "新增教师 3 位（专业按所在科目）：王芳（语文）、…".
 QString addedTeachersText(const SchoolModel& model, const std::vector<AddedTeacher>& added);
+
+}  // namespace kelvora
+
+namespace kelvora {
+
+// Text copied from a spreadsheet (WPS, Excel, LibreOffice) as rows of cells:
+// rows end at a line break, cells at a tab; a cell in double quotes may hold
+// tabs, line breaks and doubled quotes. The line break after the last row
+// makes no empty row.
+std::vector<QStringList> parseTabSeparated(const QString& text);
+// Rows of cells as such text, one line break after each row.
+QString toTabSeparated(const std::vector<QStringList>& rows);
 
 }  // namespace kelvora

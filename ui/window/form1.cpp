@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "assignmenttabledialog.h"
 #include "classplanpage.h"
 #include "curriculumpage.h"
 #include "datafiles.h"
@@ -19,6 +20,7 @@
 #include "schoolstartup.h"
 #include "teacherpage.h"
 #include "timetablewindow.h"
+#include "workloaddialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -157,6 +159,9 @@ Form1::~Form1() {
   // The timetable window works on the session: it goes first.
   delete timetableWindow_;
   timetableWindow_ = nullptr;
+  // So do the 任课表 and 课时统计 windows.
+  delete findChild<AssignmentTableDialog*>(QString(), Qt::FindDirectChildrenOnly);
+  delete findChild<WorkloadDialog*>(QString(), Qt::FindDirectChildrenOnly);
   if (!ended_) dataFiles().closeAll();
 }
 
@@ -220,6 +225,12 @@ void Form1::buildMenu() {
   adjust->setObjectName(QStringLiteral("openTimetableWindow"));
   adjust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   timetableMenu_->addAction(QStringLiteral("教研活动与场地…"), this, [this] { Picture3->editActivitiesAndVenues(); });
+  QAction* assignments = timetableMenu_->addAction(QStringLiteral("任课表…"), this, [this] {
+    if (!isSchedulerRunning()) AssignmentTableDialog::showFor(this, *session_, *dialogs_);
+  });
+  assignments->setObjectName(QStringLiteral("openAssignmentTable"));
+  timetableMenu_->addAction(QStringLiteral("课时统计…"), this, [this] { WorkloadDialog::showFor(this, *session_, *dialogs_); })
+      ->setObjectName(QStringLiteral("openWorkload"));
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
