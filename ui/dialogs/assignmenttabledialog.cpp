@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -81,6 +82,7 @@ class CellDelegate : public QStyledItemDelegate {
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(12);
+    completer->popup()->setMinimumWidth(150);
     editor->setCompleter(completer);
     // A pick from the list is the name: it goes into the cell at once.
     connect(completer, qOverload<const QString&>(&QCompleter::activated), editor, [this, editor](const QString& name) {
@@ -324,7 +326,8 @@ bool AssignmentTableDialog::enterName(int row, int column, const QString& text) 
     if (m.assignment[std::size_t(s)][std::size_t(c)] == teacher) return false;
     name = teacherDisplayName(m, teacher);
   }
-  writeNames(QStringLiteral("分配任课：%1").arg(unit), {NamedCell{c, s, name, row, column}});
+  // A new teacher was asked for already: no word about it afterwards.
+  writeNames(QStringLiteral("分配任课：%1").arg(unit), {NamedCell{c, s, name, row, column}}, 0, false);
   return true;
 }
 
@@ -446,7 +449,8 @@ void AssignmentTableDialog::writeTeachers(const QString& name, const std::vector
   });
 }
 
-void AssignmentTableDialog::writeNames(const QString& name, const std::vector<NamedCell>& cells, int outside) {
+void AssignmentTableDialog::writeNames(const QString& name, const std::vector<NamedCell>& cells, int outside,
+                                       bool reportAdded) {
   const SchoolModel& before = session_.model();
   // A heading or a class label copied with the block is not a teacher.
   std::vector<NamedCell> names;
@@ -469,7 +473,8 @@ void AssignmentTableDialog::writeNames(const QString& name, const std::vector<Na
 
   QStringList lines;
   const SchoolModel& m = session_.model();
-  if (const QString added = addedTeachersText(m, change.added); !added.isEmpty()) lines << added + QStringLiteral("。");
+  if (const QString added = addedTeachersText(m, change.added); reportAdded && !added.isEmpty())
+    lines << added + QStringLiteral("。");
   if (!refused.empty()) {
     std::stable_sort(refused.begin(), refused.end(), [](const RefusedCell& a, const RefusedCell& b) {
       return std::pair(a.row, a.column) < std::pair(b.row, b.column);

@@ -62,9 +62,9 @@ class AssignmentTableDialog : public QDialog {
   void refreshCompletions();
   // The selected block: first and last row and column; false when nothing is selected.
   bool selectedBlock(int& top, int& left, int& bottom, int& right) const;
-  // Writes names as one step named `name`, then reports new teachers and
-  // cells not taken in one message.
-  void writeNames(const QString& name, const std::vector<NamedCell>& cells, int outside = 0);
+  // Writes names as one step named `name`, then reports new teachers (with
+  // `reportAdded`), cells not taken and cells outside the table in one message.
+  void writeNames(const QString& name, const std::vector<NamedCell>& cells, int outside = 0, bool reportAdded = true);
   // Writes teacher numbers to units (no new teachers) as one step.
   void writeTeachers(const QString& name, const std::vector<std::pair<NamedCell, int>>& units);
 

@@ -5,6 +5,7 @@
 #include "workload.h"
 #include "workloadexport.h"
 
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvora {
@@ -28,7 +30,9 @@ class WorkloadItem : public QTableWidgetItem {
   bool operator<(const QTableWidgetItem& other) const override {
     const auto* item = dynamic_cast<const WorkloadItem*>(&other);
     if (item && !std::isnan(value_) && !std::isnan(item->value_)) return value_ < item->value_;
-    return text().localeAwareCompare(other.text()) < 0;
+    // Names and classes in the order of their pinyin, as Chinese lists go.
+    static const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    return collator.compare(text(), other.text()) < 0;
   }
 
  private:
@@ -42,13 +46,15 @@ WorkloadDialog::WorkloadDialog(SchoolSession& session, Dialogs& dialogs, QWidget
   setObjectName(QStringLiteral("workloadDialog"));
   setWindowTitle(QStringLiteral("课时统计"));
   setWindowModality(Qt::WindowModal);
-  resize(960, 600);
+  resize(1000, 600);
   table_ = new QTableWidget(this);
   table_->setObjectName(QStringLiteral("workloadTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(22);
+  // Teacher by teacher, by number, until a heading is pressed.
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   summary_ = new QLabel(this);
   auto* exportButton = new QPushButton(QStringLiteral("导出…"), this);
@@ -93,7 +99,7 @@ void WorkloadDialog::refresh() {
     for (int k = 0; k < int(headings.size()); ++k)
       table_->setItem(r, k, new WorkloadItem(workload.text(r, k), workload.sortValue(r, k)));
   table_->resizeColumnsToContents();
-  for (int k = 0; k < table_->columnCount(); ++k) table_->setColumnWidth(k, std::min(table_->columnWidth(k), 320));
+  for (int k = 0; k < table_->columnCount(); ++k) table_->setColumnWidth(k, std::clamp(table_->columnWidth(k) + 16, 64, 260));
   table_->setSortingEnabled(true);
   if (sortColumn >= 0 && sortColumn < table_->columnCount()) table_->sortItems(sortColumn, order);
   int periods = 0;
