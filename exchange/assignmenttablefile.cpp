@@ -1,11 +1,9 @@
 #include "assignmenttablefile.h"
 
 #include "naming.h"
-#include "regularfile.h"
 #include "teacherimport.h"
+#include "tableworkbook.h"
 #include "xls/cellreader.h"
-#include "xls/workbook.h"
-#include "xls/workbookbuilder.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -89,14 +87,6 @@ bool isQuietHeading(const QString& text) {
 
 const QString kHeadTeacherHeading = QStringLiteral("班主任");
 
-ReadLimits tableLimits() {
-  ReadLimits l;
-  l.sheets = kHeaderSheets;
-  l.rows = 65536;
-  l.cells = 1'000'000;
-  l.bytes = 64ll * 1024 * 1024;
-  return l;
-}
 
 }  // namespace
 
@@ -137,7 +127,7 @@ int subjectOfHeading(const SchoolModel& model, const QString& heading) {
 }
 
 AssignmentImport readAssignmentTable(const QString& path, const SchoolModel& model) {
-  const auto workbook = CellReader::readFile(path, tableLimits());
+  const auto workbook = CellReader::readFile(path, teacherListLimits());
   if (!workbook) {
     AssignmentImport result;
     result.outcome = AssignmentImport::Outcome::Unreadable;
@@ -242,49 +232,32 @@ QString assignmentImportReport(const SchoolModel& model, const AssignmentImport&
   return lines.join(u'\n');
 }
 
-XlsResult<QByteArray> assignmentTableWorkbook(const SchoolModel& model) {
+namespace {
+std::vector<QStringList> assignmentTableRows(const SchoolModel& model) {
   const AssignmentTable table(model);
-  WorkbookBuilder builder;
-  const int bold = builder.addFont({QStringLiteral("宋体"), 11, true});
-  CellStyle box{0, CellStyle::Align::Center};
-  box.left = box.right = box.top = box.bottom = CellStyle::Line::Thin;
-  const int cellXf = builder.cellFormat(box);
-  CellStyle head = box;
-  head.font = bold;
-  const int headXf = builder.cellFormat(head);
-
-  PageSetup page;
-  page.fitHeight = 0;
-  page.titleRowFirst = page.titleRowLast = 1;
-  const int sheet = builder.addSheet(QStringLiteral("任课表"), page);
-  const int columns = table.columns() + 2;
-  builder.setColumnWidth(sheet, 1, 2, 10);
-  if (table.columns() > 0) builder.setColumnWidth(sheet, 3, columns, 8);
-  for (int r = 1; r <= table.rows() + 1; ++r) {
-    builder.setRow(sheet, r, 18);
-    for (int k = 1; k <= columns; ++k) builder.setFormattedCell(sheet, r, k, r == 1 ? headXf : cellXf);
-  }
-  auto book = Workbook::fromStream(builder.stream());
-  if (!book) return book.failure();
-  book->writeText(sheet, 1, 1, QStringLiteral("班级"));
-  book->writeText(sheet, 1, 2, kHeadTeacherHeading);
-  for (int k = 0; k < table.columns(); ++k) book->writeText(sheet, 1, k + 3, subjectDisplayName(model, table.subject(k)));
+  QStringList headings{QStringLiteral("班级"), kHeadTeacherHeading};
+  for (int k = 0; k < table.columns(); ++k) headings << subjectDisplayName(model, table.subject(k));
+  std::vector<QStringList> rows{headings};
   for (int r = 0; r < table.rows(); ++r) {
     const int c = table.classIndex(r);
-    book->writeText(sheet, r + 2, 1, classLabel(model, c));
     const int head = model.classInfo[std::size_t(c)].headTeacher;
-    if (head >= 1 && head <= kMaxTeachers) book->writeText(sheet, r + 2, 2, teacherDisplayName(model, head));
+    QStringList row{classLabel(model, c), head >= 1 && head <= kMaxTeachers ? teacherDisplayName(model, head) : QString()};
     for (int k = 0; k < table.columns(); ++k)
-      if (const int t = table.teacher(model, r, k); t != 0) book->writeText(sheet, r + 2, k + 3, teacherDisplayName(model, t));
+      if (const int t = table.teacher(model, r, k); t != 0) row << teacherDisplayName(model, t);
+      else row << QString();
+    rows.push_back(row);
   }
-  return book->toData();
+  return rows;
+}
+const std::vector<double> kTableWidths = {10, 10, 8};
+}  // namespace
+
+XlsResult<QByteArray> assignmentTableWorkbook(const SchoolModel& model) {
+  return tableWorkbook(QStringLiteral("任课表"), assignmentTableRows(model), kTableWidths);
 }
 
 QString exportAssignmentTable(const SchoolModel& model, const QString& path) {
-  if (const QString problem = replaceTargetProblem(path); !problem.isEmpty()) return problem;
-  const auto data = assignmentTableWorkbook(model);
-  if (!data) return QStringLiteral("无法生成任课表：%1").arg(data.message());
-  return replaceFile(path, data.value());
+  return writeTableWorkbook(path, QStringLiteral("任课表"), assignmentTableRows(model), kTableWidths);
 }
 
 }  // namespace kelvora

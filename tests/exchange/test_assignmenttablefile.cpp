@@ -5,7 +5,9 @@
 #include "schooldocument.h"
 #include "schoolfixtures.h"
 #include "xls/cellreader.h"
+#include "xlstestutil.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,16 @@ TEST_P(AssignmentTableRoundTrip, ExportThenImportIsExact) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("任课表.xls"));
   ASSERT_EQ(exportAssignmentTable(original, path), QString());
+  // A reader we did not write sees the same table.
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  QString why;
+  const auto sheets = readWithFreeXl(written.readAll(), &why);
+  ASSERT_TRUE(sheets) << why.toStdString();
+  EXPECT_EQ(sheets->at(0).name, QStringLiteral("任课表"));
+  EXPECT_EQ(sheets->at(0).at(1, 1), QStringLiteral("班级"));
+  EXPECT_EQ(sheets->at(0).at(2, 1), classLabel(original, 0));
+  EXPECT_EQ(int(sheets->at(0).rows), original.classCount + 1);
 
   SchoolModel emptied = original;
   emptied.assignment = {};

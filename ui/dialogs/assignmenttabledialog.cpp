@@ -408,37 +408,26 @@ void AssignmentTableDialog::clearSelected() {
   writeTeachers(QStringLiteral("清除任课"), units);
 }
 
-void AssignmentTableDialog::fillDown() {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (!selectedBlock(top, left, bottom, right)) return;
-  // One row selected: it takes the row above, as spreadsheets do.
-  if (top == bottom) --top;
-  if (top < 0) return;
-  const AssignmentTable& table = model_->table();
-  const SchoolModel& m = session_.model();
-  std::vector<std::pair<NamedCell, int>> units;
-  for (int k = left; k <= right; ++k) {
-    const int teacher = table.teacher(m, top, k);
-    for (int r = top + 1; r <= bottom; ++r)
-      if (table.periods(r, k) > 0) units.push_back({NamedCell{table.classIndex(r), table.subject(k), {}, r, k}, teacher});
-  }
-  writeTeachers(QStringLiteral("向下填充任课"), units);
-}
+void AssignmentTableDialog::fillDown() { fill(true); }
+void AssignmentTableDialog::fillRight() { fill(false); }
 
-void AssignmentTableDialog::fillRight() {
+void AssignmentTableDialog::fill(bool down) {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!selectedBlock(top, left, bottom, right)) return;
-  if (left == right) --left;
-  if (left < 0) return;
+  // One row (column) selected: it takes the one above (to the left), as spreadsheets do.
+  int& first = down ? top : left;
+  if (down ? top == bottom : left == right) --first;
+  if (first < 0) return;
   const AssignmentTable& table = model_->table();
   const SchoolModel& m = session_.model();
   std::vector<std::pair<NamedCell, int>> units;
-  for (int r = top; r <= bottom; ++r) {
-    const int teacher = table.teacher(m, r, left);
-    for (int k = left + 1; k <= right; ++k)
-      if (table.periods(r, k) > 0) units.push_back({NamedCell{table.classIndex(r), table.subject(k), {}, r, k}, teacher});
-  }
-  writeTeachers(QStringLiteral("向右填充任课"), units);
+  for (int r = top; r <= bottom; ++r)
+    for (int k = left; k <= right; ++k) {
+      if ((down ? r : k) == first || table.periods(r, k) == 0) continue;
+      const int teacher = down ? table.teacher(m, top, k) : table.teacher(m, r, left);
+      units.push_back({NamedCell{table.classIndex(r), table.subject(k), {}, r, k}, teacher});
+    }
+  writeTeachers(down ? QStringLiteral("向下填充任课") : QStringLiteral("向右填充任课"), units);
 }
 
 void AssignmentTableDialog::writeTeachers(const QString& name, const std::vector<std::pair<NamedCell, int>>& units) {

@@ -65,6 +65,8 @@ class AssignmentTableDialog : public QDialog {
   // Writes names as one step named `name`, then reports new teachers (with
   // `reportAdded`), cells not taken and cells outside the table in one message.
   void writeNames(const QString& name, const std::vector<NamedCell>& cells, int outside = 0, bool reportAdded = true);
+  // Ctrl+D (down) and Ctrl+R: the first row (column) of the selection into the rest.
+  void fill(bool down);
   // Writes teacher numbers to units (no new teachers) as one step.
   void writeTeachers(const QString& name, const std::vector<std::pair<NamedCell, int>>& units);
 
