@@ -3,6 +3,7 @@
 // totals beside the grid, and the window's import and export.
 #include "assignmentgridmodel.h"
 #include "assignmenttabledialog.h"
+#include "classplanpage.h"
 #include "flexgrid.h"
 #include "schoolsession.h"
 #include "teacherpage.h"
@@ -216,6 +217,9 @@ TEST(AssignmentTableWindow, ACurriculumChangeShowsAtOnceInTheGridAndTheTeacherPa
   EXPECT_EQ(tw.dialog->gridModel()->table().periods(r, k), periods + 1);
   auto* teacherGrid = control<FlexGrid>(tw.f.Picture5, QStringLiteral("MSFLS"));
   EXPECT_TRUE(teacherGrid->text(tw.f.Picture5->rowOfTeacher(1), 3).startsWith(QStringLiteral("[%1]").arg(periods + 1)));
+  int weekly = 0;
+  for (int subject = 0; subject < kListedSubjects; ++subject) weekly += unitPeriods(tw.model(), c, subject);
+  EXPECT_EQ(control<FlexGrid>(tw.f.Picture2, QStringLiteral("MSFBJ"))->text(c + 1, 3), QString::number(weekly));
 }
 
 TEST(AssignmentTableWindow, ExportThenImportFromTheWindowGivesTheSameAssignment) {
