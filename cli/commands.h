@@ -32,6 +32,8 @@ int teachersCommand(const QStringList& arguments);
 int limitsCommand(const QStringList& arguments);
 int qualityCommand(const QStringList& arguments);
 int improveCommand(const QStringList& arguments);
+int assignCommand(const QStringList& arguments);
+int workloadCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

@@ -38,6 +38,10 @@ const QString kUsage = QStringLiteral(
     "      measure the timetable's free periods, runs and spread / 评估课表的空堂、连上与分散\n"
     "  improve SCHOOL --out SCHOOL2 [--seed N] [--steps N]\n"
     "      优化课表 keeping every rule / 在遵守所有规则的前提下优化课表\n"
+    "  assign SCHOOL --import TABLE.xlsx|TABLE.xls --out SCHOOL2 | --export TABLE.xls\n"
+    "      read or write the 任课表 (who teaches what) / 导入或导出任课表\n"
+    "  workload SCHOOL --to FILE.xls\n"
+    "      write each teacher's workload / 导出课时统计\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
       {QStringLiteral("limits"), limitsCommand},
       {QStringLiteral("quality"), qualityCommand},
       {QStringLiteral("improve"), improveCommand},
+      {QStringLiteral("assign"), assignCommand},
+      {QStringLiteral("workload"), workloadCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

@@ -3,6 +3,7 @@
 #include "gbk.h"
 
 #include <array>
+#include <iterator>
 
 namespace kelvora {
 
@@ -22,12 +23,25 @@ constexpr std::array<InitialStart, 23> kStarts = {{
 }};
 constexpr unsigned kLastCommon = 0xD7F9;
 
+// Characters of names outside the common set (GB 2312's second level, and
+// a few of GBK) that are frequent in teachers' names, with their initials.
+constexpr char16_t kNameCharacters[] = u"闫邬岑琪昊晗钰萱婧妍芮菁睿祺炜昕曦韬淼焱鑫珂璇瑾琛晔钊璐琦珏琰瑜煜翊奕懿皓馨婕筱潇滢泓骞昱晟烨熠锴铮霏雯娅嫣姝媛蓓苡芊茗菡蕙黛琬玮珩琨瑛璞玺骁骐麒彧祎弈羿逯蔺冼臧郜仝缪郦鄢晏扈邝亓阚佟濮喆玥赟";
+constexpr char kNameInitials[] = "ywcqhhyxjyrjrqwxxtmyxkxjcyzlqjyyyyyyhxjxxyhqysyykzfwyysybyqmhhdwwhkypxxqqyyyyllxzgtmlyyhkqktpzyy";
+static_assert(std::size(kNameCharacters) == std::size(kNameInitials));
+
 char initialOf(QChar ch) {
   if (ch.unicode() < 128) return ch.isLetterOrNumber() ? char(ch.toLower().unicode()) : 0;
   const QByteArray bytes = toGbk(QString(ch));
   if (bytes.size() != 2) return 0;
   const unsigned code = (unsigned(static_cast<unsigned char>(bytes[0])) << 8) | static_cast<unsigned char>(bytes[1]);
-  if (code < kStarts.front().code || code > kLastCommon) return 0;
+  // GB 2312's rows have trail bytes from 0xA1; GBK's additions below that
+  // share lead bytes with the common set but not its order.
+  const bool common = code >= kStarts.front().code && code <= kLastCommon && (code & 0xFF) >= 0xA1;
+  if (!common) {
+    for (std::size_t i = 0; i + 1 < std::size(kNameCharacters); ++i)
+      if (kNameCharacters[i] == ch.unicode()) return kNameInitials[i];
+    return 0;
+  }
   char found = 0;
   for (const InitialStart& start : kStarts)
     if (code >= start.code) found = start.initial;

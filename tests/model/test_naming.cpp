@@ -67,6 +67,9 @@ TEST(Naming, PinyinInitialsFindATeacherByTyping) {
   const std::pair<const char16_t*, const char*> cases[] = {
       {u"王芳", "wf"}, {u"李强", "lq"}, {u"张伟", "zw"}, {u"欧阳娜娜", "oynn"}, {u"胡军", "hj"},
       {u"教师12", "js12"}, {u"Anna 李", "annal"}, {u"", ""},
+      // Name characters outside the common set, and GBK's additions that
+      // share lead bytes with it (祎 is not a d).
+      {u"闫昊", "yh"}, {u"琪琪", "qq"}, {u"卞婧", "bj"}, {u"王祎", "wy"}, {u"李喆", "lz"}, {u"龘", ""},
   };
   for (const auto& [name, initials] : cases)
     EXPECT_EQ(pinyinInitials(QString::fromUtf16(name)), QString::fromLatin1(initials)) << QString::fromUtf16(name).toStdString();

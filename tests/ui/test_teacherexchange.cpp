@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,9 +73,14 @@ TEST(TeacherImportInTheWindow, NamesAndSubjectsGoToTheModelAndTheGrid) {
                              {QStringLiteral("2"), QStringLiteral("李强"), QStringLiteral("代数")},
                              {QStringLiteral("3"), QStringLiteral("赵敏"), QStringLiteral("心理")}}));
   tw.dialogs().openPaths.push_back(tw.w.path(QStringLiteral("名单.xls")));
+  tw.grid->setRow(1);
+  tw.page->showFreeSlots();
+  ASSERT_TRUE(control<QLabel>(tw.page, QStringLiteral("freeSlotsHint"))->text().startsWith(QStringLiteral("教师1：")));
   QTest::mouseClick(control<QPushButton>(tw.page, QStringLiteral("Command12")), Qt::LeftButton);
 
   EXPECT_EQ(tw.dialogs().fileDialogTitles, QStringList{QStringLiteral("请选择一个记录有该校教师资料的文件")});
+  // The line under the grid names the current row's teacher as imported.
+  EXPECT_TRUE(control<QLabel>(tw.page, QStringLiteral("freeSlotsHint"))->text().startsWith(QStringLiteral("王芳：")));
   EXPECT_EQ(tw.dialogs().fileDialogFilters, QStringList{QStringLiteral("*.xls;*.xlsx(Excel电子表格类型) (*.xls *.xlsx)")});
   ASSERT_EQ(tw.dialogs().messages.size(), 2u);
   EXPECT_EQ(tw.dialogs().messages[0].text, QStringLiteral("导入完成,共导入3个数据"));

@@ -7,7 +7,9 @@
 #include "periodtimes.h"
 #include "schoolmodel.h"
 #include "schoolsession.h"
+#include "assignmenttabledialog.h"
 #include "teacherweekdialog.h"
+#include "workloaddialog.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -118,6 +120,10 @@ TeacherPage::TeacherPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   Picture6->hide();
   unavailableButton = new QPushButton(QStringLiteral("不排课时间"), this);
   unavailableButton->setObjectName(QStringLiteral("unavailableButton"));
+  assignmentTableButton = new QPushButton(QStringLiteral("任课表…"), this);
+  assignmentTableButton->setObjectName(QStringLiteral("assignmentTableButton"));
+  workloadButton = new QPushButton(QStringLiteral("课时统计…"), this);
+  workloadButton->setObjectName(QStringLiteral("workloadButton"));
   freeSlotsHint = new QLabel(this);
   freeSlotsHint->setObjectName(QStringLiteral("freeSlotsHint"));
 
@@ -135,6 +141,8 @@ TeacherPage::TeacherPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   connect(Command13, &QPushButton::clicked, this, &TeacherPage::Command13_Click);
   connect(Command14, &QPushButton::clicked, this, &TeacherPage::Command14_Click);
   connect(unavailableButton, &QPushButton::clicked, this, &TeacherPage::editUnavailableTime);
+  connect(assignmentTableButton, &QPushButton::clicked, this, &TeacherPage::openAssignmentTable);
+  connect(workloadButton, &QPushButton::clicked, this, &TeacherPage::openWorkload);
 }
 
 void TeacherPage::writeFixedTexts() {
@@ -156,8 +164,10 @@ void TeacherPage::fitToPanel() {
   Command12->setGeometry(margin, y, 190, buttonsHeight);
   Command13->setGeometry(margin + 198, y, 120, buttonsHeight);
   Command14->setGeometry(margin + 326, y, 120, buttonsHeight);
-  unavailableButton->setGeometry(margin + 454, y, 110, buttonsHeight);
-  freeSlotsHint->setGeometry(margin + 574, y, std::max(0, width() - margin - 574 - margin), buttonsHeight);
+  unavailableButton->setGeometry(margin + 454, y, 100, buttonsHeight);
+  assignmentTableButton->setGeometry(margin + 562, y, 76, buttonsHeight);
+  workloadButton->setGeometry(margin + 646, y, 86, buttonsHeight);
+  freeSlotsHint->setGeometry(margin + 740, y, std::max(0, width() - margin - 740 - margin), buttonsHeight);
   MSFLS->setColWidth(3, std::max(0, width() - 136) * 20);
 }
 
@@ -538,6 +548,14 @@ void TeacherPage::editUnavailableTime() {
   });
   dialog->open();
 }
+
+void TeacherPage::openAssignmentTable() {
+  hideEditors();
+  Picture6->hide();
+  AssignmentTableDialog::showFor(window(), session(), dialogs());
+}
+
+void TeacherPage::openWorkload() { WorkloadDialog::showFor(window(), session(), dialogs()); }
 
 bool TeacherPage::replayConfirm(int teacher) {
   const int row = rowOfTeacher(teacher);

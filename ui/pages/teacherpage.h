@@ -66,6 +66,9 @@ class TeacherPage : public Page {
   // "不排课时间": opens the week of the current row's teacher; confirming it
   // stores their unavailable slots.
   void editUnavailableTime();
+  // "任课表…" and "课时统计…": the windows over the whole school.
+  void openAssignmentTable();
+  void openWorkload();
   // Shows the free slots of the current row's teacher and of the pop-up's
   // teacher anew (their week, unavailable time or meetings changed).
   void showFreeSlots();
@@ -110,6 +113,8 @@ class TeacherPage : public Page {
   QPushButton* Command9;  // the teacher's name; its "tag" property holds the number
   QLabel* popupFreeSlots;  // the pop-up teacher's free slots, under the name
   QPushButton* unavailableButton;  // "不排课时间"
+  QPushButton* assignmentTableButton;  // "任课表…"
+  QPushButton* workloadButton;         // "课时统计…"
   QLabel* freeSlotsHint;  // the current row's teacher: free slots and load
 
   void placeEditor(QWidget* editor, int row, int col);

@@ -70,6 +70,8 @@ void TeacherPage::applyImport(const TeacherImport& found) {
     }
   }
   host.teachersRenamed();
+  // The line under the grid names the current row's teacher, who may be a new one.
+  showFreeSlots();
 }
 
 void TeacherPage::Command13_Click() {

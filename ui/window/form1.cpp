@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "assignmenttabledialog.h"
 #include "classplanpage.h"
 #include "curriculumpage.h"
 #include "datafiles.h"
@@ -20,6 +21,7 @@
 #include "schoolstartup.h"
 #include "teacherpage.h"
 #include "timetablewindow.h"
+#include "workloaddialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -158,6 +160,9 @@ Form1::~Form1() {
   // The timetable window works on the session: it goes first.
   delete timetableWindow_;
   timetableWindow_ = nullptr;
+  // So do the 任课表 and 课时统计 windows.
+  delete findChild<AssignmentTableDialog*>(QString(), Qt::FindDirectChildrenOnly);
+  delete findChild<WorkloadDialog*>(QString(), Qt::FindDirectChildrenOnly);
   if (!ended_) dataFiles().closeAll();
 }
 
@@ -229,6 +234,12 @@ void Form1::buildMenu() {
     ImproveDialog(*session_, *dialogs_, this).exec();
   });
   improve->setObjectName(QStringLiteral("openImproveDialog"));
+  QAction* assignments = timetableMenu_->addAction(QStringLiteral("任课表…"), this, [this] {
+    if (!isSchedulerRunning()) AssignmentTableDialog::showFor(this, *session_, *dialogs_);
+  });
+  assignments->setObjectName(QStringLiteral("openAssignmentTable"));
+  timetableMenu_->addAction(QStringLiteral("课时统计…"), this, [this] { WorkloadDialog::showFor(this, *session_, *dialogs_); })
+      ->setObjectName(QStringLiteral("openWorkload"));
 }
 
 std::array<QWidget*, 7> Form1::pagePanels() const {
