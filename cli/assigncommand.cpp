@@ -5,6 +5,7 @@
 #include "regularfile.h"
 #include "schooldocument.h"
 #include "schoolsession.h"
+#include "workloadquality.h"
 #include "workload.h"
 #include "workloadexport.h"
 
@@ -125,7 +126,7 @@ int workloadCommand(const QStringList& arguments) {
   }
   const auto document = loadSchool(args.positional().first());
   if (!document) return ExitBadInput;
-  const Workload workload = computeWorkload(*document);
+  const Workload workload = workloadWithQuality(*document);
   if (const QString error = exportWorkload(workload, *to); !error.isEmpty()) {
     printError(QStringLiteral("无法写入课时统计 %1：%2").arg(*to, error));
     return ExitFailure;

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "schoolsession.h"
 #include "workload.h"
+#include "workloadquality.h"
 #include "workloadexport.h"
 
 #include <QCollator>
@@ -86,7 +87,7 @@ WorkloadDialog* WorkloadDialog::showFor(QWidget* parent, SchoolSession& session,
 }
 
 void WorkloadDialog::refresh() {
-  const Workload workload = computeWorkload(session_.school());
+  const Workload workload = workloadWithQuality(session_.school());
   const QStringList headings = workload.headings();
   const int sortColumn = table_->horizontalHeader()->sortIndicatorSection();
   const Qt::SortOrder order = table_->horizontalHeader()->sortIndicatorOrder();
@@ -112,7 +113,7 @@ void WorkloadDialog::exportTable() {
   const auto path = dialogs_.saveFile(QStringLiteral("导出课时统计"), QStringLiteral("*.xls(Excel电子表格类型) (*.xls)"),
                                       QStringLiteral("课时统计.xls"), true);
   if (!path) return;
-  if (const QString error = exportWorkload(computeWorkload(session_.school()), *path); !error.isEmpty()) {
+  if (const QString error = exportWorkload(workloadWithQuality(session_.school()), *path); !error.isEmpty()) {
     dialogs_.message(QStringLiteral("导出失败：%1").arg(error), MessageButtons::Ok, MessageIcon::Critical);
     return;
   }
