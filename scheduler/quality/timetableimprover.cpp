@@ -139,8 +139,8 @@ class Search {
   // Steps first..last-1 of a budget of `total`.
   void run(std::uint64_t first, std::uint64_t last, std::uint64_t total) {
     for (std::uint64_t k = first; k < last; ++k) {
-      // The temperature falls from about one idle period's weight to a
-      // fraction of the smallest weight over the budget.
+      // The temperature falls over the budget from about one free period's
+      // weight to a fraction of the smallest unit, where only gains are taken.
       const double progress = static_cast<double>(k) / static_cast<double>(std::max<std::uint64_t>(total, 1));
       temperature_ = hot_ * std::pow(cold_ / hot_, progress);
       step();
@@ -160,8 +160,8 @@ class Search {
     if (s_.classes.empty()) return;
     const int c = s_.classes[static_cast<std::size_t>(below(static_cast<int>(s_.classes.size())))];
     const SlotSet open = s_.movable[static_cast<std::size_t>(c)];
-    // A lesson (most often one of a teacher's or a class's blemish, but any
-    // will do) and another slot of the class, half the time on its own day.
+    // A lesson of a class drawn at random and another slot of its week, half
+    // the time on the lesson's own day (where most free periods are closed).
     const SlotSet lessons = open & state_.occupied(c);
     if (lessons == 0) return;
     const int t1 = pickBit(lessons, below(std::popcount(lessons)));
