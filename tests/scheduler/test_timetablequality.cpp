@@ -1,5 +1,9 @@
 #include "schoolfixtures.h"
 #include "timetablequality.h"
+#include "schooldocument.h"
+#include "workloadquality.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -129,4 +133,25 @@ TEST(TimetableQuality, ParallelClassesOutOfStep) {
   const auto worst = worstTeachers(q, 1);
   ASSERT_EQ(worst.size(), 1u);
   EXPECT_EQ(worst[0].teacher, 1);
+}
+
+// 课时统计 carries the same figures for a teacher as the measure itself.
+TEST(TimetableQuality, WorkloadCarriesTheTeachersFigures) {
+  auto model = smallSchool();
+  place(*model, 0, Maths, 1, {{0, 0}, {0, 2}, {0, 3}, {0, 6}, {1, 0}, {1, 1}, {1, 2}, {1, 3}});
+  place(*model, 1, Maths, 1, {{2, 4}, {2, 6}});
+  SchoolDocument school;
+  school.model = *model;
+  school.hasTimetable = true;
+  const Workload workload = workloadWithQuality(school);
+  const auto row = std::find_if(workload.rows.begin(), workload.rows.end(), [](const WorkloadRow& r) { return r.teacher == 1; });
+  ASSERT_NE(row, workload.rows.end());
+  ASSERT_EQ(row->extra.size(), 4u);
+  const std::pair<const char*, double> expected[] = {{"午间空堂", 2}, {"最长连上", 4}, {"每天课时差", 2}, {"进度不一致", 3}};  // the two classes differ Monday to Wednesday
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(row->extra[i].heading, QString::fromUtf8(expected[i].first));
+    EXPECT_EQ(row->extra[i].value, expected[i].second) << i;
+  }
+  school.hasTimetable = false;
+  EXPECT_TRUE(workloadWithQuality(school).rows.front().extra.empty());
 }
