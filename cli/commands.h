@@ -30,6 +30,7 @@ int printCommand(const QStringList& arguments);
 std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv);
 int teachersCommand(const QStringList& arguments);
 int limitsCommand(const QStringList& arguments);
+int subjectsCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

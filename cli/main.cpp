@@ -34,6 +34,8 @@ const QString kUsage = QStringLiteral(
     "      import the teachers from a spreadsheet / 从电子表格导入教师\n"
     "  limits SCHOOL --teacher NAME|NUMBER [--max-per-day N] [--max-consecutive N] [--across-noon yes|no] --out SCHOOL2\n"
     "      set a teacher's lessons a day and in a row / 设置教师每天最多、最多连上的节数\n"
+    "  subjects SCHOOL [--rename OLD=NEW ...] [--add NAME ...] --out SCHOOL2\n"
+    "      rename and add subjects / 修改科目名称、添加科目\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("print"), printCommand},
       {QStringLiteral("teachers"), teachersCommand},
       {QStringLiteral("limits"), limitsCommand},
+      {QStringLiteral("subjects"), subjectsCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

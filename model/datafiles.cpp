@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "regularfile.h"
+#include "subjectnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,30 @@ bool DataFiles::writeSchoolName(const QString& name) {
   // is not a school name file by now.
   if (schoolNameRefused_ || !schoolNameFileReason(filePath(kSchoolNameFile)).isEmpty()) return false;
   return replaceFile(filePath(kSchoolNameFile), bytes, true).isEmpty();
+}
+
+void DataFiles::loadSubjectNames(SchoolModel& model) const {
+  fillSubjectNames(model);
+  QFile file;
+  if (openRegularFile(file, filePath(subjectNamesFileName())).outcome != ReadOpen::Opened) return;
+  if (file.size() > kSubjectNamesFileLimit) return;
+  const QByteArray bytes = file.read(kSubjectNamesFileLimit);
+  if (file.error() != QFileDevice::NoError) return;
+  readSubjectNamesFile(bytes, model);
+}
+
+bool DataFiles::writeSubjectNames(const SchoolModel& model) {
+  const QString path = filePath(subjectNamesFileName());
+  if (isDanglingLink(path)) return false;
+  const FileKind kind = fileKind(path);
+  if (kind != FileKind::Regular && kind != FileKind::Missing) return false;
+  if (kind == FileKind::Regular && QFileInfo(path).size() > kSubjectNamesFileLimit) return false;
+  const QByteArray text = subjectNamesFileText(model);
+  // The documented names need no file.
+  if (kind == FileKind::Missing && text.isEmpty()) return true;
+  const bool written = replaceFile(path, text, true).isEmpty();
+  if (!written && writeFailed_) writeFailed_(subjectNamesFileName());
+  return written;
 }
 
 void DataFiles::loadPeriodTimes(SchoolModel& model) const {

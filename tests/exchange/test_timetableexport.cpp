@@ -1,4 +1,5 @@
 // The timetable export into a temporary program folder, read back with FreeXL.
+#include "subjectnames.h"
 #include "timetableexport.h"
 #include "timetablemoves.h"
 #include "timetabletemplates.h"
@@ -350,4 +351,24 @@ TEST(TimetableExport, OptionsFromTheSchoolDocument) {
                                                       .classes = true,
                                                       .teachers = false,
                                                       .subjectInTeacherSheets = false}));
+}
+
+// Renamed subjects are what every workbook says.
+TEST(TimetableExport, RenamedSubjectsShowEverywhere) {
+  ExportFixture fx;
+  ASSERT_EQ(renameSubject(fx.model, kChinese, QStringLiteral("国文")), QString());
+  ASSERT_EQ(renameSubject(fx.model, kMaths, QStringLiteral("算术")), QString());
+  fx.request.options.subjectInTeacherSheets = true;
+  EXPECT_TRUE(fx.run().complete());
+  const auto master = fx.read(QStringLiteral("总课表.xls"));
+  ASSERT_GE(master.size(), 2u);
+  EXPECT_EQ(master[0].at(4, 2), QStringLiteral("国文"));
+  EXPECT_EQ(master[1].at(5, 2), QStringLiteral("算"));
+  const auto classes = fx.read(QStringLiteral("班级课表.xls"));
+  ASSERT_FALSE(classes.empty());
+  EXPECT_EQ(classes[0].at(7, 3), QStringLiteral("国文"));
+  const auto teachers = fx.read(QStringLiteral("教师课表.xls"));
+  ASSERT_GE(teachers.size(), 2u);
+  EXPECT_EQ(teachers[0].at(3, 2), QStringLiteral(" 科目:国文"));
+  EXPECT_EQ(teachers[1].at(7, 3), QStringLiteral("一<2> 算术"));
 }

@@ -19,6 +19,7 @@
 #include "schoolstartup.h"
 #include "teacherpage.h"
 #include "timetablewindow.h"
+#include "naming.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -347,16 +348,27 @@ void Form1::schoolChanged(unsigned parts) {
   }
   if (any(PartDivisions)) Picture1->loadOverview();
   if (any(PartDivisions | PartClasses)) Picture1->showClassCounts();
+  if (any(PartSubjects)) showSubjectNames();
   if (any(PartRules)) Picture3->showRuleScheme(Picture3->shownScheme());
   if (any(PartCurriculum)) Picture4->showSchemeNames();
   if (any(PartCurriculum | PartDivisions)) Picture4->showCurriculumScheme();
   if (any(PartClasses | PartCurriculum)) Picture2->showClassList();
   else if (any(PartTeachers)) Picture2->refreshNames();
   if (any(PartClasses)) Picture7->setClassRows();
-  if (any(PartMaster | PartClasses)) Picture7->showTimetable();
-  if (any(PartTeachers | PartAssignment | PartClasses | PartCurriculum)) Picture5->showTeachers();
+  if (any(PartMaster | PartClasses | PartSubjects)) Picture7->showTimetable();
+  if (any(PartTeachers | PartAssignment | PartClasses | PartCurriculum | PartSubjects)) Picture5->showTeachers();
   else if (any(PartLimits | PartDivisions)) Picture5->showFreeSlots();
   if (timetableWindow_ && timetableWindow_->isVisible()) timetableWindow_->refresh();
+}
+
+void Form1::showSubjectNames() {
+  Picture3->writeSubjectLabels();
+  Picture4->writeSubjectLabels();
+  // The subject choosers of the teacher and master pages list subjects 0..26 in order.
+  for (auto* chooser : {Picture5->findChild<QComboBox*>(QStringLiteral("Combo6")),
+                        Picture7->findChild<QComboBox*>(QStringLiteral("Combo7"))})
+    for (int s = 0; chooser && s < kListedSubjects && s < chooser->count(); ++s)
+      chooser->setItemText(s, subjectDisplayName(model(), s));
 }
 
 void Form1::closeTimetableWindow() {

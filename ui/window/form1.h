@@ -75,6 +75,8 @@ class Form1 : public QMainWindow, public PageHost {
   virtual void stopSchedulerRun();
   // Shows the parts of the school an edit changed on every page.
   void schoolChanged(unsigned parts);
+  // The subjects' names on every page after a rename.
+  void showSubjectNames();
 
   // Word between pages.
   void teachersRenamed() override;
