@@ -31,6 +31,7 @@ std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv);
 int teachersCommand(const QStringList& arguments);
 int limitsCommand(const QStringList& arguments);
 int subjectsCommand(const QStringList& arguments);
+int newCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

@@ -58,3 +58,38 @@ TEST(CliSubjects, RenamesAndAddsOrRefusesWithoutWriting) {
   }
   EXPECT_EQ(runCli({QStringLiteral("subjects"), in, QStringLiteral("--rename"), QStringLiteral("品德")}).status, 2);
 }
+
+TEST(CliNew, MakesAReadySchoolOrRefusesWithoutWriting) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("new.kelvora"));
+  const CliOutcome ok = runCli({QStringLiteral("new"), QStringLiteral("--out"), out, QStringLiteral("--grades"),
+                                QStringLiteral("初一=6,初二=6,初三=6"), QStringLiteral("--week"), QStringLiteral("5x4+3"),
+                                QStringLiteral("--curriculum"), QStringLiteral("2022"), QStringLiteral("--name"), QStringLiteral("实验中学")});
+  ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
+  EXPECT_EQ(ok.out.split(u'\n').first(), QStringLiteral("实验中学：18 个班，每周 35 个上课时段，课标：义务教育课程方案（2022年版）"));
+  const auto made = loadSchoolDocument(out);
+  ASSERT_TRUE(made.document) << made.error.toStdString();
+  EXPECT_EQ(made.document->model.classCount, 18);
+  EXPECT_EQ(made.document->model.subjectNames[8][0], QStringLiteral("道德与法治"));
+
+  struct Case {
+    QStringList arguments;
+    QString error;
+  };
+  const Case refused[] = {
+      {{QStringLiteral("--grades"), QStringLiteral("初四=6")}, QStringLiteral("--grades：“初四=6”应写成 年级=班数")},
+      {{QStringLiteral("--grades"), QStringLiteral("初一=6"), QStringLiteral("--week"), QStringLiteral("5x5+3")},
+       QStringLiteral("--week 为“5x5+3”")},
+      {{QStringLiteral("--grades"), QStringLiteral("初一=6"), QStringLiteral("--week"), QStringLiteral("5x3+2")},
+       QStringLiteral("初一每周 34 节，超过一周的 25 个上课时段")},
+      {{QStringLiteral("--grades"), QStringLiteral("初一=6"), QStringLiteral("--curriculum"), QStringLiteral("2011")},
+       QStringLiteral("--curriculum 为“2011”，应为 2022、2020 或 blank")},
+  };
+  for (const Case& c : refused) {
+    const QString target = dir.filePath(QStringLiteral("refused.kelvora"));
+    const CliOutcome run = runCli(QStringList{QStringLiteral("new"), QStringLiteral("--out"), target} + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments.join(u' ').toStdString();
+    EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+  }
+}

@@ -196,6 +196,7 @@ void Form1::buildButtons() {
 void Form1::buildMenu() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
   fileMenu_ = file;
+  file->addAction(QStringLiteral("新建学校…"), this, [this] { newSchool(); });
   QAction* open = file->addAction(QStringLiteral("打开学校…"), this, [this] { openSchool(); });
   open->setShortcut(QKeySequence::Open);
   QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });

@@ -21,6 +21,8 @@ class QTimer;
 
 namespace kelvora {
 
+struct NewSchoolSpec;
+
 class ClassPlanPage;
 class CurriculumPage;
 class DataFiles;
@@ -97,6 +99,11 @@ class Form1 : public QMainWindow, public PageHost {
   void openSchool();
   // Opens the document at `path` (a recent school, or one chosen to open).
   void openSchoolFile(const QString& path);
+  // 文件 → 新建学校…: the save question, the wizard, then the new school.
+  void newSchool();
+  // The school the wizard's choices make, shown on every page; it has no
+  // file yet and counts as unsaved.
+  void showNewSchool(const NewSchoolSpec& spec);
   // Asks where to save; false when the user cancelled or the save failed.
   bool saveSchool();
   // The document the school was last opened from or saved to, empty for none.
