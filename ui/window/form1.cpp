@@ -161,6 +161,11 @@ Form1::~Form1() {
   if (!ended_) dataFiles().closeAll();
 }
 
+void Form1::rememberWindowPlaces(const QString& folder) {
+  placesFolder_ = folder;
+  Picture8->useSettings(folder);
+}
+
 void Form1::saveTimetableWindowPlace() {
   if (placesFolder_.isEmpty() || !timetableWindow_) return;
   QSettings settings(QDir(placesFolder_).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);

@@ -132,7 +132,8 @@ class Form1 : public QMainWindow, public PageHost {
 
   // Where the timetable window was last, kept in `folder`'s settings from
   // now on (the program itself; tests leave it off).
-  void rememberWindowPlaces(const QString& folder) { placesFolder_ = folder; }
+  // The export page keeps its folder and options in the same settings.
+  void rememberWindowPlaces(const QString& folder);
 
   // "查看与调整课表…": shows the timetable window over the school as it
   // stands (not during a run); a window of its own, beside the main one and
