@@ -417,6 +417,9 @@ TimetableWindow* Form1::openTimetableWindow() {
     }
     connect(timetableWindow_, &QDialog::finished, this, [this] { saveTimetableWindowPlace(); });
     timetableWindow_->headingSource = [this] { return PrintHeading{session_->school().schoolName, session_->school().term}; };
+    timetableWindow_->confirmHeading = [this](PrintHeading& heading) {
+      return !printHeadingQuestion || printHeadingQuestion(timetableWindow_, heading);
+    };
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
     timetableWindow_->onSave = [this] { saveSchool(); };
   }

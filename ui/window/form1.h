@@ -3,12 +3,14 @@
 #include "dialogs.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
+#include "timetableprint.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -134,6 +136,10 @@ class Form1 : public QMainWindow, public PageHost {
   // now on (the program itself; tests leave it off).
   // The export page keeps its folder and options in the same settings.
   void rememberWindowPlaces(const QString& folder);
+  // Asked before the timetable window prints or makes pictures: the pages'
+  // school name and term, to change for that print; false calls it off. Unset
+  // (tests), the school's own are used.
+  std::function<bool(QWidget* parent, PrintHeading& heading)> printHeadingQuestion;
 
   // "查看与调整课表…": shows the timetable window over the school as it
   // stands (not during a run); a window of its own, beside the main one and
