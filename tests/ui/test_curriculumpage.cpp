@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,9 +166,12 @@ TEST_F(CurriculumFixture, TypingReplacesTheValueAndAnOverfullGradeIsSaid) {
 
 TEST_F(CurriculumFixture, RenamingASubjectShowsOnEveryPageAndUndoes) {
   auto* grid = control<FlexGrid>(page, QStringLiteral("MSKB"));
-  pressCell(grid, 9, 0);  // 品德
+  // A double click on 品德's name.
   w.dialogs->inputs.push_back(QStringLiteral("道德与法治"));
-  control<QPushButton>(page, QStringLiteral("renameSubject"))->click();
+  pressCell(grid, 9, 0);
+  const QPoint at = grid->viewport()->mapFrom(grid, grid->cellRect(9, 0).center());
+  QMouseEvent second(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(grid->viewport(), &second);
   EXPECT_EQ(w.dialogs->inputPrompts, QStringList{QStringLiteral("请输入科目“品德”的新名称（最多 6 个字）")});
   EXPECT_EQ(grid->text(9, 0), QStringLiteral("道德与法治"));
   EXPECT_EQ(control<FlexGrid>(f->Picture3, QStringLiteral("MSFKM"))->text(9, 0), QStringLiteral("道德与法治"));

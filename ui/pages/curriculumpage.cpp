@@ -81,7 +81,12 @@ CurriculumPage::CurriculumPage(PageHost& host, QWidget* parent) : Page(host, par
   MSKB->viewport()->installEventFilter(this);
   guardChooser(Combo4);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
-  connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
+  connect(MSKB, &FlexGrid::mousePressed, this, [this](int, int, int x, int) {
+    // A press on a subject's name selects its row and makes its first value
+    // current; a double click there renames the subject.
+    pressedOnName_ = x < MSKB->colWidth(0);
+    MSKB_MouseDown();
+  });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
   // Enter in the value box applies it, as 修改选定值 does.
@@ -100,7 +105,7 @@ void CurriculumPage::placeControls() {
   addSubject->setGeometry(748, 8, 100, 26);
   MSKB->setGeometry(8, 40, 849, 452);
   overfull->setGeometry(8, 498, 849, 24);
-  MSKB->setColWidth(0, 1000);
+  MSKB->setColWidth(0, 1300);  // six-character subject names
   for (int c = 1; c < 14; ++c) MSKB->setColWidth(c, 820);
   for (int c = 1; c < 14; ++c) MSKB->setColAlignment(c, Qt::AlignCenter);
 }
@@ -202,7 +207,7 @@ void CurriculumPage::Command3_Click() {
 bool CurriculumPage::eventFilter(QObject* watched, QEvent* event) {
   // A double click on a subject's name renames it; the press before it has
   // made its row current.
-  if (watched == MSKB->viewport() && event->type() == QEvent::MouseButtonDblClick && MSKB->col() == 0 &&
+  if (watched == MSKB->viewport() && event->type() == QEvent::MouseButtonDblClick && pressedOnName_ &&
       MSKB->row() >= 1) {
     renameSubjectClicked();
     return true;

@@ -52,6 +52,7 @@ class CurriculumPage : public Page {
   QLabel* overfull;       // the grades whose lessons pass their week's slots
   QPushButton* renameSubject;
   QPushButton* addSubject;
+  bool pressedOnName_ = false;  // the last press was on a subject's name
   int shownScheme() const;
 };
 
