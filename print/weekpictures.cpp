@@ -76,7 +76,7 @@ WeekPictures writeWeekPictures(const SchoolModel& model, const PrintHeading& hea
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     QBuffer png;
     png.open(QIODevice::WriteOnly);
-    if (!weekPicture(model, heading, week).save(&png, "PNG")) {
+    if (!weekPicture(model, heading, week).save(&png, "PNG", kWeekPicturePngQuality)) {
       failed << name;
       continue;
     }

@@ -14,6 +14,9 @@ namespace kelvora {
 // the printed page drawn into an image wide enough to read on a phone, the
 // Chinese text rendered into it, so no font is needed to view it.
 inline constexpr int kWeekPictureWidth = 1600;
+// QImage's PNG quality: light compression, a little larger files for a
+// much faster export (a picture of black text on white compresses well anyway).
+inline constexpr int kWeekPicturePngQuality = 80;
 
 // One week, white background, landscape like the printed page.
 QImage weekPicture(const SchoolModel& model, const PrintHeading& heading, const PrintedWeek& week,
