@@ -14,8 +14,8 @@ namespace kelvora {
 namespace {
 
 const QString kPrintUsage = QStringLiteral(
-    "Usage: kelvora-cli print SCHOOL --classes|--teachers --to FILE.pdf|--png DIR [--term spring|autumn]\n"
-    "用法：kelvora-cli print 学校文件 --classes|--teachers --to 文件.pdf|--png 文件夹 [--term spring|autumn]\n"
+    "Usage: kelvora-cli print SCHOOL --classes|--teachers --to FILE.pdf|--png DIR [--name NAME] [--term spring|autumn]\n"
+    "用法：kelvora-cli print 学校文件 --classes|--teachers --to 文件.pdf|--png 文件夹 [--name 学校名称] [--term spring|autumn]\n"
     "\n"
     "Prints the timetable of the school document SCHOOL to a PDF file, A4 landscape,\n"
     "one week a page: every class (--classes) or every teacher with lessons (--teachers).\n"
@@ -26,6 +26,8 @@ const QString kPrintUsage = QStringLiteral(
     "  --to FILE.pdf          the PDF file to write / 要写入的 PDF 文件\n"
     "  --png DIR              instead of a PDF: one PNG picture per week (1600 pixels wide) in DIR,\n"
     "                         for phones and chat groups / 改为每周一张 PNG 图片（宽 1600 像素），写入该文件夹\n"
+    "  --name NAME            the school's name in the heading (default: the document's) /\n"
+    "                         页眉中的学校名称（默认取自学校文件）\n"
     "  --term spring|autumn   the term in the heading and its period times (default: the document's)\n"
     "                         页眉中的学期及其上课时间（默认取自学校文件）\n"
     "\n"
@@ -41,7 +43,7 @@ std::unique_ptr<QCoreApplication> makePrintApplication(int& argc, char** argv) {
 }
 
 int printCommand(const QStringList& arguments) {
-  Arguments args({QStringLiteral("--to"), QStringLiteral("--term"), QStringLiteral("--png")},
+  Arguments args({QStringLiteral("--to"), QStringLiteral("--term"), QStringLiteral("--png"), QStringLiteral("--name")},
                  {QStringLiteral("--classes"), QStringLiteral("--teachers")});
   if (!args.parse(arguments)) return usage(kPrintUsage, args.error());
   if (args.helpWanted()) return usage(kPrintUsage);
@@ -86,7 +88,7 @@ int printCommand(const QStringList& arguments) {
     printError(QStringLiteral("学校文件中没有课表，请先排课（kelvora-cli schedule）"));
     return ExitFailure;
   }
-  const PrintHeading heading{document->schoolName, term.value_or(document->term)};
+  const PrintHeading heading{args.value(QStringLiteral("--name")).value_or(document->schoolName), term.value_or(document->term)};
   const std::vector<PrintedWeek> weeks = classes ? classWeeks(document->model) : teacherWeeks(document->model);
   if (pictures) {
     const WeekPictures written = writeWeekPictures(document->model, heading, weeks, *pictures);
