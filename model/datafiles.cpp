@@ -354,14 +354,15 @@ void DataFiles::loadSubjectNames(SchoolModel& model) const {
 
 bool DataFiles::writeSubjectNames(const SchoolModel& model) {
   const QString path = filePath(subjectNamesFileName());
-  if (isDanglingLink(path)) return false;
-  const FileKind kind = fileKind(path);
-  if (kind != FileKind::Regular && kind != FileKind::Missing) return false;
-  if (kind == FileKind::Regular && QFileInfo(path).size() > kSubjectNamesFileLimit) return false;
   const QByteArray text = subjectNamesFileText(model);
+  const FileKind kind = fileKind(path);
+  // A folder, pipe or device in its place, a link to nothing or a file far
+  // larger than its format is left alone; the names then cannot be kept.
+  const bool usable = !isDanglingLink(path) && (kind == FileKind::Missing ||
+                      (kind == FileKind::Regular && QFileInfo(path).size() <= kSubjectNamesFileLimit));
   // The documented names need no file.
-  if (kind == FileKind::Missing && text.isEmpty()) return true;
-  const bool written = replaceFile(path, text, true).isEmpty();
+  if (text.isEmpty() && (kind == FileKind::Missing || !usable)) return true;
+  const bool written = usable && replaceFile(path, text, true).isEmpty();
   if (!written && writeFailed_) writeFailed_(subjectNamesFileName());
   return written;
 }

@@ -144,6 +144,21 @@ TEST(SubjectNames, KeptInTheirFileBesideTheProgram) {
                          .toUtf8()),
             expected);
   EXPECT_EQ(readBack(QStringLiteral("8\t语文\t\t\t\n").toUtf8()), documented.subjectNames);
+
+  // A folder in the file's place is never touched; a rename that cannot be
+  // kept there is said through the write-failure handler.
+  QTemporaryDir other;
+  ASSERT_TRUE(QDir(other.path()).mkdir(DataFiles::subjectNamesFileName()));
+  DataFiles blocked(other.path());
+  blocked.openAll();
+  QStringList failed;
+  blocked.setWriteFailureHandler([&failed](const QString& name) { failed << name; });
+  EXPECT_TRUE(blocked.writeSubjectNames(documented));
+  EXPECT_FALSE(blocked.writeSubjectNames(m));
+  EXPECT_EQ(failed, QStringList{DataFiles::subjectNamesFileName()});
+  SchoolModel fromFolder;
+  blocked.loadSubjectNames(fromFolder);
+  EXPECT_EQ(fromFolder.subjectNames, documented.subjectNames);
 }
 
 TEST(SubjectNames, TravelWithTheSchoolDocument) {
