@@ -53,8 +53,8 @@ int newCommand(const QStringList& arguments) {
   const auto grades = args.value(QStringLiteral("--grades"));
   if (!grades || grades->trimmed().isEmpty()) return usage(kNewUsage, QStringLiteral("缺少 --grades：请给出各年级的班数"));
 
-  NewSchoolSpec spec;
-  spec.schoolName = args.value(QStringLiteral("--name")).value_or(QStringLiteral("新学校"));
+  NewSchoolChoices choices;
+  choices.schoolName = args.value(QStringLiteral("--name")).value_or(QStringLiteral("新学校"));
   for (const QString& item : grades->split(QRegularExpression(QStringLiteral("[,，、]")), Qt::SkipEmptyParts)) {
     const qsizetype equals = item.indexOf(u'=');
     const int grade = equals < 0 ? -1 : gradeByName(item.left(equals));
@@ -64,7 +64,7 @@ int newCommand(const QStringList& arguments) {
       printError(QStringLiteral("--grades：“%1”应写成 年级=班数，如 初一=6（年级：学前、一 至 六、初一 至 初三、高一 至 高三）").arg(item));
       return ExitBadInput;
     }
-    spec.classCounts[grade] = count;
+    choices.classCounts[grade] = count;
   }
   if (const auto week = args.value(QStringLiteral("--week"))) {
     const auto parsed = SchoolWeek::parse(*week);
@@ -72,13 +72,13 @@ int newCommand(const QStringList& arguments) {
       printError(QStringLiteral("--week 为“%1”，应写成 天数x上午节数+下午节数，如 5x4+3（天数 5、6、7 或 4.5、5.5、6.5，上午 3 或 4 节，下午 2 或 3 节）").arg(*week));
       return ExitBadInput;
     }
-    spec.week = *parsed;
+    choices.week = *parsed;
   }
   const QString curriculum = args.value(QStringLiteral("--curriculum")).value_or(QStringLiteral("2022"));
   if (curriculum == QStringLiteral("2022") || curriculum == QStringLiteral("2020")) {
-    spec.curriculum = CurriculumTemplate::National;
+    choices.curriculum = CurriculumTemplate::National;
   } else if (curriculum == QStringLiteral("blank") || curriculum == QStringLiteral("空白")) {
-    spec.curriculum = CurriculumTemplate::Blank;
+    choices.curriculum = CurriculumTemplate::Blank;
   } else {
     printError(QStringLiteral("--curriculum 为“%1”，应为 2022、2020 或 blank").arg(curriculum));
     return ExitBadInput;
@@ -88,8 +88,8 @@ int newCommand(const QStringList& arguments) {
     printError(QStringLiteral("--term 为“%1”，应为 spring 或 autumn").arg(term));
     return ExitBadInput;
   }
-  spec.term = term == QStringLiteral("autumn") ? 1 : 0;
-  if (const QString problem = newSchoolProblem(spec); !problem.isEmpty()) {
+  choices.term = term == QStringLiteral("autumn") ? 1 : 0;
+  if (const QString problem = newSchoolProblem(choices); !problem.isEmpty()) {
     printError(problem);
     return ExitBadInput;
   }
@@ -97,13 +97,13 @@ int newCommand(const QStringList& arguments) {
     printError(QStringLiteral("--out：") + problem);
     return ExitBadInput;
   }
-  const SchoolDocument school = makeNewSchool(spec);
+  const SchoolDocument school = makeNewSchool(choices);
   int classes = 0;
-  for (const int c : spec.classCounts) classes += c;
+  for (const int c : choices.classCounts) classes += c;
   printOut(QStringLiteral("%1：%2 个班，每周 %3 个上课时段，课标：%4")
                .arg(school.schoolName)
                .arg(classes)
-               .arg(spec.week.teachingSlots())
+               .arg(choices.week.teachingSlots())
                .arg(school.model.curriculumSchemes[0].name));
   return writeSchool(school, *out, QStringLiteral("已写入学校文件：%1").arg(*out));
 }

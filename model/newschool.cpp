@@ -24,28 +24,28 @@ QString startTime(int period, int minutes) {
   return QStringLiteral("%1:%2").arg(at / 60, 2, 10, QLatin1Char('0')).arg(at % 60, 2, 10, QLatin1Char('0'));
 }
 
-bool hasClasses(const NewSchoolSpec& spec, int division) {
+bool hasClasses(const NewSchoolChoices& choices, int division) {
   for (int g = 0; g < kGrades; ++g)
-    if (divisionOfGrade(g) == division && spec.classCounts[g] > 0) return true;
+    if (divisionOfGrade(g) == division && choices.classCounts[g] > 0) return true;
   return false;
 }
 
 int morningSlots(const SchoolWeek& week) { return (week.wholeDays + (week.halfDayMore ? 1 : 0)) * week.morning; }
 
-void setUsualRules(SchoolModel& m, const NewSchoolSpec& spec) {
+void setUsualRules(SchoolModel& m, const NewSchoolChoices& choices) {
   auto& rules = m.ruleFlags[0];
-  const int days = spec.week.wholeDays;
+  const int days = choices.week.wholeDays;
   int mostMorningLessons = 0;
   for (int g = 0; g < kGrades; ++g) {
-    if (spec.classCounts[g] == 0) continue;
-    const auto periods = templatePeriods(spec.curriculum, g);
+    if (choices.classCounts[g] == 0) continue;
+    const auto periods = templatePeriods(choices.curriculum, g);
     mostMorningLessons = std::max(mostMorningLessons, periods[Chinese] + periods[Maths] + periods[English]);
     // Once a day where possible, for what the days can hold once each.
     for (int s = 1; s < kListedSubjects; ++s)
       if (periods[s] > 0 && periods[s] <= days) rules[RuleOncePerDay][s] = 1;
   }
   // The main subjects in the morning, when the mornings hold them with room to spare.
-  if (mostMorningLessons > 0 && mostMorningLessons <= morningSlots(spec.week) * 3 / 4)
+  if (mostMorningLessons > 0 && mostMorningLessons <= morningSlots(choices.week) * 3 / 4)
     for (const int s : {Chinese, Maths, English}) rules[RuleMorningOnly][s] = 1;
   rules[RuleNotFirstMorning][Sports] = 1;
   // The class meeting, the school's flexible periods go wherever room is left.
@@ -81,21 +81,21 @@ std::optional<SchoolWeek> SchoolWeek::parse(const QString& text) {
   return week;
 }
 
-QString newSchoolProblem(const NewSchoolSpec& spec) {
-  if (spec.schoolName.trimmed().isEmpty()) return QStringLiteral("请输入学校名称");
-  if (spec.week.lastSlotCode() == 0)
+QString newSchoolProblem(const NewSchoolChoices& choices) {
+  if (choices.schoolName.trimmed().isEmpty()) return QStringLiteral("请输入学校名称");
+  if (choices.week.lastSlotCode() == 0)
     return QStringLiteral("一周的安排无效：上课 5 到 7 天（可再加半天上午），上午 3 或 4 节，下午 2 或 3 节");
   int classes = 0;
   for (int g = 0; g < kGrades; ++g) {
-    if (spec.classCounts[g] < 0 || spec.classCounts[g] > kMaxClassesPerGrade)
-      return QStringLiteral("%1的班级数为 %2，每个年级应有 0 到 %3 个班").arg(gradeLongName(g)).arg(spec.classCounts[g]).arg(kMaxClassesPerGrade);
-    classes += spec.classCounts[g];
+    if (choices.classCounts[g] < 0 || choices.classCounts[g] > kMaxClassesPerGrade)
+      return QStringLiteral("%1的班级数为 %2，每个年级应有 0 到 %3 个班").arg(gradeLongName(g)).arg(choices.classCounts[g]).arg(kMaxClassesPerGrade);
+    classes += choices.classCounts[g];
   }
   if (classes == 0) return QStringLiteral("请至少为一个年级设定班级数");
-  const int teaching = spec.week.teachingSlots();
+  const int teaching = choices.week.teachingSlots();
   for (int g = 0; g < kGrades; ++g) {
-    if (spec.classCounts[g] == 0) continue;
-    const int total = templateWeeklyTotal(spec.curriculum, g);
+    if (choices.classCounts[g] == 0) continue;
+    const int total = templateWeeklyTotal(choices.curriculum, g);
     if (total > teaching)
       return QStringLiteral("%1每周 %2 节，超过一周的 %3 个上课时段：请增加上课天数或每天的节数，或选用“空白”课标")
           .arg(gradeLongName(g)).arg(total).arg(teaching);
@@ -103,22 +103,22 @@ QString newSchoolProblem(const NewSchoolSpec& spec) {
   return {};
 }
 
-SchoolDocument makeNewSchool(const NewSchoolSpec& spec) {
+SchoolDocument makeNewSchool(const NewSchoolChoices& choices) {
   SchoolDocument d;
   SchoolModel& m = d.model;
-  d.schoolName = spec.schoolName.trimmed();
-  d.term = spec.term == 1 ? 1 : 0;
+  d.schoolName = choices.schoolName.trimmed();
+  d.term = choices.term == 1 ? 1 : 0;
   fillSubjectNames(m);
   fillGradeShortNames(m);
-  const bool primaryOnly = !hasClasses(spec, 1) && !hasClasses(spec, 2);
+  const bool primaryOnly = !hasClasses(choices, 1) && !hasClasses(choices, 2);
   d.minutesPerPeriod = primaryOnly ? 40 : 45;
   for (int division = 0; division < kDivisions; ++division) {
-    if (!hasClasses(spec, division)) continue;
+    if (!hasClasses(choices, division)) continue;
     DivisionSettings& s = m.divisionSettings[division];
     s.takesPart = 1;
-    s.morning = std::uint8_t(spec.week.morning);
-    s.afternoon = std::uint8_t(spec.week.afternoon);
-    s.lastSlot = std::uint8_t(spec.week.lastSlotCode());
+    s.morning = std::uint8_t(choices.week.morning);
+    s.afternoon = std::uint8_t(choices.week.afternoon);
+    s.lastSlot = std::uint8_t(choices.week.lastSlotCode());
   }
   // The export page's hidden participation mirrors.
   d.exportOptions[4] = m.divisionSettings[0].takesPart != 0;
@@ -128,17 +128,17 @@ SchoolDocument makeNewSchool(const NewSchoolSpec& spec) {
     for (int p = 0; p < kPeriodsPerDay; ++p) m.periodTimes[r][p] = startTime(p, d.minutesPerPeriod);
   computeEndTimes(m, d.minutesPerPeriod);
 
-  m.curriculumSchemes[0].name = spec.curriculum == CurriculumTemplate::Blank ? QStringLiteral("空白")
-                                : primaryOnly || !hasClasses(spec, 2) ? QStringLiteral("义务教育课程方案（2022年版）")
-                                : !hasClasses(spec, 0) && !hasClasses(spec, 1)
+  m.curriculumSchemes[0].name = choices.curriculum == CurriculumTemplate::Blank ? QStringLiteral("空白")
+                                : primaryOnly || !hasClasses(choices, 2) ? QStringLiteral("义务教育课程方案（2022年版）")
+                                : !hasClasses(choices, 0) && !hasClasses(choices, 1)
                                     ? QStringLiteral("普通高中课程方案（2017年版2020年修订）")
                                     : QStringLiteral("义务教育2022与普通高中2020课程方案");
-  for (int g = 0; g < kGrades; ++g) m.curriculumSchemes[0].periods[g] = templatePeriods(spec.curriculum, g);
-  if (spec.curriculum != CurriculumTemplate::Blank) setUsualRules(m, spec);
-  for (const TemplateName& n : templateNames(spec.curriculum, hasClasses(spec, 0) || hasClasses(spec, 1), hasClasses(spec, 2)))
+  for (int g = 0; g < kGrades; ++g) m.curriculumSchemes[0].periods[g] = templatePeriods(choices.curriculum, g);
+  if (choices.curriculum != CurriculumTemplate::Blank) setUsualRules(m, choices);
+  for (const TemplateName& n : templateNames(choices.curriculum, hasClasses(choices, 0) || hasClasses(choices, 1), hasClasses(choices, 2)))
     renameSubject(m, n.subject, n.name);
 
-  for (int g = 0; g < kGrades; ++g) m.classCounts[g] = spec.classCounts[g];
+  for (int g = 0; g < kGrades; ++g) m.classCounts[g] = choices.classCounts[g];
   fillClassList(m);
   resetMaster(m);
   m.teacherCount = kMaxTeachers;

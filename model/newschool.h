@@ -29,7 +29,7 @@ struct SchoolWeek {
 };
 
 // What the 新建学校 wizard asks.
-struct NewSchoolSpec {
+struct NewSchoolChoices {
   QString schoolName;
   int term = 0;  // 0 spring, 1 autumn
   std::array<int, kGrades> classCounts{};  // classes per grade, 0 for a grade not taking part
@@ -40,7 +40,7 @@ struct NewSchoolSpec {
 // Why a school cannot be made as asked, in words for the user; empty when it
 // can: a name, at least one class, at most 31 per grade, a week a school can
 // have, and every grade's curriculum within its week's teaching slots.
-QString newSchoolProblem(const NewSchoolSpec& spec);
+QString newSchoolProblem(const NewSchoolChoices& choices);
 
 // A ready school: the divisions of the grades with classes take part with
 // the week; the class list; the curriculum of the template in scheme 0 (its
@@ -48,8 +48,8 @@ QString newSchoolProblem(const NewSchoolSpec& spec);
 // 数学, 英语 in the morning where the mornings hold them, 体育 not first, 班会
 // in the last afternoon period, other subjects once a day where possible);
 // period times from 08:00; no teachers yet (教师1..教师255 without subjects),
-// no timetable. The spec must have no problem.
-SchoolDocument makeNewSchool(const NewSchoolSpec& spec);
+// no timetable. The choices must have no problem.
+SchoolDocument makeNewSchool(const NewSchoolChoices& choices);
 
 // A grade by its name: "一年级" or "一", "初一", "高三", "学前班" or "学前"; -1 when none.
 int gradeByName(const QString& name);

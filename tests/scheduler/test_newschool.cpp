@@ -14,8 +14,8 @@ using namespace kelvora;
 
 namespace {
 
-NewSchoolSpec spec(std::initializer_list<std::pair<int, int>> gradeClasses, const QString& week = QStringLiteral("5x4+3")) {
-  NewSchoolSpec s;
+NewSchoolChoices choices(std::initializer_list<std::pair<int, int>> gradeClasses, const QString& week = QStringLiteral("5x4+3")) {
+  NewSchoolChoices s;
   s.schoolName = QStringLiteral("实验学校");
   for (const auto& [grade, classes] : gradeClasses) s.classCounts[grade] = classes;
   s.week = *SchoolWeek::parse(week);
@@ -76,20 +76,20 @@ TEST(NewSchool, TemplateTotalsFitTheUsualWeek) {
     EXPECT_EQ(templateWeeklyTotal(CurriculumTemplate::Blank, g), 0);
   }
   // A week too short for the curriculum is refused with both numbers.
-  EXPECT_EQ(newSchoolProblem(spec({{7, 6}, {9, 6}}, QStringLiteral("5x3+3"))),
+  EXPECT_EQ(newSchoolProblem(choices({{7, 6}, {9, 6}}, QStringLiteral("5x3+3"))),
             QStringLiteral("初一每周 34 节，超过一周的 30 个上课时段：请增加上课天数或每天的节数，或选用“空白”课标"));
-  NewSchoolSpec blank = spec({{7, 6}}, QStringLiteral("5x3+2"));
+  NewSchoolChoices blank = choices({{7, 6}}, QStringLiteral("5x3+2"));
   blank.curriculum = CurriculumTemplate::Blank;
   EXPECT_EQ(newSchoolProblem(blank), QString());
-  EXPECT_EQ(newSchoolProblem(spec({})), QStringLiteral("请至少为一个年级设定班级数"));
-  EXPECT_EQ(newSchoolProblem(spec({{7, 32}})), QStringLiteral("初一的班级数为 32，每个年级应有 0 到 31 个班"));
-  NewSchoolSpec unnamed = spec({{7, 1}});
+  EXPECT_EQ(newSchoolProblem(choices({})), QStringLiteral("请至少为一个年级设定班级数"));
+  EXPECT_EQ(newSchoolProblem(choices({{7, 32}})), QStringLiteral("初一的班级数为 32，每个年级应有 0 到 31 个班"));
+  NewSchoolChoices unnamed = choices({{7, 1}});
   unnamed.schoolName = QStringLiteral("  ");
   EXPECT_EQ(newSchoolProblem(unnamed), QStringLiteral("请输入学校名称"));
 }
 
 TEST(NewSchool, IsReadyWithTodaysNamesAndTheUsualRules) {
-  const SchoolDocument d = makeNewSchool(spec({{7, 6}, {8, 6}, {9, 6}}));
+  const SchoolDocument d = makeNewSchool(choices({{7, 6}, {8, 6}, {9, 6}}));
   const SchoolModel& m = d.model;
   EXPECT_EQ(m.classCount, 18);
   EXPECT_EQ(classLabel(m, 0), QStringLiteral("初一<1>"));
@@ -110,10 +110,10 @@ TEST(NewSchool, IsReadyWithTodaysNamesAndTheUsualRules) {
 }
 
 TEST(NewSchool, SchedulesOnceItHasTeachers) {
-  const std::pair<const char*, NewSchoolSpec> schools[] = {
-      {"junior", spec({{7, 6}, {8, 6}, {9, 6}})},
-      {"primary", spec({{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}})},
-      {"senior, Saturday morning", spec({{10, 3}, {11, 3}, {12, 3}}, QStringLiteral("5.5x4+3"))},
+  const std::pair<const char*, NewSchoolChoices> schools[] = {
+      {"junior", choices({{7, 6}, {8, 6}, {9, 6}})},
+      {"primary", choices({{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}})},
+      {"senior, Saturday morning", choices({{10, 3}, {11, 3}, {12, 3}}, QStringLiteral("5.5x4+3"))},
   };
   for (const auto& [what, choices] : schools) {
     SCOPED_TRACE(what);

@@ -21,12 +21,12 @@ TEST(NewSchoolWizard, ChoicesMakeTheSpecAndAGradeThatDoesNotFitStopsIt) {
   wizard.term->setCurrentIndex(1);
   for (int g = 7; g <= 9; ++g) wizard.classes[g]->setValue(6);
   wizard.days->setCurrentIndex(2);  // 周一至周五，周六上午
-  const NewSchoolSpec spec = wizard.spec();
-  EXPECT_EQ(spec.schoolName, QStringLiteral("实验中学"));
-  EXPECT_EQ(spec.term, 1);
-  EXPECT_EQ(spec.classCounts[8], 6);
-  EXPECT_EQ(spec.week, (SchoolWeek{5, true, 4, 3}));
-  EXPECT_EQ(spec.curriculum, CurriculumTemplate::National);
+  const NewSchoolChoices choices = wizard.choices();
+  EXPECT_EQ(choices.schoolName, QStringLiteral("实验中学"));
+  EXPECT_EQ(choices.term, 1);
+  EXPECT_EQ(choices.classCounts[8], 6);
+  EXPECT_EQ(choices.week, (SchoolWeek{5, true, 4, 3}));
+  EXPECT_EQ(choices.curriculum, CurriculumTemplate::National);
   EXPECT_EQ(wizard.problem(), QString());
   EXPECT_TRUE(wizard.fit->text().contains(QStringLiteral("初一：6 个班，每周 34 节")));
 
@@ -50,10 +50,10 @@ TEST(NewSchoolWizard, TheNewSchoolFillsThePagesAndIsUnsaved) {
   EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("学校信息尚未保存，是否保存？")});
   EXPECT_EQ(f.session().school().schoolName, QStringLiteral("旧学校"));
 
-  NewSchoolSpec spec;
-  spec.schoolName = QStringLiteral("实验中学");
-  spec.classCounts[7] = spec.classCounts[8] = spec.classCounts[9] = 6;
-  f.showNewSchool(spec);
+  NewSchoolChoices choices;
+  choices.schoolName = QStringLiteral("实验中学");
+  choices.classCounts[7] = choices.classCounts[8] = choices.classCounts[9] = 6;
+  f.showNewSchool(choices);
   EXPECT_EQ(f.model().classCount, 18);
   EXPECT_EQ(f.session().school().schoolName, QStringLiteral("实验中学"));
   EXPECT_TRUE(f.documentPath().isEmpty());

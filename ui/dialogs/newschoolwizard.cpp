@@ -124,8 +124,8 @@ NewSchoolWizard::NewSchoolWizard(QWidget* parent) : QWizard(parent) {
   showFit();
 }
 
-NewSchoolSpec NewSchoolWizard::spec() const {
-  NewSchoolSpec out;
+NewSchoolChoices NewSchoolWizard::choices() const {
+  NewSchoolChoices out;
   out.schoolName = schoolName->text();
   out.term = term->currentIndex() == 1 ? 1 : 0;
   for (int g = 0; g < kGrades; ++g) out.classCounts[g] = classes[g]->value();
@@ -136,7 +136,7 @@ NewSchoolSpec NewSchoolWizard::spec() const {
 }
 
 void NewSchoolWizard::showFit() {
-  const NewSchoolSpec s = spec();
+  const NewSchoolChoices s = choices();
   const QString why = newSchoolProblem(s);
   QStringList lines;
   lines << QStringLiteral("每周 %1 个上课时段。").arg(s.week.teachingSlots());

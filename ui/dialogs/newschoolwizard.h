@@ -14,7 +14,7 @@ class QSpinBox;
 namespace kelvora {
 
 // 文件 → 新建学校…: three short pages (the school and its term; grades and
-// classes per grade; the week and the curriculum) that end on a NewSchoolSpec.
+// classes per grade; the week and the curriculum) that end on a NewSchoolChoices.
 // The last page shows each grade's weekly periods against the week and will
 // not finish while a grade does not fit.
 class NewSchoolWizard : public QWizard {
@@ -22,9 +22,9 @@ class NewSchoolWizard : public QWizard {
  public:
   explicit NewSchoolWizard(QWidget* parent = nullptr);
 
-  NewSchoolSpec spec() const;
+  NewSchoolChoices choices() const;
   // The problem with the choices as they stand, empty when there is none.
-  QString problem() const { return newSchoolProblem(spec()); }
+  QString problem() const { return newSchoolProblem(choices()); }
 
   QLineEdit* schoolName;
   QComboBox* term;

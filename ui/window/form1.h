@@ -23,7 +23,7 @@ class QTimer;
 
 namespace kelvora {
 
-struct NewSchoolSpec;
+struct NewSchoolChoices;
 
 class ClassPlanPage;
 class CurriculumPage;
@@ -105,7 +105,7 @@ class Form1 : public QMainWindow, public PageHost {
   void newSchool();
   // The school the wizard's choices make, shown on every page; it has no
   // file yet and counts as unsaved.
-  void showNewSchool(const NewSchoolSpec& spec);
+  void showNewSchool(const NewSchoolChoices& choices);
   // Asks where to save; false when the user cancelled or the save failed.
   bool saveSchool();
   // The document the school was last opened from or saved to, empty for none.

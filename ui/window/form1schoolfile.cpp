@@ -87,12 +87,12 @@ void Form1::newSchool() {
   if (isSchedulerRunning() || !mayEnd()) return;
   NewSchoolWizard wizard(this);
   if (wizard.exec() != QDialog::Accepted) return;
-  showNewSchool(wizard.spec());
+  showNewSchool(wizard.choices());
 }
 
-void Form1::showNewSchool(const NewSchoolSpec& spec) {
-  if (isSchedulerRunning() || !newSchoolProblem(spec).isEmpty()) return;
-  const QString error = showSchool(makeNewSchool(spec));
+void Form1::showNewSchool(const NewSchoolChoices& choices) {
+  if (isSchedulerRunning() || !newSchoolProblem(choices).isEmpty()) return;
+  const QString error = showSchool(makeNewSchool(choices));
   documentPath_.clear();
   restored_ = false;
   session_->markUnsaved();
