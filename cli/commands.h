@@ -34,6 +34,8 @@ int qualityCommand(const QStringList& arguments);
 int improveCommand(const QStringList& arguments);
 int assignCommand(const QStringList& arguments);
 int workloadCommand(const QStringList& arguments);
+int subjectsCommand(const QStringList& arguments);
+int newCommand(const QStringList& arguments);
 
 // Console output in UTF-8: results on stdout, refusals and errors on stderr.
 void printOut(const QString& line);

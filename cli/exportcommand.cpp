@@ -15,8 +15,8 @@ namespace kelvora {
 namespace {
 
 const QString kExportUsage = QStringLiteral(
-    "Usage: kelvora-cli export SCHOOL --to DIR [--term spring|autumn] [--times]\n"
-    "用法：kelvora-cli export 学校文件 --to 文件夹 [--term spring|autumn] [--times]\n"
+    "Usage: kelvora-cli export SCHOOL --to DIR [--term spring|autumn] [--times] [--teaching-days-only]\n"
+    "用法：kelvora-cli export 学校文件 --to 文件夹 [--term spring|autumn] [--times] [--teaching-days-only]\n"
     "\n"
     "Writes the timetable workbooks of the school document SCHOOL into DIR/课程表/<date>,\n"
     "exactly as the window's export makes them, with the export options stored in the document.\n"
@@ -26,17 +26,20 @@ const QString kExportUsage = QStringLiteral(
     "  --term spring|autumn   the term whose period times are printed (default: the document's)\n"
     "                         打印哪个学期的上课时间（默认取自学校文件）\n"
     "  --times                print the period times (加上时间) / 加上上课时间\n"
+    "  --teaching-days-only   class and teacher sheets leave out the days not taught (只列上课的日子) /\n"
+    "                         班级课表和教师课表只列上课的日子\n"
     "\n"
     "Exit status / 退出状态: 0 exported / 已导出; 1 the export failed or a workbook could not be written /\n"
     "导出失败或工作簿写入失败; 2 bad input / 输入有误\n");
 
 // The window's export on the document, under `folder` (in 课程表/<date and
 // time>, as beside the program), with the templates beside this program.
-ExportResult exportWorkbooks(const SchoolDocument& document, const QString& folder) {
+ExportResult exportWorkbooks(const SchoolDocument& document, const QString& folder, bool teachingDaysOnly) {
   ExportRequest request;
   request.schoolName = document.schoolName;
   request.term = document.term;
   request.options = exportOptionsOf(document);
+  request.options.teachingDaysOnly = teachingDaysOnly;
   request.templateFolder = QCoreApplication::applicationDirPath();
   request.outputRoot = folder;
   request.now = QDateTime::currentDateTime();
@@ -57,7 +60,8 @@ QStringList missingFolders(const QString& folder, const QString& inner) {
 }  // namespace
 
 int exportCommand(const QStringList& arguments) {
-  Arguments args({QStringLiteral("--to"), QStringLiteral("--term")}, {QStringLiteral("--times")});
+  Arguments args({QStringLiteral("--to"), QStringLiteral("--term")},
+                 {QStringLiteral("--times"), QStringLiteral("--teaching-days-only")});
   if (!args.parse(arguments)) return usage(kExportUsage, args.error());
   if (args.helpWanted()) return usage(kExportUsage);
   if (args.positional().size() != 1)
@@ -95,7 +99,7 @@ int exportCommand(const QStringList& arguments) {
     printError(QStringLiteral("无法建立导出文件夹：%1").arg(*folder));
     return ExitBadInput;
   }
-  const ExportResult result = exportWorkbooks(*document, *folder);
+  const ExportResult result = exportWorkbooks(*document, *folder, args.flag(QStringLiteral("--teaching-days-only")));
   for (const QString& written : result.written) printOut(QStringLiteral("已写入：%1").arg(written));
   if (!result.complete()) {
     printError(result.problemText());

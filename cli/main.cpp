@@ -42,6 +42,10 @@ const QString kUsage = QStringLiteral(
     "      read or write the 任课表 (who teaches what) / 导入或导出任课表\n"
     "  workload SCHOOL --to FILE.xls\n"
     "      write each teacher's workload / 导出课时统计\n"
+    "  subjects SCHOOL [--rename OLD=NEW ...] [--add NAME ...] --out SCHOOL2\n"
+    "      rename and add subjects / 修改科目名称、添加科目\n"
+    "  new --grades GRADE=CLASSES,... [--week 5x4+3] [--curriculum 2022|blank] --out SCHOOL\n"
+    "      make a new school with its curriculum and rules / 新建学校（班级、作息、课标和规则）\n"
     "\n"
     "kelvora-cli COMMAND --help shows the options of a command.\n"
     "kelvora-cli 命令 --help 显示该命令的选项。\n");
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
       {QStringLiteral("improve"), improveCommand},
       {QStringLiteral("assign"), assignCommand},
       {QStringLiteral("workload"), workloadCommand},
+      {QStringLiteral("subjects"), subjectsCommand},
+      {QStringLiteral("new"), newCommand},
   };
   const auto it = commands.find(command);
   if (it == commands.end()) return usage(kUsage, QStringLiteral("未知的命令：%1").arg(command));

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "subjectnames.h"
 #include "xls/cellreader.h"
 
 #include <algorithm>
@@ -53,17 +54,9 @@ HeaderMatch matchRow(const SheetText& sheet, int row) {
   return match;
 }
 
-// The highest subject with a name equal to the text; 0 when none.
-int matchSubject(const QString& text, const SubjectNameTable& names) {
-  int matched = 0;
-  for (int s = 1; s < kListedSubjects; ++s)
-    for (const QString& name : names[std::size_t(s)])
-      if (!name.isEmpty() && name == text) {
-        matched = s;
-        break;
-      }
-  return matched;
-}
+// The highest subject with a name equal to the text (old names of a renamed
+// subject stay accepted); 0 when none.
+int matchSubject(const QString& text, const SubjectNameTable& names) { return subjectByName(names, text); }
 
 }  // namespace
 

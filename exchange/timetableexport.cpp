@@ -138,6 +138,13 @@ void fillMaster(const SchoolModel& model, const ExportTexts& texts, ExportBook& 
   }
 }
 
+// The template's day rows (7 Monday .. 13 Sunday) of days outside `week`,
+// emptied of their names.
+void leaveOutDays(SlotSet week, int sheet, ExportBook& out) {
+  for (int day = 0; day < kDays; ++day)
+    if ((week & (((SlotSet{1} << kPeriodsPerDay) - 1) << (day * kPeriodsPerDay))) == 0) out.write(sheet, 7 + day, 2, QString());
+}
+
 void writeTimeRow(const ExportTexts& texts, int sheet, ExportBook& out) {
   for (int p = 0; p < kPeriodsPerDay; ++p) out.write(sheet, 6, 3 + p, texts.timeRow[std::size_t(p)]);
 }
@@ -179,6 +186,15 @@ void fillTeachers(const SchoolModel& model, const ExportRequest& request, const 
       const QString& text = weeks[std::size_t(sheet)][std::size_t(s)];
       if (!text.isNull()) out.write(sheet, 7 + s / kPeriodsPerDay, 3 + s % kPeriodsPerDay, text);
     }
+  if (!request.options.teachingDaysOnly) return;
+  for (int m = 1; m <= kMaxTeachers; ++m) {
+    const int sheet = sheetOf[std::size_t(m)];
+    if (sheet == 0) continue;
+    SlotSet week = teacherWeekSlots(model, m);
+    for (int s = 0; s < kWeekSlots; ++s)
+      if (!weeks[std::size_t(sheet)][std::size_t(s)].isNull()) week |= slotBit(s);
+    leaveOutDays(week, sheet, out);
+  }
 }
 
 void fillClasses(const SchoolModel& model, const ExportRequest& request, const ExportTexts& texts,
@@ -196,6 +212,7 @@ void fillClasses(const SchoolModel& model, const ExportRequest& request, const E
     for (int s = 0; s < kWeekSlots; ++s)
       out.write(sheet, 7 + s / kPeriodsPerDay, 3 + s % kPeriodsPerDay,
                 subjectDisplayName(model, model.slotSubject[std::size_t(s)][std::size_t(i)]));
+    if (request.options.teachingDaysOnly) leaveOutDays(teachingSlotsOfDivision(model, divisionOfClass(model, i)), sheet, out);
   }
 }
 

@@ -17,6 +17,10 @@ struct ExportOptions {
   bool classes = true;                 // 班级课表.xls
   bool teachers = true;                // 教师课表.xls
   bool subjectInTeacherSheets = true;  // 初二<3> 数学 instead of 初二<3>
+  // 只列上课的日子: class and teacher sheets leave out (blank, without the
+  // day's name) the days after the week of the class's division, or of the
+  // teacher's classes; the master keeps every day.
+  bool teachingDaysOnly = false;
 
   bool operator==(const ExportOptions&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "regularfile.h"
+#include "subjectnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,31 @@ bool DataFiles::writeSchoolName(const QString& name) {
   // is not a school name file by now.
   if (schoolNameRefused_ || !schoolNameFileReason(filePath(kSchoolNameFile)).isEmpty()) return false;
   return replaceFile(filePath(kSchoolNameFile), bytes, true).isEmpty();
+}
+
+void DataFiles::loadSubjectNames(SchoolModel& model) const {
+  fillSubjectNames(model);
+  QFile file;
+  if (openRegularFile(file, filePath(subjectNamesFileName())).outcome != ReadOpen::Opened) return;
+  if (file.size() > kSubjectNamesFileLimit) return;
+  const QByteArray bytes = file.read(kSubjectNamesFileLimit);
+  if (file.error() != QFileDevice::NoError) return;
+  readSubjectNamesFile(bytes, model);
+}
+
+bool DataFiles::writeSubjectNames(const SchoolModel& model) {
+  const QString path = filePath(subjectNamesFileName());
+  const QByteArray text = subjectNamesFileText(model);
+  const FileKind kind = fileKind(path);
+  // A folder, pipe or device in its place, a link to nothing or a file far
+  // larger than its format is left alone; the names then cannot be kept.
+  const bool usable = !isDanglingLink(path) && (kind == FileKind::Missing ||
+                      (kind == FileKind::Regular && QFileInfo(path).size() <= kSubjectNamesFileLimit));
+  // The documented names need no file.
+  if (text.isEmpty() && (kind == FileKind::Missing || !usable)) return true;
+  const bool written = usable && replaceFile(path, text, true).isEmpty();
+  if (!written && writeFailed_) writeFailed_(subjectNamesFileName());
+  return written;
 }
 
 void DataFiles::loadPeriodTimes(SchoolModel& model) const {

@@ -53,6 +53,10 @@ class DataFiles {
   // mm.dat holds one line; a larger file is not a school name file.
   static constexpr qint64 kSchoolNameFileLimit = 64 * 1024;
   static QString schoolNameFileName() { return QStringLiteral("mm.dat"); }
+  // kmmc.dat: the subjects' names where the school changed them (see
+  // subjectnames.h); missing or empty, every subject has its documented names.
+  static QString subjectNamesFileName() { return QStringLiteral("kmmc.dat"); }
+  static constexpr qint64 kSubjectNamesFileLimit = 64 * 1024;
 
   explicit DataFiles(const QString& folder);
   ~DataFiles();
@@ -120,6 +124,12 @@ class DataFiles {
   // regular file, is larger than the format or a link to nothing.
   std::optional<QString> readSchoolName() const;
   bool writeSchoolName(const QString& name);
+
+  // kmmc.dat, replaced whole and atomically on every change. A file that is
+  // not a regular file or is larger than its format reads as no file and is
+  // never replaced.
+  void loadSubjectNames(SchoolModel& model) const;
+  bool writeSubjectNames(const SchoolModel& model);
 
   // Loading the persistent model, with the checks described above.
   void loadPeriodTimes(SchoolModel& model) const;       // periodTimes rows 0 and 1

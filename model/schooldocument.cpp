@@ -6,6 +6,7 @@
 #include "periodtimes.h"
 #include "regularfile.h"
 #include "schooldocumentreader.h"
+#include "subjectnames.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -102,7 +103,14 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   QJsonObject root;
   root.insert(docKey::format, kSchoolDocumentFormat);
   const bool constrained = hasTimeConstraints(m);
-  root.insert(docKey::version, constrained ? kSchoolDocumentVersion : 1);
+  QJsonArray subjectNames;
+  for (int s = kFirstNamedSubject; s <= kLastNamedSubject; ++s) {
+    if (hasDocumentedNames(m, s)) continue;
+    QJsonArray names;
+    for (const QString& n : m.subjectNames[s]) names.append(n);
+    subjectNames.append(QJsonObject{{docKey::subject, s}, {docKey::names, names}});
+  }
+  root.insert(docKey::version, !subjectNames.isEmpty() ? 3 : constrained ? 2 : 1);
   root.insert(docKey::schoolName, d.schoolName);
   root.insert(docKey::minutesPerPeriod, d.minutesPerPeriod);
   QJsonArray options;
@@ -110,6 +118,7 @@ QByteArray schoolDocumentJson(const SchoolDocument& d) {
   root.insert(docKey::exportOptions, options);
   root.insert(docKey::term, termKey(d.term));
   root.insert(docKey::hasTimetable, d.hasTimetable);
+  if (!subjectNames.isEmpty()) root.insert(docKey::subjectNames, subjectNames);
 
   QJsonArray divisions;
   for (const DivisionSettings& s : m.divisionSettings)
@@ -227,19 +236,20 @@ SchoolDocumentResult parseSchoolDocument(const QByteArray& json) {
     return {nullptr, QStringLiteral("这不是 Kelvora 学校文件（缺少格式名 %1）").arg(kSchoolDocumentFormat)};
   const QJsonValue version = root.value(docKey::version);
   const double v = version.toDouble(-1);
-  if (v != 1 && v != kSchoolDocumentVersion)
+  if (v != 1 && v != 2 && v != kSchoolDocumentVersion)
     return {nullptr, QStringLiteral("学校文件的版本为 %1，本程序只能打开第 1 至 %2 版的学校文件")
                          .arg(version.isDouble() ? QString::number(version.toDouble()) : QStringLiteral("未知"))
                          .arg(kSchoolDocumentVersion)};
 
   auto document = std::make_unique<SchoolDocument>();
+  // Names the document does not give are the documented ones.
+  fillSubjectNames(document->model);
   SchoolDocumentReader reader;
   reader.read(root, *document);
   if (!reader.ok()) return {nullptr, reader.error()};
 
   // What the document does not store follows from what it does.
   SchoolModel& m = document->model;
-  fillSubjectNames(m);
   fillGradeShortNames(m);
   for (int r = 0; r < kTerms; ++r)
     for (int p = 0; p < kPeriodsPerDay; ++p)
@@ -319,6 +329,7 @@ QString writePersistentHalf(const SchoolDocument& document, DataFiles& files) {
   for (int i = 0; i < 3; ++i) settings.exportChecks[i] = document.exportOptions[i + 1] ? 1 : 0;
   note(files.writeSettings(settings), DataFiles::fileName(DataFiles::SetIni));
   note(files.writeSchoolName(document.schoolName), QStringLiteral("mm.dat"));
+  note(files.writeSubjectNames(m), DataFiles::subjectNamesFileName());
 
   if (failed.isEmpty()) return {};
   return QStringLiteral("以下数据文件未能写入：%1").arg(failed.join(QStringLiteral("、")));

@@ -31,10 +31,11 @@ struct SchoolDocument {
 
 inline const QString kSchoolDocumentExtension = QStringLiteral(".kelvora");
 inline const QString kSchoolDocumentFormat = QStringLiteral("kelvora-school");
-// Version 2 added teachers' unavailable slots, activities and venue limits. A
-// document without any of them is still written as version 1, so the files
-// of a school that does not use them stay as they were.
-inline constexpr int kSchoolDocumentVersion = 2;
+// Version 2 added teachers' unavailable slots, activities and venue limits,
+// version 3 the subjects' own names. A document is written with the lowest
+// version that holds what it uses, so the files of a school that does not
+// use them stay as they were.
+inline constexpr int kSchoolDocumentVersion = 3;
 
 // The longest text one value of a document may hold (UTF-16 units): the
 // school's name, a teacher's name, an activity. Longer text is refused on

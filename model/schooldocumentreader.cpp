@@ -4,6 +4,7 @@
 #include "gbk.h"
 #include "schooldocument.h"
 #include "classlist.h"
+#include "subjectnames.h"
 
 #include <QStringList>
 
@@ -55,6 +56,7 @@ void SchoolDocumentReader::read(const QJsonObject& root, SchoolDocument& out) {
   readMaster(root, out);
   readActivities(root, out);
   readVenueLimits(root, out);
+  readSubjectNames(root, out);
   // Version 2: whether a run of lessons goes on across the noon break; absent: it does not.
   if (root.contains(docKey::consecutiveAcrossNoon))
     out.model.consecutiveAcrossNoon = boolean(root.value(docKey::consecutiveAcrossNoon), docKey::consecutiveAcrossNoon);
@@ -275,6 +277,34 @@ void SchoolDocumentReader::readVenueLimits(const QJsonObject& root, SchoolDocume
                            kMaxClasses);
     if (ok()) out.model.venueLimits.push_back(v);
   }
+}
+
+// Version 3: the subjects the school renamed or added; the others keep the
+// documented names.
+void SchoolDocumentReader::readSubjectNames(const QJsonObject& root, SchoolDocument& out) {
+  const QString path = docKey::subjectNames;
+  if (!ok() || !root.contains(path)) return;
+  const QJsonArray list = array(root.value(path), path, -1, kLastNamedSubject);
+  std::array<bool, kSubjects> given{};
+  for (int i = 0; i < list.size() && ok(); ++i) {
+    const QString here = at(path, i);
+    const QJsonObject o = object(list[i], here);
+    const QString subjectPath = dot(here, docKey::subject);
+    const int s = integer(member(o, docKey::subject, here), subjectPath, kFirstNamedSubject, kLastNamedSubject);
+    if (ok() && given[s]) fail(QStringLiteral("学校文件中的 %1 为 %2，该科目的名称已在前面给出").arg(subjectPath).arg(s));
+    given[s] = true;
+    const QString namesPath = dot(here, docKey::names);
+    const QJsonArray names = array(member(o, docKey::names, here), namesPath, kSubjectNameVariants);
+    std::array<QString, kSubjectNameVariants> read;
+    for (int v = 0; v < names.size(); ++v) read[v] = text(names[v], at(namesPath, v));
+    if (ok() && !areValidSubjectNames(read))
+      fail(QStringLiteral("学校文件中的 %1 不是有效的科目名称（不能为空，每个最多 %2 个字）").arg(namesPath).arg(kMaxSubjectNameLength));
+    if (ok()) out.model.subjectNames[s] = read;
+  }
+  for (int s = kFirstNamedSubject; s <= kLastNamedSubject && ok(); ++s)
+    for (int t = s + 1; t <= kSubjectNA && ok(); ++t)
+      if (out.model.subjectNames[s][0] == out.model.subjectNames[t][0])
+        fail(QStringLiteral("学校文件中科目 %1 和科目 %2 同名（“%3”），科目名称不能重复").arg(s).arg(t).arg(out.model.subjectNames[s][0]));
 }
 
 SlotSet SchoolDocumentReader::slotSet(const QJsonValue& value, const QString& path) {

@@ -40,6 +40,7 @@ class SchoolDocumentReader {
   void readMaster(const QJsonObject& root, SchoolDocument& out);
   void readActivities(const QJsonObject& root, SchoolDocument& out);
   void readVenueLimits(const QJsonObject& root, SchoolDocument& out);
+  void readSubjectNames(const QJsonObject& root, SchoolDocument& out);
 
   // After a failure these return neutral values and report nothing more.
   QJsonValue member(const QJsonObject& object, const QString& key, const QString& path);

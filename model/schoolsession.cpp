@@ -50,7 +50,7 @@ Field field(unsigned part) {
   };
 }
 
-// Every field an edit can change. The constant name tables and the end times
+// Every field an edit can change. The grade name table and the end times
 // (worked out from the start times and the minutes) follow with their own.
 const std::vector<Field>& fields() {
   static const std::vector<Field> all = {
@@ -78,6 +78,7 @@ const std::vector<Field>& fields() {
       field<&SchoolModel::exportSettingsDirty>(PartPageState),
       field<&SchoolModel::schoolNameDirty>(PartPageState),
       field<&SchoolModel::timetableEdited>(PartPageState),
+      field<&SchoolModel::subjectNames>(PartSubjects),
   };
   return all;
 }
@@ -279,6 +280,7 @@ void writePersistentChanges(DataFiles& files, const SchoolModel& a, const School
   for (int r = 0; r < kTerms; ++r)
     for (int p = 0; p < kPeriodsPerDay; ++p)
       if (a.periodTimes[r][p] != b.periodTimes[r][p]) files.writeTime(r, p, b.periodTimes[r][p]);
+  if (a.subjectNames != b.subjectNames) files.writeSubjectNames(b);
   if (a.slotPreset == b.slotPreset) return;
   std::vector<MasterCell> cells;
   for (int t = 0; t < kWeekSlots; ++t)

@@ -30,8 +30,9 @@ enum SchoolPart : unsigned {
   PartLimits = 1u << 8,       // subject-group meetings and venue limits
   PartSettings = 1u << 9,     // school name, minutes, export options, term
   PartPageState = 1u << 10,   // what the pages keep pending; never an edit on its own
+  PartSubjects = 1u << 11,    // the subjects' names
 };
-inline constexpr unsigned kAllSchoolParts = (1u << 11) - 1;
+inline constexpr unsigned kAllSchoolParts = (1u << 12) - 1;
 
 // One step of the history: what one edit changed, before and after, field by
 // field; only the fields that changed are kept.

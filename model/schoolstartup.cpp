@@ -28,7 +28,7 @@ std::unique_ptr<SchoolDocument> schoolFromDataFiles(const DataFiles& files) {
   document->exportOptions[4] = m.divisionSettings[0].takesPart != 0;
   document->exportOptions[5] = m.divisionSettings[1].takesPart != 0;
   files.loadRules(m);
-  fillSubjectNames(m);
+  files.loadSubjectNames(m);
   fillGradeShortNames(m);
 
   // The class list of start-up matches the stored timetable rows by position,

@@ -40,6 +40,29 @@ QFont fitted(QPainter& painter, QFont font, qreal size, const QString& text, con
   return font;
 }
 
+// Under a teacher's week: their subject group's meetings and the times they
+// do not teach, in words; empty when they have neither.
+QString teacherNotes(const SchoolModel& model, int teacher, SlotSet week) {
+  if (teacher <= 0 || teacher > kMaxTeachers) return {};
+  const Teacher& t = model.teachers[static_cast<std::size_t>(teacher)];
+  QStringList notes;
+  for (const Activity& a : model.activities)
+    if (a.subject == t.subject && t.subject != 0 && a.weekSlots != 0)
+      notes << QStringLiteral("教研活动：%1（%2）").arg(a.name, weekSlotsText(a.weekSlots, week));
+  if (t.unavailable != 0) notes << QStringLiteral("不排课：%1").arg(weekSlotsText(t.unavailable, week));
+  return notes.join(QStringLiteral("；"));
+}
+
+// What an empty cell of a teacher's week says: the meeting held then, or
+// that the teacher does not teach then.
+QString teacherFreeText(const SchoolModel& model, int teacher, int slot) {
+  if (teacher <= 0 || teacher > kMaxTeachers) return {};
+  const Teacher& t = model.teachers[static_cast<std::size_t>(teacher)];
+  for (const Activity& a : model.activities)
+    if (a.subject == t.subject && t.subject != 0 && hasSlot(a.weekSlots, slot)) return a.name;
+  return hasSlot(t.unavailable, slot) ? QStringLiteral("不排课") : QString();
+}
+
 }  // namespace
 
 std::vector<PrintedWeek> classWeeks(const SchoolModel& model) {
@@ -75,6 +98,12 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
   QString school = heading.schoolName.trimmed();
   painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                    (school.isEmpty() ? QString() : school + QStringLiteral("　")) + termText(term));
+  const bool teacherWeek = which.owner == WeekOwner::Teacher;
+  if (!teacherWeek && which.index >= 0 && which.index < kClassRecords) {
+    const int head = model.classInfo[static_cast<std::size_t>(which.index)].headTeacher;
+    if (head > 0) painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("班主任：") + teacherDisplayName(model, head));
+  }
+  const QString notes = teacherWeek ? teacherNotes(model, which.index, week.week) : QString();
   line.translate(0, unit * 5);
   line.setHeight(unit * 8);
   font.setPointSizeF(20);
@@ -84,7 +113,8 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
   font.setBold(false);
 
   const qreal top = line.bottom() + unit * 2;
-  const QRectF table(page.left(), top, page.width(), page.bottom() - top);
+  const qreal notesHeight = notes.isEmpty() ? 0 : unit * 7;
+  const QRectF table(page.left(), top, page.width(), page.bottom() - top - notesHeight);
   const int dayCount = std::max<int>(1, static_cast<int>(layout.days.size()));
   const int rows = static_cast<int>(layout.morning.size() + layout.afternoon.size());
   const bool gap = !layout.morning.empty() && !layout.afternoon.empty();
@@ -121,6 +151,15 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
       if (!cell.taught) painter.fillRect(box, QColor(200, 200, 200));
       else if (preset) painter.fillRect(box, QColor(235, 235, 235));
       painter.drawRect(box);
+      if (upper.isEmpty() && teacherWeek && cell.taught) {
+        const QString free = teacherFreeText(model, which.index, layout.days[static_cast<std::size_t>(i)] * 7 + p);
+        if (!free.isEmpty()) {
+          const QRectF inner = box.adjusted(unit, unit * 0.5, -unit, -unit * 0.5);
+          painter.fillRect(box.adjusted(1, 1, -1, -1), QColor(245, 235, 215));
+          painter.setFont(fitted(painter, font, 11, free, inner));
+          painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, free);
+        }
+      }
       if (upper.isEmpty()) continue;
       const QRectF inner = box.adjusted(unit, unit * 0.5, -unit, -unit * 0.5);
       const QRectF upperBox(inner.left(), inner.top(), inner.width(), inner.height() * 0.58);
@@ -145,6 +184,12 @@ void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, 
     y += gapRow;
   }
   for (const int p : layout.afternoon) drawRow(p);
+  if (!notes.isEmpty()) {
+    const QRectF box(page.left(), page.bottom() - notesHeight + unit, page.width(), notesHeight - unit);
+    painter.setPen(QPen(Qt::black));
+    painter.setFont(fitted(painter, font, 11, notes, box));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, notes);
+  }
   painter.restore();
 }
 

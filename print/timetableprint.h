@@ -31,10 +31,12 @@ std::vector<PrintedWeek> classWeeks(const SchoolModel& model);
 std::vector<PrintedWeek> teacherWeeks(const SchoolModel& model);
 
 // Draws one week into `page` (device coordinates of the painter): the heading
-// with school and term, the owner's name, days as columns (the days its
-// division teaches), periods as rows with morning and afternoon apart and
-// their times when set; cells hold subject and teacher (a class's week) or
-// class and subject (a teacher's week); untaught slots grey, presets marked.
+// with school and term (and a class's 班主任), the owner's name, days as
+// columns (the days its division teaches), periods as rows with morning and
+// afternoon apart and their times when set; cells hold subject and teacher (a
+// class's week) or class and subject (a teacher's week); untaught slots grey,
+// presets marked. A teacher's week also marks their meetings (教研活动) and the
+// times they do not teach, and lists both under the table.
 void paintWeek(QPainter& painter, const QRectF& page, const SchoolModel& model, const PrintHeading& heading,
                const PrintedWeek& week);
 

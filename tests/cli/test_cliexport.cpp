@@ -44,6 +44,7 @@ TEST(CliExport, SameWorkbooksAsTheWindow) {
   const SchoolDocumentResult loaded = loadSchoolDocument(done);
   ASSERT_TRUE(loaded.document) << loaded.error.toStdString();
   ASSERT_EQ(f.showSchool(*loaded.document), QString());
+  w.dialogs->actionAnswers.push_back(true);  // 打开文件夹
   f.Picture8->Command2_Click();
   ASSERT_EQ(w.dialogs->shownFolders.size(), 1);
 

@@ -8,6 +8,7 @@
 #include "schoolfixtures.h"
 #include "timetablemoves.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +70,11 @@ TEST(CliPrint, DocumentAfterMovesValidatesAndPrints) {
   const QString teachers = folder.filePath(QStringLiteral("教师.pdf"));
   EXPECT_EQ(cli({QStringLiteral("print"), school, QStringLiteral("--teachers"), QStringLiteral("--to"), teachers}).status, 0);
   EXPECT_GT(pdfPages(teachers), 1);
+  // Pictures instead: one PNG per class.
+  const QString pictures = folder.filePath(QStringLiteral("图片"));
+  const Outcome drawn = cli({QStringLiteral("print"), school, QStringLiteral("--classes"), QStringLiteral("--png"), pictures});
+  EXPECT_EQ(drawn.status, 0) << drawn.err.toStdString();
+  EXPECT_EQ(QDir(pictures).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 12);
 }
 
 TEST(CliPrint, RefusesBadRequests) {
@@ -91,6 +97,9 @@ TEST(CliPrint, RefusesBadRequests) {
       {{school, QStringLiteral("--classes"), QStringLiteral("--to"), folder.path()}, 2, "是文件夹，不是普通文件"},
       {{school, QStringLiteral("--classes"), QStringLiteral("--to"), folder.filePath(QStringLiteral("none/x.pdf"))}, 2,
        "文件夹不存在"},
+      {{school, QStringLiteral("--classes"), QStringLiteral("--to"), pdf, QStringLiteral("--png"), folder.path()}, 2,
+       "--to 和 --png 只能给出一个"},
+      {{school, QStringLiteral("--classes"), QStringLiteral("--png"), school}, 2, "不是文件夹"},
   };
   for (const Case& test : cases) {
     const Outcome outcome = cli(QStringList{QStringLiteral("print")} + test.arguments);

@@ -1,6 +1,7 @@
 // The teacher import: header search, data rows, subject matching, limits.
 #include "cellreader.h"
 #include "compoundfile.h"
+#include "subjectnames.h"
 #include "teacherimport.h"
 #include "xlstestutil.h"
 
@@ -350,4 +351,19 @@ TEST(TeacherImport, ApplyingStoresNamesAndMatchedSubjectsOnly) {
   EXPECT_EQ(model.teachers[3].name, QStringLiteral("赵敏"));
   EXPECT_EQ(model.teachers[4].name, QStringLiteral("教师4"));
   EXPECT_EQ(model.teacherCount, 3);
+}
+
+TEST(TeacherImport, RenamedSubjectsMatchTheirOldAndNewNames) {
+  SchoolModel model;
+  fillSubjectNames(model);
+  ASSERT_EQ(renameSubject(model, 8, QStringLiteral("道德与法治")), QString());
+  ASSERT_EQ(renameSubject(model, 20, QStringLiteral("信息科技")), QString());
+  const auto found = importTeachers(book({{row({"姓名", "科目"}), row({"王芳", "品德"}), row({"李强", "道德与法治"}),
+                                           row({"赵敏", "计算机"}), row({"孙丽", "信息科技"})}}),
+                                    model.subjectNames);
+  ASSERT_EQ(found.teachers.size(), 4u);
+  EXPECT_EQ(found.teachers[0].subject, 8);
+  EXPECT_EQ(found.teachers[1].subject, 8);
+  EXPECT_EQ(found.teachers[2].subject, 20);
+  EXPECT_EQ(found.teachers[3].subject, 20);
 }

@@ -1,4 +1,5 @@
 // The timetable export into a temporary program folder, read back with FreeXL.
+#include "subjectnames.h"
 #include "timetableexport.h"
 #include "timetablemoves.h"
 #include "timetabletemplates.h"
@@ -350,4 +351,47 @@ TEST(TimetableExport, OptionsFromTheSchoolDocument) {
                                                       .classes = true,
                                                       .teachers = false,
                                                       .subjectInTeacherSheets = false}));
+}
+
+// Renamed subjects are what every workbook says.
+TEST(TimetableExport, RenamedSubjectsShowEverywhere) {
+  ExportFixture fx;
+  ASSERT_EQ(renameSubject(fx.model, kChinese, QStringLiteral("国文")), QString());
+  ASSERT_EQ(renameSubject(fx.model, kMaths, QStringLiteral("算术")), QString());
+  fx.request.options.subjectInTeacherSheets = true;
+  EXPECT_TRUE(fx.run().complete());
+  const auto master = fx.read(QStringLiteral("总课表.xls"));
+  ASSERT_GE(master.size(), 2u);
+  EXPECT_EQ(master[0].at(4, 2), QStringLiteral("国文"));
+  EXPECT_EQ(master[1].at(5, 2), QStringLiteral("算"));
+  const auto classes = fx.read(QStringLiteral("班级课表.xls"));
+  ASSERT_FALSE(classes.empty());
+  EXPECT_EQ(classes[0].at(7, 3), QStringLiteral("国文"));
+  const auto teachers = fx.read(QStringLiteral("教师课表.xls"));
+  ASSERT_GE(teachers.size(), 2u);
+  EXPECT_EQ(teachers[0].at(3, 2), QStringLiteral(" 科目:国文"));
+  EXPECT_EQ(teachers[1].at(7, 3), QStringLiteral("一<2> 算术"));
+}
+
+// 只列上课的日子: a class lists its division's days, a teacher the days of
+// all their classes; without the option every day stays.
+TEST(TimetableExport, TeachingDaysOnlyLeavesOutDaysNotTaught) {
+  for (const bool only : {true, false}) {
+    SCOPED_TRACE(only);
+    ExportFixture fx;
+    fx.model.divisionSettings[0] = {1, 4, 3, 16 * 1 + 3};  // to Friday afternoon
+    fx.model.divisionSettings[1] = {1, 4, 3, 16 * 2 + 4};  // and Saturday morning
+    fx.request.options.teachingDaysOnly = only;
+    EXPECT_TRUE(fx.run().complete());
+    const auto classes = fx.read(QStringLiteral("班级课表.xls"));
+    ASSERT_EQ(classes.size(), 3u);
+    EXPECT_EQ(classes[0].at(12, 2), only ? QString() : QStringLiteral("星期六"));
+    EXPECT_EQ(classes[2].at(12, 2), QStringLiteral("星期六"));
+    EXPECT_EQ(classes[2].at(13, 2), only ? QString() : QStringLiteral("星期日"));
+    const auto teachers = fx.read(QStringLiteral("教师课表.xls"));
+    ASSERT_EQ(teachers.size(), 3u);
+    EXPECT_EQ(teachers[0].at(12, 2), only ? QString() : QStringLiteral("星期六"));  // 王芳: 一<1> only
+    EXPECT_EQ(teachers[1].at(12, 2), QStringLiteral("星期六"));                     // 李强: 初二<3> too
+    EXPECT_EQ(teachers[1].at(11, 2), QStringLiteral("星期五"));
+  }
 }

@@ -277,7 +277,7 @@ TEST(SchoolDocument, BadDocumentsAreRefusedWithAMessageNamingTheProblem) {
 
   const QJsonValue removed(QJsonValue::Undefined);
   const std::vector<BadValue> cases = {
-      {"a later version", {"version"}, 3, "版本为 3"},
+      {"a later version", {"version"}, 4, "版本为 4"},
       {"an older version", {"version"}, 0, "版本为 0"},
       {"not our format", {"format"}, QStringLiteral("other"), "kelvora-school"},
       {"weekly periods above 20", {"curriculumSchemes", 2, "periods", 3, 5}, 21, "curriculumSchemes[2].periods[3][5]"},

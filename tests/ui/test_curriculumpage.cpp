@@ -1,14 +1,20 @@
 // Weekly periods per subject and grade, totals, and scheme names.
 #include "curriculumpage.h"
+#include "masterpage.h"
+#include "rulespage.h"
+#include "teacherpage.h"
 #include "schoolsession.h"
 #include "datafiles.h"
 #include "flexgrid.h"
+#include "subjectnames.h"
 #include "testwindow.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,4 +162,46 @@ TEST_F(CurriculumFixture, TypingReplacesTheValueAndAnOverfullGradeIsSaid) {
             QStringLiteral("一年级每周 %1 节，超过 %2 个上课时段").arg(lessons).arg(room));
   ASSERT_TRUE(f->undo());
   EXPECT_EQ(control<QLabel>(page, QStringLiteral("overfull"))->text(), QString());
+}
+
+TEST_F(CurriculumFixture, RenamingASubjectShowsOnEveryPageAndUndoes) {
+  auto* grid = control<FlexGrid>(page, QStringLiteral("MSKB"));
+  // A double click on 品德's name.
+  w.dialogs->inputs.push_back(QStringLiteral("道德与法治"));
+  pressCell(grid, 9, 0);
+  const QPoint at = grid->viewport()->mapFrom(grid, grid->cellRect(9, 0).center());
+  QMouseEvent second(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(grid->viewport(), &second);
+  EXPECT_EQ(w.dialogs->inputPrompts, QStringList{QStringLiteral("请输入科目“品德”的新名称（最多 6 个字）")});
+  EXPECT_EQ(grid->text(9, 0), QStringLiteral("道德与法治"));
+  EXPECT_EQ(control<FlexGrid>(f->Picture3, QStringLiteral("MSFKM"))->text(9, 0), QStringLiteral("道德与法治"));
+  EXPECT_EQ(control<QComboBox>(f->Picture5, QStringLiteral("Combo6"))->itemText(8), QStringLiteral("道德与法治"));
+  EXPECT_EQ(control<QComboBox>(f->Picture7, QStringLiteral("Combo7"))->itemText(8), QStringLiteral("道德与法治"));
+  EXPECT_TRUE(w.fileBytes(QStringLiteral("kmmc.dat")).startsWith("8\t"));
+  EXPECT_TRUE(f->session().isModified());
+
+  // A taken name is refused and says why; nothing changes.
+  w.dialogs->inputs.push_back(QStringLiteral("语文"));
+  control<QPushButton>(page, QStringLiteral("renameSubject"))->click();
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("已有科目名为“语文”，请换一个名称")});
+
+  ASSERT_TRUE(f->undo());
+  EXPECT_EQ(grid->text(9, 0), QStringLiteral("品德"));
+  EXPECT_EQ(control<QComboBox>(f->Picture5, QStringLiteral("Combo6"))->itemText(8), QStringLiteral("品德"));
+}
+
+TEST_F(CurriculumFixture, AddingASubjectNamesTheFirstFreeNumber) {
+  editSchool(*f, [](SchoolModel& m) {
+    for (auto& scheme : m.curriculumSchemes)
+      for (auto& grade : scheme.periods) grade[26] = 0;
+  });
+  const int free = freeSubjectNumber(f->model());
+  ASSERT_GT(free, 0);
+  w.dialogs->inputs.push_back(QStringLiteral("心理健康"));
+  control<QPushButton>(page, QStringLiteral("addSubject"))->click();
+  EXPECT_EQ(f->model().subjectNames[free][0], QStringLiteral("心理健康"));
+  auto* grid = control<FlexGrid>(page, QStringLiteral("MSKB"));
+  EXPECT_EQ(grid->text(free + 1, 0), QStringLiteral("心理健康"));
+  EXPECT_EQ(grid->row(), free + 1);
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("已添加科目“心理健康”，请在表格中填写各年级的周课时")});
 }

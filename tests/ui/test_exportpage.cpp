@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,11 +117,13 @@ TEST(ExportPage, ExportButtonWritesTheChosenWorkbooksAndShowsTheFolder) {
   control<QRadioButton>(page, QStringLiteral("Option1"), 1)->setChecked(true);
   control<QCheckBox>(page, QStringLiteral("Check2"), 6)->setChecked(false);
   control<QCheckBox>(page, QStringLiteral("Check2"), 1)->setChecked(false);
+  w.dialogs->actionAnswers.push_back(true);  // 打开文件夹
   QTest::mouseClick(control<QPushButton>(page, QStringLiteral("Command2")), Qt::LeftButton);
 
   const QString folder = w.path(QStringLiteral("课程表/03-01-2026 080509"));
+  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("课程表已导出到以下文件夹：\n") + QDir::toNativeSeparators(folder)});
+  EXPECT_EQ(w.dialogs->actionTexts, QStringList{QStringLiteral("打开文件夹")});
   EXPECT_EQ(w.dialogs->shownFolders, QStringList{folder});
-  EXPECT_TRUE(w.dialogs->messages.empty()) << w.dialogs->messageTexts().join(u'|').toStdString();
   EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
             (QStringList{QStringLiteral("教师课表(秋季).xls"), QStringLiteral("班级课表(秋季).xls")}));
   const WorkbookText teacherBook = exported(folder, QStringLiteral("教师课表(秋季).xls"));
@@ -143,13 +147,14 @@ TEST(ExportPage, WhatWasNotWrittenIsListedInOneMessage) {
   ExportPage* page = f.Picture8;
   page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
   page->Command2_Click();
+  // The rest was written: one message names what was not, and where the rest went.
+  const QString folder = w.path(QStringLiteral("课程表/03-01-2026 143000"));
   ASSERT_EQ(w.dialogs->messages.size(), 1u);
   EXPECT_EQ(w.dialogs->messages[0].text,
-            QStringLiteral("导出课表时以下内容没有写出：\n班级课表.xls：找不到或无法读取模板 class.dat"));
+            QStringLiteral("导出课表时以下内容没有写出：\n班级课表.xls：找不到或无法读取模板 class.dat\n\n课程表已导出到以下文件夹：\n") +
+                QDir::toNativeSeparators(folder));
   EXPECT_EQ(w.dialogs->messages[0].title, QStringLiteral("提示"));
-  // The rest was written and the folder is shown all the same.
-  const QString folder = w.path(QStringLiteral("课程表/03-01-2026 143000"));
-  EXPECT_EQ(w.dialogs->shownFolders, QStringList{folder});
+  EXPECT_TRUE(w.dialogs->shownFolders.isEmpty());  // 打开文件夹 was not pressed
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("总课表.xls"))));
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("教师课表.xls"))));
 }
@@ -158,9 +163,48 @@ TEST(ExportPage, AFolderThatCannotBeShownIsNamedInAMessage) {
   TestWindow w;
   Form1& f = w.open();
   w.dialogs->folderOpens = false;
+  w.dialogs->actionAnswers.push_back(true);
   ExportPage* page = f.Picture8;
   page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
   page->Command2_Click();
   const QString folder = QDir::toNativeSeparators(w.path(QStringLiteral("课程表/03-01-2026 143000")));
-  EXPECT_EQ(w.dialogs->messageTexts(), QStringList{QStringLiteral("课程表已导出到以下文件夹：\n") + folder});
+  EXPECT_EQ(w.dialogs->messageTexts(),
+            (QStringList{QStringLiteral("课程表已导出到以下文件夹：\n") + folder,
+                         QStringLiteral("无法打开文件夹：本机没有能打开文件夹的程序（xdg-open），或它没有打开。请在文件管理器中打开：\n") + folder}));
+}
+
+TEST(ExportPage, ExportToARememberedFolderWithTeachingDaysOnly) {
+  QTemporaryDir settings, elsewhere;
+  const QDateTime moment(QDate(2026, 3, 1), QTime(9, 0, 0));
+  {
+    TestWindow w;
+    Form1& f = w.open();
+    f.rememberWindowPlaces(settings.path());
+    ExportPage* page = f.Picture8;
+    EXPECT_EQ(page->exportRoot(), w.dir.path());  // beside the program at first
+    page->chooseFolder = [&](const QString& start) -> std::optional<QString> {
+      EXPECT_EQ(start, w.dir.path());
+      return elsewhere.path();
+    };
+    page->chooseExportFolder();
+    control<QCheckBox>(page, QStringLiteral("teachingDaysOnly"))->setChecked(true);
+    EXPECT_TRUE(control<QLabel>(page, QStringLiteral("exportFolder"))->text().contains(QDir::toNativeSeparators(elsewhere.path())));
+  }
+  TestWindow w;
+  Form1& f = w.open();
+  f.rememberWindowPlaces(settings.path());
+  ExportPage* page = f.Picture8;
+  EXPECT_EQ(page->exportRoot(), elsewhere.path());
+  EXPECT_TRUE(control<QCheckBox>(page, QStringLiteral("teachingDaysOnly"))->isChecked());
+  page->clock = [moment] { return moment; };
+  page->Command2_Click();
+  const QString folder = QDir(elsewhere.path()).filePath(QStringLiteral("课程表/03-01-2026 090000"));
+  const WorkbookText classBook = exported(folder, QStringLiteral("班级课表.xls"));
+  ASSERT_FALSE(classBook.sheets.empty());
+  // The shipped school teaches Monday to Friday: Saturday and Sunday are not listed.
+  EXPECT_EQ(classBook.sheets[0].text(11, 2), QStringLiteral("星期五"));
+  EXPECT_EQ(classBook.sheets[0].text(12, 2), QString());
+  EXPECT_EQ(classBook.sheets[0].text(13, 2), QString());
+  const WorkbookText master = exported(folder, QStringLiteral("总课表.xls"));
+  ASSERT_FALSE(master.sheets.empty());
 }

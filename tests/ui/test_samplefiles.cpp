@@ -65,8 +65,9 @@ TEST(SampleFiles, ImportLoadScheduleExport) {
   ExportPage* page = f.Picture8;
   page->clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 30, 0)); };
   control<QCheckBox>(page, QStringLiteral("Check2"), 0)->setChecked(true);
+  w.dialogs->actionAnswers.push_back(true);  // 打开文件夹
   QTest::mouseClick(control<QPushButton>(page, QStringLiteral("Command2")), Qt::LeftButton);
-  EXPECT_EQ(w.dialogs->messages.size(), 3u);
+  EXPECT_EQ(w.dialogs->messages.size(), 4u);  // and where the workbooks went
   const QString folder = w.path(QStringLiteral("课程表/03-01-2026 143000"));
   ASSERT_EQ(w.dialogs->shownFolders, QStringList{folder});
   const QDir out(folder);

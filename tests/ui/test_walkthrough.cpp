@@ -124,8 +124,10 @@ TEST(Walkthrough, TypicalUse) {
   // 7. The export, read back by FreeXL.
   f.pageButtonClick(9);
   const size_t before = w.dialogs->messages.size();
+  w.dialogs->actionAnswers.push_back(true);  // 打开文件夹
   f.Picture8->Command2_Click();
-  EXPECT_EQ(w.dialogs->messages.size(), before) << w.dialogs->messages.back().text.toStdString();
+  // One message: where the workbooks went.
+  EXPECT_EQ(w.dialogs->messages.size(), before + 1) << w.dialogs->messages.back().text.toStdString();
   ASSERT_EQ(w.dialogs->shownFolders.size(), 1);
   const QDir folder(w.dialogs->shownFolders[0]);
   ASSERT_TRUE(folder.exists());

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -119,7 +121,24 @@ std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& 
 void QtDialogs::beep() { QApplication::beep(); }
 
 bool QtDialogs::showFolder(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // The desktop's opener says by its exit status whether it found a program
+  // for folders; Qt only tells whether it started. One still running after a
+  // moment has handed the folder on.
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  auto* process = new QProcess(parent_);
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  process->start(opener, {path});
+  if (!process->waitForStarted(3000)) {
+    process->deleteLater();
+    return false;
+  }
+  if (!process->waitForFinished(3000)) return true;
+  return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+#else
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
 }
 
 bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& title) {

@@ -8,8 +8,10 @@
 #include "naming.h"
 #include "schoolmodel.h"
 #include "schoolsession.h"
+#include "subjectnames.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,10 +70,23 @@ CurriculumPage::CurriculumPage(PageHost& host, QWidget* parent) : Page(host, par
   overfull = new QLabel(this);
   overfull->setObjectName(QStringLiteral("overfull"));
   overfull->setStyleSheet(QStringLiteral("color: #c00000;"));
+  renameSubject = new QPushButton(QStringLiteral("科目名称…"), this);
+  renameSubject->setObjectName(QStringLiteral("renameSubject"));
+  renameSubject->setToolTip(QStringLiteral("修改选定行的科目名称（也可双击科目名称）"));
+  addSubject = new QPushButton(QStringLiteral("添加科目"), this);
+  addSubject->setObjectName(QStringLiteral("addSubject"));
   placeControls();
+  connect(renameSubject, &QPushButton::clicked, this, [this] { renameSubjectClicked(); });
+  connect(addSubject, &QPushButton::clicked, this, [this] { addSubjectClicked(); });
+  MSKB->viewport()->installEventFilter(this);
   guardChooser(Combo4);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { showCurriculumScheme(); });
-  connect(MSKB, &FlexGrid::mousePressed, this, [this] { MSKB_MouseDown(); });
+  connect(MSKB, &FlexGrid::mousePressed, this, [this](int, int, int x, int) {
+    // A press on a subject's name selects its row and makes its first value
+    // current; a double click there renames the subject.
+    pressedOnName_ = x < MSKB->colWidth(0);
+    MSKB_MouseDown();
+  });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
   // Enter in the value box applies it, as 修改选定值 does.
@@ -86,9 +101,11 @@ void CurriculumPage::placeControls() {
   Command3->setGeometry(276, 8, 100, 26);
   Text1->setGeometry(420, 8, 80, 26);
   Command4->setGeometry(508, 8, 110, 26);
+  renameSubject->setGeometry(640, 8, 100, 26);
+  addSubject->setGeometry(748, 8, 100, 26);
   MSKB->setGeometry(8, 40, 849, 452);
   overfull->setGeometry(8, 498, 849, 24);
-  MSKB->setColWidth(0, 1000);
+  MSKB->setColWidth(0, 1300);  // six-character subject names
   for (int c = 1; c < 14; ++c) MSKB->setColWidth(c, 820);
   for (int c = 1; c < 14; ++c) MSKB->setColAlignment(c, Qt::AlignCenter);
 }
@@ -185,6 +202,58 @@ void CurriculumPage::Command3_Click() {
   // A name must fit its record; a longer one is cut at a character boundary.
   const QString name = truncateToGbkBytes(*entered, kMaxSchemeNameBytes);
   session().edit(QStringLiteral("修改课标名称"), [&](SchoolDocument& doc) { doc.model.curriculumSchemes[i].name = name; });
+}
+
+bool CurriculumPage::eventFilter(QObject* watched, QEvent* event) {
+  // A double click on a subject's name renames it; the press before it has
+  // made its row current.
+  if (watched == MSKB->viewport() && event->type() == QEvent::MouseButtonDblClick && pressedOnName_ &&
+      MSKB->row() >= 1) {
+    renameSubjectClicked();
+    return true;
+  }
+  return Page::eventFilter(watched, event);
+}
+
+void CurriculumPage::renameSubjectClicked() {
+  const int s = MSKB->row() - 1;
+  if (s < kFirstNamedSubject || s > kLastNamedSubject) {
+    dialogs().message(QStringLiteral("请先在表格左列选定要改名的科目"));
+    return;
+  }
+  const QString old = subjectDisplayName(model(), s);
+  const std::optional<QString> entered =
+      dialogs().input(QStringLiteral("请输入科目“%1”的新名称（最多 %2 个字）").arg(old).arg(kMaxSubjectNameLength), old);
+  if (!entered || entered->trimmed() == old) return;
+  QString why;
+  session().edit(QStringLiteral("修改科目名称"), [&](SchoolDocument& doc) { why = kelvora::renameSubject(doc.model, s, *entered); });
+  if (!why.isEmpty()) dialogs().message(why);
+  MSKB->setFocus();
+}
+
+void CurriculumPage::addSubjectClicked() {
+  if (freeSubjectNumber(model()) == 0) {
+    QString why;
+    SchoolModel probe = model();
+    kelvora::addSubject(probe, QStringLiteral("新科目"), &why);
+    dialogs().message(why);
+    return;
+  }
+  const std::optional<QString> entered =
+      dialogs().input(QStringLiteral("请输入新科目的名称（最多 %1 个字）").arg(kMaxSubjectNameLength), QString());
+  if (!entered) return;
+  QString why;
+  int added = 0;
+  session().edit(QStringLiteral("添加科目"), [&](SchoolDocument& doc) { added = kelvora::addSubject(doc.model, *entered, &why); });
+  if (added == 0) {
+    dialogs().message(why);
+    return;
+  }
+  // The new subject's row, ready for its periods.
+  MSKB->setRow(added + 1);
+  MSKB->setCol(1);
+  MSKB->setFocus();
+  dialogs().message(QStringLiteral("已添加科目“%1”，请在表格中填写各年级的周课时").arg(subjectDisplayName(model(), added)));
 }
 
 }  // namespace kelvora

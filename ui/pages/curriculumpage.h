@@ -32,6 +32,13 @@ class CurriculumPage : public Page {
   void MSKB_MouseDown();
   void Command4_Click();
   void Command3_Click();
+  // 科目名称…: renames the subject of the current row; 添加科目: names the
+  // first free subject number.
+  void renameSubjectClicked();
+  void addSubjectClicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeControls();
@@ -43,6 +50,9 @@ class CurriculumPage : public Page {
   QPushButton* Command4;  // "修改选定值"
   QPushButton* Command5;  // hidden, no behaviour
   QLabel* overfull;       // the grades whose lessons pass their week's slots
+  QPushButton* renameSubject;
+  QPushButton* addSubject;
+  bool pressedOnName_ = false;  // the last press was on a subject's name
   int shownScheme() const;
 };
 

@@ -11,6 +11,8 @@
 #include "timetableexport.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QSettings>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +79,19 @@ ExportPage::ExportPage(PageHost& host, QWidget* parent) : Page(host, parent) {
 
   Command2 = new QPushButton(QStringLiteral("导出课表"), this);
   Command2->setObjectName(QStringLiteral("Command2"));
+  exportTo = new QPushButton(QStringLiteral("导出到…"), this);
+  exportTo->setObjectName(QStringLiteral("exportTo"));
+  exportFolder = new QLabel(this);
+  exportFolder->setObjectName(QStringLiteral("exportFolder"));
+  exportFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  teachingDaysOnly = new QCheckBox(QStringLiteral("只列上课的日子"), this);
+  teachingDaysOnly->setObjectName(QStringLiteral("teachingDaysOnly"));
+  teachingDaysOnly->setToolTip(QStringLiteral("班级课表和教师课表中不列不上课的日子（如周六、周日）"));
+  chooseFolder = [this](const QString& start) -> std::optional<QString> {
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("导出到"), start);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+  };
 
   placeControls();
   hideEditor(Combo9);
@@ -94,6 +109,9 @@ ExportPage::ExportPage(PageHost& host, QWidget* parent) : Page(host, parent) {
   connect(MSFSJ, &FlexGrid::clicked, this, [this] { MSFSJ_Click(); });
   connect(Combo9, &QComboBox::activated, this, [this] { Combo9_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(exportTo, &QPushButton::clicked, this, [this] { chooseExportFolder(); });
+  connect(teachingDaysOnly, &QCheckBox::toggled, this, [this] { saveSettings(); });
+  showExportFolder();
 }
 
 void ExportPage::placeControls() {
@@ -115,6 +133,9 @@ void ExportPage::placeControls() {
   Check2[4]->setGeometry(16, 216, 80, 24);
   Check2[5]->setGeometry(100, 216, 80, 24);
   Command2->setGeometry(16, 240, 140, 32);
+  teachingDaysOnly->setGeometry(512, 184, 170, 24);
+  exportTo->setGeometry(164, 240, 100, 32);
+  exportFolder->setGeometry(272, 240, 417, 32);
 }
 
 void ExportPage::showVersion() {
@@ -244,20 +265,71 @@ void ExportPage::Command2_Click() {
                      .classes = Check2[2]->isChecked(),
                      .teachers = Check2[3]->isChecked(),
                      .subjectInTeacherSheets = Check2[6]->isChecked()};
+  request.options.teachingDaysOnly = teachingDaysOnly->isChecked();
   request.templateFolder = host.programFolder();
-  request.outputRoot = host.programFolder();
+  request.outputRoot = exportRoot();
   request.now = clock();
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const ExportResult result = exportTimetables(model(), request);
   QApplication::restoreOverrideCursor();
-  if (!result.complete()) dialogs().message(result.problemText(), MessageButtons::Ok, MessageIcon::Warning);
-  if (result.folderMade && !dialogs().showFolder(result.folder) && !result.written.isEmpty()) {
-    // No file manager to show the folder: say where the workbooks are.
-    const QString folder = QDir::toNativeSeparators(QFileInfo(result.folder).absoluteFilePath());
-    dialogs().message(QStringLiteral("课程表已导出到以下文件夹：\n%1").arg(folder), MessageButtons::Ok,
-                      MessageIcon::Information);
+  if (!result.folderMade || result.written.isEmpty()) {
+    dialogs().message(result.problemText(), MessageButtons::Ok, MessageIcon::Warning);
+    return;
   }
+  const QString folder = QDir::toNativeSeparators(QFileInfo(result.folder).absoluteFilePath());
+  QString text = QStringLiteral("课程表已导出到以下文件夹：\n%1").arg(folder);
+  if (!result.complete()) text = result.problemText() + QStringLiteral("\n\n") + text;
+  if (!dialogs().messageWithAction(text, QStringLiteral("打开文件夹"))) return;
+  // A desktop without a program that opens folders is said, not passed over.
+  if (!dialogs().showFolder(result.folder))
+    dialogs().message(QStringLiteral("无法打开文件夹：本机没有能打开文件夹的程序（xdg-open），或它没有打开。"
+                                     "请在文件管理器中打开：\n%1")
+                          .arg(folder),
+                      MessageButtons::Ok, MessageIcon::Warning);
+}
+
+QString ExportPage::exportRoot() const {
+  return !chosenRoot_.isEmpty() && QFileInfo(chosenRoot_).isDir() ? chosenRoot_ : host.programFolder();
+}
+
+void ExportPage::chooseExportFolder() {
+  const std::optional<QString> chosen = chooseFolder ? chooseFolder(exportRoot()) : std::nullopt;
+  if (!chosen || chosen->isEmpty()) return;
+  // Beside the program again: nothing to remember.
+  chosenRoot_ = QFileInfo(*chosen).absoluteFilePath() == QFileInfo(host.programFolder()).absoluteFilePath()
+                    ? QString()
+                    : QFileInfo(*chosen).absoluteFilePath();
+  saveSettings();
+  showExportFolder();
+}
+
+void ExportPage::useSettings(const QString& folder) {
+  settingsFolder_ = folder;
+  if (folder.isEmpty()) return;
+  const QSettings settings(QDir(folder).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);
+  chosenRoot_ = settings.value(QStringLiteral("export/folder")).toString();
+  {
+    const QSignalBlocker block(teachingDaysOnly);
+    teachingDaysOnly->setChecked(settings.value(QStringLiteral("export/teachingDaysOnly"), false).toBool());
+  }
+  showExportFolder();
+}
+
+void ExportPage::saveSettings() const {
+  if (settingsFolder_.isEmpty()) return;
+  QSettings settings(QDir(settingsFolder_).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("export/folder"), chosenRoot_);
+  settings.setValue(QStringLiteral("export/teachingDaysOnly"), teachingDaysOnly->isChecked());
+}
+
+void ExportPage::showExportFolder() {
+  const QString root = QDir::toNativeSeparators(QDir(exportRoot()).filePath(QStringLiteral("课程表")));
+  const QString missing = !chosenRoot_.isEmpty() && !QFileInfo(chosenRoot_).isDir()
+                              ? QStringLiteral("（所选文件夹 %1 已不存在）").arg(QDir::toNativeSeparators(chosenRoot_))
+                              : QString();
+  exportFolder->setText(QStringLiteral("导出位置：%1%2").arg(root, missing));
+  exportFolder->setToolTip(root);
 }
 
 }  // namespace kelvora

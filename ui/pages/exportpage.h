@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -53,12 +54,24 @@ class ExportPage : public Page {
   void Combo9_Click();
   void Text3_Change();
   void Check2_Click(int index);
-  // "导出课表": the three workbooks into a new folder beside the program,
-  // which is then shown; anything not written is listed in one message.
+  // "导出课表": the three workbooks into a new dated folder under the export
+  // folder; then one message with the folder's full path (and anything not
+  // written) and a 打开文件夹 button.
   void Command2_Click();
+  // "导出到…": chooses the folder the dated export folders go into.
+  void chooseExportFolder();
+
+  // The export folder and 只列上课的日子 are kept in `folder`'s kelvora.ini
+  // from now on, and read from it now.
+  void useSettings(const QString& folder);
+  // Where exports go: the folder chosen with 导出到… while it is there,
+  // beside the program otherwise.
+  QString exportRoot() const;
 
   // The clock the export reads its folder name and date from.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  // The folder chooser of 导出到…, starting in the given folder; nullopt when cancelled.
+  std::function<std::optional<QString>(const QString&)> chooseFolder;
 
  private:
   void placeControls();
@@ -71,6 +84,14 @@ class ExportPage : public Page {
   std::array<QRadioButton*, 2> Option1{};
   std::array<QCheckBox*, 7> Check2{};
   QPushButton* Command2;  // "导出课表"
+  QPushButton* exportTo;  // "导出到…"
+  QLabel* exportFolder;   // where exports go
+  QCheckBox* teachingDaysOnly;  // "只列上课的日子"
+  QString settingsFolder_;
+  QString chosenRoot_;  // from 导出到…, empty for beside the program
+
+  void showExportFolder();
+  void saveSettings() const;
 };
 
 }  // namespace kelvora

@@ -1,4 +1,5 @@
 #include "timetablewindow.h"
+#include "weekpicturesexport.h"
 
 #include "pinyin.h"
 #include "schoolsession.h"
@@ -98,6 +99,9 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   notice_ = new QPushButton(QStringLiteral("调课通知单…"), this);
   notice_->setObjectName(QStringLiteral("noticeButton"));
   notice_->setToolTip(QStringLiteral("列出调整过的课，按教师打印通知单"));
+  auto* picturesButton = new QPushButton(QStringLiteral("导出图片…"), this);
+  picturesButton->setObjectName(QStringLiteral("picturesButton"));
+  picturesButton->setToolTip(QStringLiteral("每个班级（教师视图下每位教师）一张 PNG 图片，便于发到家长群、教师群"));
 
   week_ = new TimetableWeekGrid(model_, this);
 
@@ -137,6 +141,13 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   top->addWidget(printWeekButton);
   top->addWidget(printClassesButton);
   top->addWidget(printTeachersButton);
+  top->addWidget(picturesButton);
+  connect(picturesButton, &QPushButton::clicked, this, [this] {
+    const bool teachers = view_ == View::Teacher;
+    exportWeekPictures(dialogs_, model_, headingSource ? headingSource() : PrintHeading{}, confirmHeading,
+                       teachers ? teacherWeeks(model_) : classWeeks(model_),
+                       teachers ? QStringLiteral("教师课表图片") : QStringLiteral("班级课表图片"));
+  });
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(week_, 1);
@@ -769,7 +780,8 @@ void TimetableWindow::print(const std::vector<PrintedWeek>& weeks, const QString
   if (!chosen) return;
   QString path = *chosen;
   if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-  const PrintHeading heading = headingSource ? headingSource() : PrintHeading{};
+  PrintHeading heading = headingSource ? headingSource() : PrintHeading{};
+  if (confirmHeading && !confirmHeading(heading)) return;
   const QString error = printWeeks(model_, heading, weeks, path);
   if (!error.isEmpty()) {
     dialogs_.message(error);

@@ -44,6 +44,9 @@ class TimetableWindow : public QDialog {
   std::function<void()> onTimetableChanged;
   // The school name and term the printed pages carry.
   std::function<PrintHeading()> headingSource;
+  // Asked before printing or making pictures, with the heading to change for
+  // that print; false calls it off. Unset: the heading as it is.
+  std::function<bool(PrintHeading&)> confirmHeading;
   // Ctrl+S in the window: 保存学校.
   std::function<void()> onSave;
 

@@ -22,6 +22,7 @@
 #include "teacherpage.h"
 #include "timetablewindow.h"
 #include "workloaddialog.h"
+#include "naming.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -166,6 +167,11 @@ Form1::~Form1() {
   if (!ended_) dataFiles().closeAll();
 }
 
+void Form1::rememberWindowPlaces(const QString& folder) {
+  placesFolder_ = folder;
+  Picture8->useSettings(folder);
+}
+
 void Form1::saveTimetableWindowPlace() {
   if (placesFolder_.isEmpty() || !timetableWindow_) return;
   QSettings settings(QDir(placesFolder_).filePath(QStringLiteral("kelvora.ini")), QSettings::IniFormat);
@@ -201,6 +207,7 @@ void Form1::buildButtons() {
 void Form1::buildMenu() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
   fileMenu_ = file;
+  file->addAction(QStringLiteral("新建学校…"), this, [this] { newSchool(); });
   QAction* open = file->addAction(QStringLiteral("打开学校…"), this, [this] { openSchool(); });
   open->setShortcut(QKeySequence::Open);
   QAction* save = file->addAction(QStringLiteral("保存学校…"), this, [this] { saveSchool(); });
@@ -367,16 +374,27 @@ void Form1::schoolChanged(unsigned parts) {
   }
   if (any(PartDivisions)) Picture1->loadOverview();
   if (any(PartDivisions | PartClasses)) Picture1->showClassCounts();
+  if (any(PartSubjects)) showSubjectNames();
   if (any(PartRules)) Picture3->showRuleScheme(Picture3->shownScheme());
   if (any(PartCurriculum)) Picture4->showSchemeNames();
   if (any(PartCurriculum | PartDivisions)) Picture4->showCurriculumScheme();
   if (any(PartClasses | PartCurriculum)) Picture2->showClassList();
   else if (any(PartTeachers)) Picture2->refreshNames();
   if (any(PartClasses)) Picture7->setClassRows();
-  if (any(PartMaster | PartClasses)) Picture7->showTimetable();
-  if (any(PartTeachers | PartAssignment | PartClasses | PartCurriculum)) Picture5->showTeachers();
+  if (any(PartMaster | PartClasses | PartSubjects)) Picture7->showTimetable();
+  if (any(PartTeachers | PartAssignment | PartClasses | PartCurriculum | PartSubjects)) Picture5->showTeachers();
   else if (any(PartLimits | PartDivisions)) Picture5->showFreeSlots();
   if (timetableWindow_ && timetableWindow_->isVisible()) timetableWindow_->refresh();
+}
+
+void Form1::showSubjectNames() {
+  Picture3->writeSubjectLabels();
+  Picture4->writeSubjectLabels();
+  // The subject choosers of the teacher and master pages list subjects 0..26 in order.
+  for (auto* chooser : {Picture5->findChild<QComboBox*>(QStringLiteral("Combo6")),
+                        Picture7->findChild<QComboBox*>(QStringLiteral("Combo7"))})
+    for (int s = 0; chooser && s < kListedSubjects && s < chooser->count(); ++s)
+      chooser->setItemText(s, subjectDisplayName(model(), s));
 }
 
 void Form1::closeTimetableWindow() {
@@ -419,6 +437,9 @@ TimetableWindow* Form1::openTimetableWindow() {
     }
     connect(timetableWindow_, &QDialog::finished, this, [this] { saveTimetableWindowPlace(); });
     timetableWindow_->headingSource = [this] { return PrintHeading{session_->school().schoolName, session_->school().term}; };
+    timetableWindow_->confirmHeading = [this](PrintHeading& heading) {
+      return !printHeadingQuestion || printHeadingQuestion(timetableWindow_, heading);
+    };
     timetableWindow_->onTimetableChanged = [this] { Picture7->showTimetable(); };
     timetableWindow_->onSave = [this] { saveSchool(); };
   }

@@ -3,12 +3,14 @@
 #include "dialogs.h"
 #include "pagehost.h"
 #include "schoolmodel.h"
+#include "timetableprint.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +22,8 @@ class QPushButton;
 class QTimer;
 
 namespace kelvora {
+
+struct NewSchoolChoices;
 
 class ClassPlanPage;
 class CurriculumPage;
@@ -75,6 +79,8 @@ class Form1 : public QMainWindow, public PageHost {
   virtual void stopSchedulerRun();
   // Shows the parts of the school an edit changed on every page.
   void schoolChanged(unsigned parts);
+  // The subjects' names on every page after a rename.
+  void showSubjectNames();
 
   // Word between pages.
   void teachersRenamed() override;
@@ -95,6 +101,11 @@ class Form1 : public QMainWindow, public PageHost {
   void openSchool();
   // Opens the document at `path` (a recent school, or one chosen to open).
   void openSchoolFile(const QString& path);
+  // 文件 → 新建学校…: the save question, the wizard, then the new school.
+  void newSchool();
+  // The school the wizard's choices make, shown on every page; it has no
+  // file yet and counts as unsaved.
+  void showNewSchool(const NewSchoolChoices& choices);
   // Asks where to save; false when the user cancelled or the save failed.
   bool saveSchool();
   // The document the school was last opened from or saved to, empty for none.
@@ -123,7 +134,12 @@ class Form1 : public QMainWindow, public PageHost {
 
   // Where the timetable window was last, kept in `folder`'s settings from
   // now on (the program itself; tests leave it off).
-  void rememberWindowPlaces(const QString& folder) { placesFolder_ = folder; }
+  // The export page keeps its folder and options in the same settings.
+  void rememberWindowPlaces(const QString& folder);
+  // Asked before the timetable window prints or makes pictures: the pages'
+  // school name and term, to change for that print; false calls it off. Unset
+  // (tests), the school's own are used.
+  std::function<bool(QWidget* parent, PrintHeading& heading)> printHeadingQuestion;
 
   // "查看与调整课表…": shows the timetable window over the school as it
   // stands (not during a run); a window of its own, beside the main one and

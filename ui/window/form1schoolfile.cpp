@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "exportpage.h"
+#include "newschoolwizard.h"
 #include "schooldocument.h"
 #include "schoolsaving.h"
 #include "schoolsession.h"
@@ -79,6 +80,23 @@ void Form1::openSchoolFile(const QString& path) {
   }
   const QString error = showSchool(*loaded.document);
   markSaved(path);
+  if (!error.isEmpty()) dialogs().message(error);
+}
+
+void Form1::newSchool() {
+  if (isSchedulerRunning() || !mayEnd()) return;
+  NewSchoolWizard wizard(this);
+  if (wizard.exec() != QDialog::Accepted) return;
+  showNewSchool(wizard.choices());
+}
+
+void Form1::showNewSchool(const NewSchoolChoices& choices) {
+  if (isSchedulerRunning() || !newSchoolProblem(choices).isEmpty()) return;
+  const QString error = showSchool(makeNewSchool(choices));
+  documentPath_.clear();
+  restored_ = false;
+  session_->markUnsaved();
+  updateTitle();
   if (!error.isEmpty()) dialogs().message(error);
 }
 

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "form1.h"
+#include "printheadingdialog.h"
 #include "regularfile.h"
 #include "schoolsaving.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   kelvora::Form1 window(QCoreApplication::applicationDirPath());
   window.enableRecovery(kelvora::userFolder());
   window.rememberWindowPlaces(kelvora::userFolder());
+  window.printHeadingQuestion = kelvora::askPrintHeading;
   window.start();
   window.showMaximized();
   // Once the window is up: a school left by a session that did not end,
