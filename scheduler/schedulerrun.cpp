@@ -79,6 +79,11 @@ void SchedulerRun::requestStop() {
   changed_.notify_all();
 }
 
+void SchedulerRun::timeUp() {
+  timeUp_.store(true, std::memory_order_relaxed);
+  requestStop();
+}
+
 void SchedulerRun::wait() {
   for (std::thread& worker : workers_)
     if (worker.joinable()) worker.join();
@@ -204,18 +209,25 @@ void SchedulerRun::decide() {
 
 void SchedulerRun::runRepairs(SchedulerRandom& random) {
   TimetableRepair repair(*plan_);
-  repair.setStallLimit(repairStallLimit_);
+  Timetable start;
   while (!stop_.load(std::memory_order_relaxed)) {
     const std::uint64_t restart = nextRestart_.fetch_add(1);
     if (restart >= decidedRestart_.load(std::memory_order_acquire)) break;
     random.seed(seed_ + attemptBudget_ + restart);
-    repair.load(bestTimetable_);  // fixed since the attempts ended
+    if (persistent_ && restart >= repairGiveUp_) {
+      if (!startOf(restart, start)) break;
+      repair.load(start);
+    } else {
+      repair.load(bestTimetable_);  // fixed since the attempts ended
+    }
+    const std::uint64_t stepLimit = stepLimitOf(restart);
+    repair.setStallLimit(repairStallLimit_ * (stepLimit / repairStepLimit_));
     std::uint64_t reported = 0;
     TimetableRepair::Outcome outcome = TimetableRepair::Outcome::StepLimit;
     bool overtaken = false;
     for (;;) {
-      outcome = repair.run(random, std::min(kRepairChunk, repairStepLimit_ - repair.steps()), stop_);
-      if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= repairStepLimit_) break;
+      outcome = repair.run(random, std::min(kRepairChunk, stepLimit - repair.steps()), stop_);
+      if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= stepLimit) break;
       // A lower restart ended the repair: this one cannot change the outcome.
       if (restart > decidedRestart_.load(std::memory_order_acquire)) {
         overtaken = true;
@@ -229,6 +241,32 @@ void SchedulerRun::runRepairs(SchedulerRandom& random) {
     else
       judgeRestart(restart, outcome, repair, repair.steps() - reported);
   }
+}
+
+// Past the give-up point each round of restarts may go deeper: twice the
+// steps, three times, ... up to eight times those of the first round.
+std::uint64_t SchedulerRun::stepLimitOf(std::uint64_t restart) const {
+  if (!persistent_ || restart < repairGiveUp_) return repairStepLimit_;
+  return repairStepLimit_ * std::min<std::uint64_t>(8, 1 + restart / repairGiveUp_);
+}
+
+bool SchedulerRun::startOf(std::uint64_t restart, Timetable& out) {
+  const std::uint64_t below = restart - kLag;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return stop_.load(std::memory_order_relaxed) || decidedRestart_.load(std::memory_order_relaxed) != kUndecided ||
+           nextJudged_ >= below;
+  });
+  if (stop_.load(std::memory_order_relaxed) || decidedRestart_.load(std::memory_order_relaxed) != kUndecided)
+    return false;
+  // Every fourth from the attempts' fullest, for a fresh start; the others
+  // from the lowest found by the restarts below.
+  const Timetable* from = &bestTimetable_;
+  if (restart % 4 != 3)
+    for (const auto& [found, timetable] : lows_)
+      if (found < below) from = &timetable;
+  out = *from;
+  return true;
 }
 
 // Progress while a restart runs: the fewest lessons missing that anybody has
@@ -272,15 +310,17 @@ void SchedulerRun::judgeRestart(std::uint64_t restart, RepairOutcome outcome,
           lowest_ = next->second.missing;
           lowestTimetable_ = std::move(next->second.timetable);
           sinceLowest_ = 0;
+          if (persistent_) lows_.emplace_back(judged, lowestTimetable_);
         } else {
           ++sinceLowest_;
         }
-        if (sinceLowest_ >= repairGiveUp_) endRepair(judged, lowestTimetable_, lowest_);
+        if (sinceLowest_ >= repairGiveUp_ && !persistent_) endRepair(judged, lowestTimetable_, lowest_);
       }
       ended_.erase(next);
     }
     if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) ended_.clear();
   }
+  changed_.notify_all();  // persistent restarts wait for the judging
 }
 
 // Ends the repair with restart `restart`, showing `timetable`. Under the lock.
@@ -304,9 +344,12 @@ void SchedulerRun::finish() {
   const std::lock_guard lock(mutex_);
   endTime_ = std::chrono::steady_clock::now();
   switch (decision_) {
-    case Decision::None: shown_.state = State::Stopped; break;
+    case Decision::None:
+      shown_.state = timeUp_.load(std::memory_order_relaxed) ? State::TimedOut : State::Stopped;
+      break;
     case Decision::Attempt:
       shown_.state = shown_.result.outcome == AttemptOutcome::Completed ? State::Completed : State::Failed;
+      shown_.proven = shown_.state == State::Failed;
       // The attempts one thread would have made to get there; other threads
       // may have begun later ones, which change nothing.
       if (const std::uint64_t decided = decided_.load(std::memory_order_relaxed); decided != kUndecided)
@@ -314,10 +357,24 @@ void SchedulerRun::finish() {
       break;
     case Decision::Repair:
       shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete;
+      shown_.proven = shown_.unplaced > 0 && shown_.unplaced <= plan_->lowerBound();
       shown_.repairSteps = judgedSteps_;
       break;
   }
-  if (shown_.phase == Phase::Repair && (shown_.state == State::Stopped || shown_.state == State::Incomplete))
+  if (shown_.state == State::TimedOut) {
+    // The fullest timetable found is kept: the attempts' fullest when the
+    // time ran out before the repair began, or the repair's lowest.
+    if (shown_.phase == Phase::Attempts && bestPlaced_ >= 0) {
+      show(bestAttempt_, {AttemptOutcome::Stuck, 0, -1, 0, bestPlaced_, {}}, bestTimetable_);
+    } else if (shown_.phase == Phase::Repair && lowest_ < shown_.unplaced) {
+      shown_.timetable = lowestTimetable_;
+      shown_.unplaced = lowest_;
+      shown_.result = repairResult(lowest_);
+    }
+    if (!plan_ && shown_.hasTimetable) plan_ = std::make_unique<const RepairPlan>(*input_);
+  }
+  if (plan_ && shown_.hasTimetable && shown_.state != State::Completed && shown_.state != State::Failed &&
+      (shown_.phase == Phase::Repair || shown_.state == State::TimedOut))
     shown_.unplacedLessons = unplacedLessons(*plan_, shown_.timetable);
   shown_.elapsed = elapsedLocked();
   ++shown_.version;
