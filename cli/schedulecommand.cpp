@@ -167,10 +167,12 @@ int scheduleCommand(const QStringList& arguments) {
       printOut(QStringLiteral("无法完成：排课失败，共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds(s.elapsed)));
       return ExitFailure;
     case SchedulerRun::State::Incomplete:
-      if (s.proven)
-        printOut(QStringLiteral("无法完成：这些课没有哪张课表排得下，") + account);
-      else
+      if (s.proven) {
+        printOut(QStringLiteral("无法完成：没有哪张课表排得下所有的课，") + account);
+        if (!s.proof.isEmpty()) printOut(s.proof);
+      } else {
         printOut(QStringLiteral("排课未完成：") + account + QStringLiteral("；可用 --time-limit 秒数 给出时间继续尝试"));
+      }
       printUnplaced();
       status = ExitFailure;
       break;

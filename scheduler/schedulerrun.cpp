@@ -1,5 +1,7 @@
 #include "schedulerrun.h"
 
+#include "countingproofs.h"
+#include "matchingproofs.h"
 #include "repairplan.h"
 #include "scheduler.h"
 #include "timetablerepair.h"
@@ -165,7 +167,12 @@ bool SchedulerRun::awaitRepair() {
     planStarted_ = true;
     lock.unlock();
     auto plan = std::make_unique<const RepairPlan>(*input_);
+    // Searching on is pointless where a proof says no timetable exists.
+    std::optional<PreRunMessage> proof = countingProof(*input_);
+    if (!proof) proof = matchingProof(*input_);
     lock.lock();
+    impossible_ = plan->lowerBound() > 0 || proof.has_value();
+    if (proof) proof_ = proof->text;
     plan_ = std::move(plan);
     decide();
     changed_.notify_all();
@@ -214,7 +221,7 @@ void SchedulerRun::runRepairs(SchedulerRandom& random) {
     const std::uint64_t restart = nextRestart_.fetch_add(1);
     if (restart >= decidedRestart_.load(std::memory_order_acquire)) break;
     random.seed(seed_ + attemptBudget_ + restart);
-    if (persistent_ && restart >= repairGiveUp_) {
+    if (persistent_ && !impossible_ && restart >= repairGiveUp_) {
       if (!startOf(restart, start)) break;
       repair.load(start);
     } else {
@@ -246,7 +253,7 @@ void SchedulerRun::runRepairs(SchedulerRandom& random) {
 // Past the give-up point each round of restarts may go deeper: twice the
 // steps, three times, ... up to eight times those of the first round.
 std::uint64_t SchedulerRun::stepLimitOf(std::uint64_t restart) const {
-  if (!persistent_ || restart < repairGiveUp_) return repairStepLimit_;
+  if (!persistent_ || impossible_ || restart < repairGiveUp_) return repairStepLimit_;
   return repairStepLimit_ * std::min<std::uint64_t>(8, 1 + restart / repairGiveUp_);
 }
 
@@ -314,7 +321,7 @@ void SchedulerRun::judgeRestart(std::uint64_t restart, RepairOutcome outcome,
         } else {
           ++sinceLowest_;
         }
-        if (sinceLowest_ >= repairGiveUp_ && !persistent_) endRepair(judged, lowestTimetable_, lowest_);
+        if (sinceLowest_ >= repairGiveUp_ && (!persistent_ || impossible_)) endRepair(judged, lowestTimetable_, lowest_);
       }
       ended_.erase(next);
     }
@@ -357,7 +364,8 @@ void SchedulerRun::finish() {
       break;
     case Decision::Repair:
       shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete;
-      shown_.proven = shown_.unplaced > 0 && shown_.unplaced <= plan_->lowerBound();
+      shown_.proven = shown_.unplaced > 0 && impossible_;
+      shown_.proof = proof_;
       shown_.repairSteps = judgedSteps_;
       break;
   }
@@ -407,11 +415,13 @@ bool SchedulerRun::latest(Snapshot& into) const {
   into.hasTimetable = shown_.hasTimetable;
   into.attempt = shown_.attempt;
   into.unplaced = shown_.unplaced;
+  into.proven = shown_.proven;
   into.version = shown_.version;
   if (changed) {
     into.result = shown_.result;
     into.timetable = shown_.timetable;
     into.unplacedLessons = shown_.unplacedLessons;
+    into.proof = shown_.proof;
   }
   return changed;
 }

@@ -46,7 +46,7 @@ class TimetableRepair;
 // ends by itself; a run that is stopped shows the furthest it got by then.
 //
 // A run told to keep searching (setPersistent: a time limit was given) never
-// gives up: past the give-up point its restarts start from the fullest
+// gives up, unless the school is proven impossible: past the give-up point its restarts start from the fullest
 // timetable the restarts judged so far had found (restart r from those below
 // r - kLag, so no restart waits long and none depends on timing), every
 // fourth one from the attempts' fullest, and each may take more steps than
@@ -86,6 +86,9 @@ class SchedulerRun {
     // The end is proven: no timetable of the school holds every lesson
     // (failure 1, a failure or a shortfall the plan's shortages account for).
     bool proven = false;
+    // When the school itself is proven impossible (the counting and matching
+    // proofs of the checks before a run): why, in their words.
+    QString proof;
     std::uint64_t version = 0;          // changes with the timetable shown and when the run ends
   };
 
@@ -209,6 +212,10 @@ class SchedulerRun {
   std::vector<std::pair<std::uint64_t, Timetable>> lows_;
   std::uint64_t sinceLowest_ = 0;  // restarts judged since the last new lowest
   bool planStarted_ = false;
+  // The school is proven impossible (a shortage of the plan, or a proof of
+  // the checks): a persistent run then gives up as one without time does.
+  bool impossible_ = false;
+  QString proof_;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};
 };

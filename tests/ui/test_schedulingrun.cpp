@@ -127,7 +127,8 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   ASSERT_EQ(int(dialogs->messages.size()), messages + 1);
   // At least the 13 lessons no timetable holds, all of them listed.
   const QStringList lines = dialogs->messages.back().text.split(u'\n');
-  static const QRegularExpression headline(QStringLiteral("^排课未完成：有 (\\d+) 节课排不下$"));
+  // The teacher's five classes are proven too many: 无法完成.
+  static const QRegularExpression headline(QStringLiteral("^无法完成：有 (\\d+) 节课排不下$"));
   const QRegularExpressionMatch m = headline.match(lines.front());
   ASSERT_TRUE(m.hasMatch()) << lines.front().toStdString();
   EXPECT_GE(m.captured(1).toInt(), 13);

@@ -18,7 +18,7 @@ QString unplacedHeadline(const SchedulerRun::Snapshot& s) {
   int total = 0;
   for (const auto& lesson : s.unplacedLessons) total += lesson.count;
   if (s.state == SchedulerRun::State::TimedOut) return QStringLiteral("未在时限内完成：有 %1 节课未排").arg(total);
-  if (s.proven) return QStringLiteral("无法完成：有 %1 节课没有哪张课表排得下").arg(total);
+  if (s.proven) return QStringLiteral("无法完成：有 %1 节课排不下").arg(total);
   return QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
 }
 }  // namespace
