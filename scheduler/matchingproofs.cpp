@@ -362,8 +362,9 @@ QString slotGroupsText(std::uint64_t slotSet, std::uint64_t week) {
   return groups.join(u'、');
 }
 
-std::optional<PreRunMessage> matchingProof(const SchedulerInput& input) {
-  const RepairPlan plan(input);
+std::optional<PreRunMessage> matchingProof(const SchedulerInput& input) { return matchingProof(input, RepairPlan(input)); }
+
+std::optional<PreRunMessage> matchingProof(const SchedulerInput& input, const RepairPlan& plan) {
   std::vector<std::vector<std::uint32_t>> ofClass(static_cast<std::size_t>(input.classCount()));
   std::vector<std::vector<std::uint32_t>> ofTeacher(kTeacherRecords);
   for (std::size_t i = 0; i < plan.pairCount(); ++i) {

@@ -7,6 +7,7 @@
 
 namespace kelvora {
 
+class RepairPlan;
 class SchedulerInput;
 
 // Proofs by matching, before any attempt, where counting sees enough room:
@@ -19,6 +20,8 @@ class SchedulerInput;
 // the lessons and the slots that cannot hold them:
 // "初三<2> 物理 3 节 和 化学 3 节 只能排在周二至周四下午的 5 个时段".
 std::optional<PreRunMessage> matchingProof(const SchedulerInput& input);
+// The same with the input's repair plan already built.
+std::optional<PreRunMessage> matchingProof(const SchedulerInput& input, const RepairPlan& plan);
 
 // Slots in words, consecutive days of the same pattern joined:
 // "周一全天、周二至周四下午", "周三上午第一、二节". `week` is what the

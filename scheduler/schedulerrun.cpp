@@ -168,10 +168,12 @@ bool SchedulerRun::awaitRepair() {
     lock.unlock();
     auto plan = std::make_unique<const RepairPlan>(*input_);
     // Searching on is pointless where a proof says no timetable exists.
-    std::optional<PreRunMessage> proof = countingProof(*input_);
-    if (!proof) proof = matchingProof(*input_);
+    const bool shortage = plan->lowerBound() > 0;
+    std::optional<PreRunMessage> proof;
+    if (persistent_ && !shortage) proof = proofOf(*plan);
     lock.lock();
-    impossible_ = plan->lowerBound() > 0 || proof.has_value();
+    impossible_ = shortage || proof.has_value();
+    proved_ = persistent_ && !shortage;
     if (proof) proof_ = proof->text;
     plan_ = std::move(plan);
     decide();
@@ -347,7 +349,30 @@ AttemptResult SchedulerRun::repairResult(int missing) const {
   return result;
 }
 
+std::optional<PreRunMessage> SchedulerRun::proofOf(const RepairPlan& plan) const {
+  if (auto proof = countingProof(*input_)) return proof;
+  return matchingProof(*input_, plan);
+}
+
+void SchedulerRun::prove() {
+  if (proved_ || !plan_) return;
+  const std::optional<PreRunMessage> proof = proofOf(*plan_);
+  const std::lock_guard lock(mutex_);
+  proved_ = true;
+  if (proof) {
+    impossible_ = true;
+    proof_ = proof->text;
+  }
+}
+
 void SchedulerRun::finish() {
+  // An unfinished end says whether it is proven: the proofs are asked only then.
+  bool unfinished = false;
+  {
+    const std::lock_guard lock(mutex_);
+    unfinished = decision_ == Decision::Repair && shown_.unplaced > 0;
+  }
+  if (unfinished) prove();
   const std::lock_guard lock(mutex_);
   endTime_ = std::chrono::steady_clock::now();
   switch (decision_) {

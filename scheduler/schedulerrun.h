@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attemptresult.h"
+#include "prerunchecks.h"
 #include "schedulerinput.h"
 #include "timetable.h"
 #include "unplacedlesson.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -160,6 +162,10 @@ class SchedulerRun {
                     std::uint64_t newSteps);
   void endRepair(std::uint64_t restart, const Timetable& timetable, int missing);
   void finish();
+  // Asks the proofs whether the school is impossible (impossible_, proof_);
+  // without the lock, once.
+  void prove();
+  std::optional<PreRunMessage> proofOf(const RepairPlan& plan) const;
   AttemptResult repairResult(int missing) const;
   std::chrono::milliseconds elapsedLocked() const;
 
@@ -215,6 +221,7 @@ class SchedulerRun {
   // The school is proven impossible (a shortage of the plan, or a proof of
   // the checks): a persistent run then gives up as one without time does.
   bool impossible_ = false;
+  bool proved_ = false;
   QString proof_;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};
