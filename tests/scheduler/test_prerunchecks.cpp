@@ -1,5 +1,6 @@
 // The checks before a run: week capacity, teacher loads, and which questions
 // and refusals the user meets in which order.
+#include "matchingproofs.h"
 #include "prerunchecks.h"
 #include "schoolfixtures.h"
 #include "schoolmodel.h"
@@ -532,4 +533,21 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     EXPECT_FALSE(messages[0].question);
     EXPECT_EQ(messages[0].text, c.text);
   }
+}
+
+// Slots in a proof's words: runs of days with the same periods joined.
+TEST(PreRunChecks, SlotGroupsInWords) {
+  const auto afternoon = [](int day) { return SlotSet{0x70} << (day * kPeriodsPerDay); };
+  const SlotSet week = (SlotSet{1} << (5 * kPeriodsPerDay)) - 1;  // Monday to Friday
+  struct Case {
+    SlotSet set;
+    const char* text;
+  };
+  const Case cases[] = {
+      {afternoon(1) | afternoon(2) | afternoon(3), "周二至周四下午"},
+      {afternoon(0) | afternoon(2), "周一下午、周三下午"},
+      {afternoon(0) | afternoon(1) | (SlotSet{0x7F} << 28), "周一、周二下午、周五全天"},
+      {slotBit(0) | slotBit(1) | slotBit(7 + 5), "周一上午第一、二节、周二下午第二节"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(slotGroupsText(c.set, week), QString::fromUtf8(c.text));
 }
