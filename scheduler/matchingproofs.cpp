@@ -266,10 +266,11 @@ std::optional<PreRunMessage> venueMatching(const SchedulerInput& input, const Re
 }
 
 // A teacher's classes together: at every slot the classes hold one lesson
-// each, and the teacher's lessons among them one in all. That pools the
-// classes' slots, so it proves less about any one class than its own matching
-// and catches what neither the class nor the teacher shows alone: classes
-// full to the last slot that need the teacher at the same time.
+// each, and the teacher's lessons among them one in all. The teacher's
+// lessons count against the slot's classes together, not against their own
+// class (that would be no flow), so it proves less about any one class than
+// its own matching, and catches what neither the class nor the teacher shows
+// alone: classes full to the last slot that need the teacher at once.
 std::optional<PreRunMessage> jointMatching(const SchedulerInput& input, const RepairPlan& plan,
                                            const std::vector<std::vector<std::uint32_t>>& ofClass,
                                            const std::vector<std::vector<std::uint32_t>>& ofTeacher) {
@@ -293,13 +294,17 @@ std::optional<PreRunMessage> jointMatching(const SchedulerInput& input, const Re
       pooled[static_cast<std::size_t>(t)] = m.addPlace(slotMask(t), open[static_cast<std::size_t>(t)]);
       own[static_cast<std::size_t>(t)] = m.addPlace(0, 1, pooled[static_cast<std::size_t>(t)]);
     }
-    std::vector<std::uint32_t> all;
-    for (const int c : classes)
+    for (const int c : classes) {
+      // The class's other lessons, one at a slot.
+      std::array<int, kWeekSlots> others;
+      others.fill(-1);
+      for (int t = 0; t < kWeekSlots; ++t)
+        if (pooled[static_cast<std::size_t>(t)] >= 0) others[static_cast<std::size_t>(t)] = m.addPlace(0, 1, pooled[static_cast<std::size_t>(t)]);
       for (const std::uint32_t i : ofClass[static_cast<std::size_t>(c)]) {
         const bool taught = plan.pair(i).teacher == teacher;
-        m.addPair(i, [&](int t) { return (taught ? own : pooled)[static_cast<std::size_t>(t)]; });
-        all.push_back(i);
+        m.addPair(i, [&](int t) { return (taught ? own : others)[static_cast<std::size_t>(t)]; });
       }
+    }
     const auto f = m.shortfall();
     if (!f) continue;
     QStringList labels;
