@@ -366,11 +366,13 @@ void SchedulerRun::prove() {
 }
 
 void SchedulerRun::finish() {
-  // An unfinished end says whether it is proven: the proofs are asked only then.
+  // An unfinished end says whether it is proven: the proofs are asked only
+  // then, and only when the plan's shortages do not prove it already (their
+  // lessons say why in the list of unplaced lessons).
   bool unfinished = false;
   {
     const std::lock_guard lock(mutex_);
-    unfinished = decision_ == Decision::Repair && shown_.unplaced > 0;
+    unfinished = decision_ == Decision::Repair && shown_.unplaced > 0 && !impossible_;
   }
   if (unfinished) prove();
   const std::lock_guard lock(mutex_);
