@@ -1,6 +1,7 @@
 #include "prerunchecks.h"
 
 #include "countingproofs.h"
+#include "matchingproofs.h"
 
 #include "ruletable.h"
 #include "schedulerinput.h"
@@ -210,6 +211,7 @@ std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
   for (const auto& proof : {slotShortage(input), presetClash(input), SchoolConstraints(model).proof(input)})
     if (proof) return refuse(proof->check, proof->text);
   if (const auto proof = countingProof(input)) return refuse(proof->check, proof->text);
+  if (const auto proof = matchingProof(input)) return refuse(proof->check, proof->text);
   return out;
 }
 

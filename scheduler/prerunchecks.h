@@ -45,10 +45,13 @@ struct TeacherRow {
 // TeacherSlots, a teacher with unavailable slots and more lessons than the
 // slots left to them; VenueSlots, a subject with a venue limit and more
 // lessons in the week than the limit times its teaching slots; DailyCap and
-// TeacherHalfDay, the counting proofs of countingproofs.h.
+// TeacherHalfDay, the counting proofs of countingproofs.h; ClassMatching,
+// TeacherMatching, VenueMatching and JointMatching, the matching proofs of
+// matchingproofs.h.
 enum class PreRunCheck {
   M1, M2, M3, M4, Q1, Q2, Q3, Q4,
-  ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots, DailyCap, TeacherHalfDay
+  ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots, DailyCap, TeacherHalfDay,
+  ClassMatching, TeacherMatching, VenueMatching, JointMatching
 };
 
 struct PreRunMessage {

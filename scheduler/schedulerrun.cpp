@@ -1,5 +1,7 @@
 #include "schedulerrun.h"
 
+#include "countingproofs.h"
+#include "matchingproofs.h"
 #include "repairplan.h"
 #include "scheduler.h"
 #include "timetablerepair.h"
@@ -77,6 +79,11 @@ void SchedulerRun::requestStop() {
   stop_.store(true, std::memory_order_relaxed);
   const std::lock_guard lock(mutex_);  // wakes a worker waiting for the repair
   changed_.notify_all();
+}
+
+void SchedulerRun::timeUp() {
+  timeUp_.store(true, std::memory_order_relaxed);
+  requestStop();
 }
 
 void SchedulerRun::wait() {
@@ -160,7 +167,14 @@ bool SchedulerRun::awaitRepair() {
     planStarted_ = true;
     lock.unlock();
     auto plan = std::make_unique<const RepairPlan>(*input_);
+    // Searching on is pointless where a proof says no timetable exists.
+    const bool shortage = plan->lowerBound() > 0;
+    std::optional<PreRunMessage> proof;
+    if (persistent_ && !shortage) proof = proofOf(*plan);
     lock.lock();
+    impossible_ = shortage || proof.has_value();
+    proved_ = persistent_ && !shortage;
+    if (proof) proof_ = proof->text;
     plan_ = std::move(plan);
     decide();
     changed_.notify_all();
@@ -204,18 +218,25 @@ void SchedulerRun::decide() {
 
 void SchedulerRun::runRepairs(SchedulerRandom& random) {
   TimetableRepair repair(*plan_);
-  repair.setStallLimit(repairStallLimit_);
+  Timetable start;
   while (!stop_.load(std::memory_order_relaxed)) {
     const std::uint64_t restart = nextRestart_.fetch_add(1);
     if (restart >= decidedRestart_.load(std::memory_order_acquire)) break;
     random.seed(seed_ + attemptBudget_ + restart);
-    repair.load(bestTimetable_);  // fixed since the attempts ended
+    if (persistent_ && !impossible_ && restart >= repairGiveUp_) {
+      if (!startOf(restart, start)) break;
+      repair.load(start);
+    } else {
+      repair.load(bestTimetable_);  // fixed since the attempts ended
+    }
+    const std::uint64_t stepLimit = stepLimitOf(restart);
+    repair.setStallLimit(repairStallLimit_ * (stepLimit / repairStepLimit_));
     std::uint64_t reported = 0;
     TimetableRepair::Outcome outcome = TimetableRepair::Outcome::StepLimit;
     bool overtaken = false;
     for (;;) {
-      outcome = repair.run(random, std::min(kRepairChunk, repairStepLimit_ - repair.steps()), stop_);
-      if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= repairStepLimit_) break;
+      outcome = repair.run(random, std::min(kRepairChunk, stepLimit - repair.steps()), stop_);
+      if (outcome != TimetableRepair::Outcome::StepLimit || repair.steps() >= stepLimit) break;
       // A lower restart ended the repair: this one cannot change the outcome.
       if (restart > decidedRestart_.load(std::memory_order_acquire)) {
         overtaken = true;
@@ -229,6 +250,32 @@ void SchedulerRun::runRepairs(SchedulerRandom& random) {
     else
       judgeRestart(restart, outcome, repair, repair.steps() - reported);
   }
+}
+
+// Past the give-up point each round of restarts may go deeper: twice the
+// steps, three times, ... up to eight times those of the first round.
+std::uint64_t SchedulerRun::stepLimitOf(std::uint64_t restart) const {
+  if (!persistent_ || impossible_ || restart < repairGiveUp_) return repairStepLimit_;
+  return repairStepLimit_ * std::min<std::uint64_t>(8, 1 + restart / repairGiveUp_);
+}
+
+bool SchedulerRun::startOf(std::uint64_t restart, Timetable& out) {
+  const std::uint64_t below = restart - kLag;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return stop_.load(std::memory_order_relaxed) || decidedRestart_.load(std::memory_order_relaxed) != kUndecided ||
+           nextJudged_ >= below;
+  });
+  if (stop_.load(std::memory_order_relaxed) || decidedRestart_.load(std::memory_order_relaxed) != kUndecided)
+    return false;
+  // Every fourth from the attempts' fullest, for a fresh start; the others
+  // from the lowest found by the restarts below.
+  const Timetable* from = &bestTimetable_;
+  if (restart % 4 != 3)
+    for (const auto& [found, timetable] : lows_)
+      if (found < below) from = &timetable;
+  out = *from;
+  return true;
 }
 
 // Progress while a restart runs: the fewest lessons missing that anybody has
@@ -272,15 +319,17 @@ void SchedulerRun::judgeRestart(std::uint64_t restart, RepairOutcome outcome,
           lowest_ = next->second.missing;
           lowestTimetable_ = std::move(next->second.timetable);
           sinceLowest_ = 0;
+          if (persistent_) lows_.emplace_back(judged, lowestTimetable_);
         } else {
           ++sinceLowest_;
         }
-        if (sinceLowest_ >= repairGiveUp_) endRepair(judged, lowestTimetable_, lowest_);
+        if (sinceLowest_ >= repairGiveUp_ && (!persistent_ || impossible_)) endRepair(judged, lowestTimetable_, lowest_);
       }
       ended_.erase(next);
     }
     if (decidedRestart_.load(std::memory_order_relaxed) != kUndecided) ended_.clear();
   }
+  changed_.notify_all();  // persistent restarts wait for the judging
 }
 
 // Ends the repair with restart `restart`, showing `timetable`. Under the lock.
@@ -300,13 +349,41 @@ AttemptResult SchedulerRun::repairResult(int missing) const {
   return result;
 }
 
+std::optional<PreRunMessage> SchedulerRun::proofOf(const RepairPlan& plan) const {
+  if (auto proof = countingProof(*input_)) return proof;
+  return matchingProof(*input_, plan);
+}
+
+void SchedulerRun::prove() {
+  if (proved_ || !plan_) return;
+  const std::optional<PreRunMessage> proof = proofOf(*plan_);
+  const std::lock_guard lock(mutex_);
+  proved_ = true;
+  if (proof) {
+    impossible_ = true;
+    proof_ = proof->text;
+  }
+}
+
 void SchedulerRun::finish() {
+  // An unfinished end says whether it is proven: the proofs are asked only
+  // then, and only when the plan's shortages do not prove it already (their
+  // lessons say why in the list of unplaced lessons).
+  bool unfinished = false;
+  {
+    const std::lock_guard lock(mutex_);
+    unfinished = decision_ == Decision::Repair && shown_.unplaced > 0 && !impossible_;
+  }
+  if (unfinished) prove();
   const std::lock_guard lock(mutex_);
   endTime_ = std::chrono::steady_clock::now();
   switch (decision_) {
-    case Decision::None: shown_.state = State::Stopped; break;
+    case Decision::None:
+      shown_.state = timeUp_.load(std::memory_order_relaxed) ? State::TimedOut : State::Stopped;
+      break;
     case Decision::Attempt:
       shown_.state = shown_.result.outcome == AttemptOutcome::Completed ? State::Completed : State::Failed;
+      shown_.proven = shown_.state == State::Failed;
       // The attempts one thread would have made to get there; other threads
       // may have begun later ones, which change nothing.
       if (const std::uint64_t decided = decided_.load(std::memory_order_relaxed); decided != kUndecided)
@@ -314,10 +391,25 @@ void SchedulerRun::finish() {
       break;
     case Decision::Repair:
       shown_.state = shown_.unplaced == 0 ? State::Completed : State::Incomplete;
+      shown_.proven = shown_.unplaced > 0 && impossible_;
+      shown_.proof = proof_;
       shown_.repairSteps = judgedSteps_;
       break;
   }
-  if (shown_.phase == Phase::Repair && (shown_.state == State::Stopped || shown_.state == State::Incomplete))
+  if (shown_.state == State::TimedOut) {
+    // The fullest timetable found is kept: the attempts' fullest when the
+    // time ran out before the repair began, or the repair's lowest.
+    if (shown_.phase == Phase::Attempts && bestPlaced_ >= 0) {
+      show(bestAttempt_, {AttemptOutcome::Stuck, 0, -1, 0, bestPlaced_, {}}, bestTimetable_);
+    } else if (shown_.phase == Phase::Repair && lowest_ < shown_.unplaced) {
+      shown_.timetable = lowestTimetable_;
+      shown_.unplaced = lowest_;
+      shown_.result = repairResult(lowest_);
+    }
+    if (!plan_ && shown_.hasTimetable) plan_ = std::make_unique<const RepairPlan>(*input_);
+  }
+  if (plan_ && shown_.hasTimetable && shown_.state != State::Completed && shown_.state != State::Failed &&
+      (shown_.phase == Phase::Repair || shown_.state == State::TimedOut))
     shown_.unplacedLessons = unplacedLessons(*plan_, shown_.timetable);
   shown_.elapsed = elapsedLocked();
   ++shown_.version;
@@ -350,11 +442,13 @@ bool SchedulerRun::latest(Snapshot& into) const {
   into.hasTimetable = shown_.hasTimetable;
   into.attempt = shown_.attempt;
   into.unplaced = shown_.unplaced;
+  into.proven = shown_.proven;
   into.version = shown_.version;
   if (changed) {
     into.result = shown_.result;
     into.timetable = shown_.timetable;
     into.unplacedLessons = shown_.unplacedLessons;
+    into.proof = shown_.proof;
   }
   return changed;
 }

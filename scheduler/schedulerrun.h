@@ -1,6 +1,7 @@
 #pragma once
 
 #include "attemptresult.h"
+#include "prerunchecks.h"
 #include "schedulerinput.h"
 #include "timetable.h"
 #include "unplacedlesson.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -45,6 +47,14 @@ class TimetableRepair;
 // on the seed alone, not on timing or the number of threads, and every run
 // ends by itself; a run that is stopped shows the furthest it got by then.
 //
+// A run told to keep searching (setPersistent: a time limit was given) never
+// gives up, unless the school is proven impossible: past the give-up point its restarts start from the fullest
+// timetable the restarts judged so far had found (restart r from those below
+// r - kLag, so no restart waits long and none depends on timing), every
+// fourth one from the attempts' fullest, and each may take more steps than
+// the last round's. It ends complete, proven impossible (Exhausted), or when
+// stopped; timeUp() stops it as TimedOut, with the fullest timetable found.
+//
 // A stop takes effect between attempts and between repair steps. The window
 // polls latest() and applies what it gets in one step, so nobody sees a
 // half-reset timetable.
@@ -56,6 +66,7 @@ class SchedulerRun {
     Failed,      // the timetable is the failed attempt; result.message says why (failures 1 to 3)
     Stopped,     // stopped by the user; the timetable is the last attempt, or the repair's best so far
     Incomplete,  // the repair gave up: the fullest timetable found, unplacedLessons lists what it lacks
+    TimedOut,    // the time given ran out: the fullest timetable found, unplacedLessons lists what it lacks
   };
   enum class Phase : std::uint8_t { Attempts, Repair };
 
@@ -74,6 +85,12 @@ class SchedulerRun {
     // At the end of a run whose repair did not complete: each class and
     // subject still short of lessons, and why.
     std::vector<UnplacedLesson> unplacedLessons;
+    // The end is proven: no timetable of the school holds every lesson
+    // (failure 1, a failure or a shortfall the plan's shortages account for).
+    bool proven = false;
+    // When the school itself is proven impossible (the counting and matching
+    // proofs of the checks before a run): why, in their words.
+    QString proof;
     std::uint64_t version = 0;          // changes with the timetable shown and when the run ends
   };
 
@@ -88,6 +105,11 @@ class SchedulerRun {
   void start();
   // Asks the workers to stop at the next attempt or repair step; returns at once.
   void requestStop();
+  // The same when the time given has run out: the run ends TimedOut.
+  void timeUp();
+  // Before start(): keep searching until complete, proven impossible or stopped.
+  void setPersistent(bool on) { persistent_ = on; }
+  bool persistent() const { return persistent_; }
   // Waits until every worker has ended.
   void wait();
   // Waits until the run has ended or `timeout` has passed; returns finished().
@@ -121,6 +143,8 @@ class SchedulerRun {
 
  private:
   static constexpr std::uint64_t kUndecided = ~std::uint64_t{0};
+  // How far behind the restart it starts a persistent restart looks.
+  static constexpr std::uint64_t kLag = 4;
   enum class Decision : std::uint8_t { None, Attempt, Repair };
 
   void work();
@@ -129,12 +153,19 @@ class SchedulerRun {
   void decide();
   void show(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
   void runRepairs(SchedulerRandom& random);
+  // Where persistent restart `restart` starts; false when the run ended first.
+  bool startOf(std::uint64_t restart, Timetable& out);
+  std::uint64_t stepLimitOf(std::uint64_t restart) const;
   void publish(std::uint64_t attempt, const AttemptResult& result, const Timetable& timetable);
   void publishRepair(const TimetableRepair& repair, std::uint64_t newSteps);
   void judgeRestart(std::uint64_t restart, RepairOutcome outcome, const TimetableRepair& repair,
                     std::uint64_t newSteps);
   void endRepair(std::uint64_t restart, const Timetable& timetable, int missing);
   void finish();
+  // Asks the proofs whether the school is impossible (impossible_, proof_);
+  // without the lock, once.
+  void prove();
+  std::optional<PreRunMessage> proofOf(const RepairPlan& plan) const;
   AttemptResult repairResult(int missing) const;
   std::chrono::milliseconds elapsedLocked() const;
 
@@ -152,6 +183,8 @@ class SchedulerRun {
   std::atomic<std::uint64_t> nextRestart_{0};
   std::atomic<std::uint64_t> decidedRestart_{kUndecided};  // lowest restart that ended the repair
   std::atomic<bool> stop_{false};
+  std::atomic<bool> timeUp_{false};
+  bool persistent_ = false;
   std::atomic<bool> finished_{false};
   std::atomic<int> liveWorkers_{0};
 
@@ -181,8 +214,15 @@ class SchedulerRun {
   std::uint64_t judgedSteps_ = 0;
   int lowest_ = 0;                // fewest missing so far in restart order, from the attempt's
   Timetable lowestTimetable_;
+  // Each new lowest in restart order: the restart that found it, and its timetable.
+  std::vector<std::pair<std::uint64_t, Timetable>> lows_;
   std::uint64_t sinceLowest_ = 0;  // restarts judged since the last new lowest
   bool planStarted_ = false;
+  // The school is proven impossible (a shortage of the plan, or a proof of
+  // the checks): a persistent run then gives up as one without time does.
+  bool impossible_ = false;
+  bool proved_ = false;
+  QString proof_;
   std::chrono::steady_clock::time_point startTime_{};
   std::chrono::steady_clock::time_point endTime_{};
 };

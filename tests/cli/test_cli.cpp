@@ -189,6 +189,32 @@ TEST_F(Cli, ExitStatusesOfEachCommand) {
                   {{u"validate"_s, save(*late, u"late.kelvora"_s)}, 1, "不排课"}});
 }
 
+// How a run ends, and its exit status: a run without time gives up on a tight
+// school that one given time finishes; the time running out keeps the fullest
+// timetable with --keep-partial; a proof refuses the run as 无法完成.
+TEST_F(Cli, ScheduleSaysHowTheRunEndedAndKeepsAnUnfinishedTimetable) {
+  const QString tight = save(*documentOf(tightFeasibleSchool(95, 1)), u"tight.kelvora"_s);
+  const QString unfinished = save(*documentOf(randomSchool(37)), u"unfinished.kelvora"_s);
+  const QString partial = path(u"partial.kelvora"_s);
+  expectOutcomes({
+      {{u"schedule"_s, tight, u"--seed"_s, u"11"_s}, 1, "排课未完成"},
+      {{u"schedule"_s, tight, u"--seed"_s, u"11"_s, u"--time-limit"_s, u"60"_s}, 0, "排课完成"},
+      {{u"schedule"_s, unfinished, u"--seed"_s, u"5"_s, u"--time-limit"_s, u"0.3"_s, u"--keep-partial"_s, u"--out"_s,
+        partial},
+       3, "未在时限内完成"},
+      {{u"schedule"_s, tight, u"--keep-partial"_s}, 2, "--keep-partial 需要与 --out 同用"},
+      {{u"schedule"_s, save(*documentOf(infeasibleSchool(SchoolSize::S)), u"infeasible.kelvora"_s)}, 1, "无法完成："},
+  });
+  // The unfinished timetable is kept, as far as it goes.
+  const auto kept = loadSchoolDocument(partial).document;
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->hasTimetable);
+  int lessons = 0;
+  for (int c = 0; c < kept->model.classCount; ++c)
+    for (int t = 0; t < kWeekSlots; ++t) lessons += kept->model.slotSubject[t][c] != 0;
+  EXPECT_GT(lessons, 0);
+}
+
 // kelvora-cli limits sets a teacher's 每天最多 and 最多连上 in a document;
 // schedule keeps them (or refuses before any attempt when no week can), and
 // validate reports a day over them.

@@ -1,5 +1,6 @@
 // The checks before a run: week capacity, teacher loads, and which questions
 // and refusals the user meets in which order.
+#include "matchingproofs.h"
 #include "prerunchecks.h"
 #include "schoolfixtures.h"
 #include "schoolmodel.h"
@@ -334,6 +335,11 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     m.assignment[subject::Maths][0] = 1;
     m.teachers[1].unavailable = away;
   };
+  // Class c taught only at the slots of `open`: every other slot of its week "NA".
+  const auto onlyAt = [](SchoolModel& m, int c, SlotSet open) {
+    for (int t = 0; t < 5 * kPeriodsPerDay; ++t)
+      if (!hasSlot(open, t)) setPreset(m, c, t, kSubjectNA);
+  };
   struct Case {
     const char* what;
     std::function<void(SchoolModel&)> change;
@@ -343,7 +349,68 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
   const Case cases[] = {
       {"24 lessons to place, 23 free slots after 11 NA and a preset", [&](SchoolModel& m) { crowded(m, 11); },
        PreRunCheck::ClassSlots, QStringLiteral("一<1>有 24 节课要排，但除去不排和预设的时段只剩 23 个可排时段，请减少该班课时或修改预设")},
-      {"24 lessons in 24 free slots", [&](SchoolModel& m) { crowded(m, 10); }, std::nullopt, {}},
+      // Counting sees 24 slots for 24 lessons; but three subjects at two a
+      // day fill only 6 of Friday's 7 slots.
+      {"24 lessons of three subjects in 24 free slots", [&](SchoolModel& m) { crowded(m, 10); },
+       PreRunCheck::ClassMatching, QStringLiteral("一<1> 语文 9 节、数学 5 节 和 体育 10 节 只能排在周一上午第二、三、四节、周二、周三上午、周四上午、下午第二、三节、周五全天的 24 个时段"
+                      "，按每天、每半天的节数限制最多排 23 节，请减少课时，或修改排课规则、预设、不排课时间")},
+      {"24 lessons of four subjects in 24 free slots",
+       [&](SchoolModel& m) {
+         crowded(m, 10);
+         periods(m, subject::Sports, 9);
+         periods(m, subject::Music, 1);
+       },
+       std::nullopt, {}},
+      // 音乐 of the first two classes fits each class's three Monday slots,
+      // and the teacher has the week for all six lessons; but not four of them
+      // in those three slots.
+      {"a teacher's lessons of two classes that share three slots",
+       [&](SchoolModel& m) {
+         teaches(m, subject::Music, 2, 3);
+         onlyAt(m, 0, 0b111);
+         onlyAt(m, 1, 0b111);
+       },
+       PreRunCheck::TeacherMatching, QStringLiteral("教师张伟的课 一<1> 音乐 2 节 和 一<2> 音乐 2 节 只能排在周一上午第一、二、三节的 3 个时段"
+                      "，请减少其课时、修改排课规则或分给别的教师")},
+      {"a teacher's lessons of two classes that share four slots",
+       [&](SchoolModel& m) {
+         teaches(m, subject::Music, 2, 3);
+         onlyAt(m, 0, 0b1111);
+         onlyAt(m, 1, 0b1111);
+       },
+       std::nullopt, {}},
+      // The school's 35 slots hold its six lessons; the three slots the first
+      // two classes share hold three of their four.
+      {"体育 of two classes for a venue of one, in three shared slots",
+       [&](SchoolModel& m) {
+         classes(m, 3);
+         periods(m, subject::Sports, 2);
+         m.venueLimits.push_back({subject::Sports, 1});
+         onlyAt(m, 0, 0b111);
+         onlyAt(m, 1, 0b111);
+       },
+       PreRunCheck::VenueMatching, QStringLiteral("体育 场地每节最多 1 个班：一<1> 体育 2 节 和 一<2> 体育 2 节 只能排在周一上午第一、二、三节的 3 个时段"
+                      "，共 3 个班次，请放宽场地限制、减少课时或修改排课规则、预设")},
+      // Both classes full on Monday morning, 数学 not first: the first period
+      // needs the teacher's 语文 in both classes at once.
+      {"two full classes that need their 语文 teacher at the same time",
+       [&](SchoolModel& m) {
+         teaches(m, subject::Chinese, 2, 2);
+         periods(m, subject::Maths, 2);
+         m.ruleFlags[0][RuleNotFirstMorning][subject::Maths] = 1;
+         onlyAt(m, 0, 0b1111);
+         onlyAt(m, 1, 0b1111);
+       },
+       PreRunCheck::JointMatching, QStringLiteral("教师张伟任课的 一<1>、一<2> 合起来看：一<1> 语文 2 节、一<1> 数学 2 节、一<2> 语文 2 节 和 一<2> 数学 2 节 只能排在周一上午的 4 个时段"
+                      "，教师张伟同一时段只能上一个班的课，最多排 7 节，请减少课时、把部分课分给别的教师，或修改排课规则、预设")},
+      {"two full classes sharing their 语文 teacher",
+       [&](SchoolModel& m) {
+         teaches(m, subject::Chinese, 2, 2);
+         periods(m, subject::Maths, 2);
+         onlyAt(m, 0, 0b1111);
+         onlyAt(m, 1, 0b1111);
+       },
+       std::nullopt, {}},
       {"20 morning lessons, 18 free mornings", [&](SchoolModel& m) { mornings(m, 10); }, PreRunCheck::HalfDaySlots,
        QStringLiteral("一<1>只能排在上午的课（语文、数学）有 20 节，但上午只剩 18 个可排时段，请修改排课规则、教学计划或预设")},
       {"18 morning lessons in 18 free mornings", [&](SchoolModel& m) { mornings(m, 8); }, std::nullopt, {}},
@@ -466,4 +533,21 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     EXPECT_FALSE(messages[0].question);
     EXPECT_EQ(messages[0].text, c.text);
   }
+}
+
+// Slots in a proof's words: runs of days with the same periods joined.
+TEST(PreRunChecks, SlotGroupsInWords) {
+  const auto afternoon = [](int day) { return SlotSet{0x70} << (day * kPeriodsPerDay); };
+  const SlotSet week = (SlotSet{1} << (5 * kPeriodsPerDay)) - 1;  // Monday to Friday
+  struct Case {
+    SlotSet set;
+    const char* text;
+  };
+  const Case cases[] = {
+      {afternoon(1) | afternoon(2) | afternoon(3), "周二至周四下午"},
+      {afternoon(0) | afternoon(2), "周一下午、周三下午"},
+      {afternoon(0) | afternoon(1) | (SlotSet{0x7F} << 28), "周一、周二下午、周五全天"},
+      {slotBit(0) | slotBit(1) | slotBit(7 + 5), "周一上午第一、二节、周二下午第二节"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(slotGroupsText(c.set, week), QString::fromUtf8(c.text));
 }

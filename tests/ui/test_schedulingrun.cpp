@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace kelvora;
 using namespace kelvora::test;
 
@@ -87,9 +89,9 @@ TEST(SchedulingRun, FailureLeavesOnlyStopEnabledUntilStopOrAnotherSchool) {
   }
 }
 
-// A school that can never be finished but that the repair cannot prove so
-// either: one 语文 teacher for five classes, and 初三 one lesson over its week.
-// The checks would refuse it; here they are passed by.
+// A school that can never be finished: one 语文 teacher for five classes, and
+// 初三 one lesson over its week. The checks would refuse it; here they are
+// passed by, and the run ends proven (无法完成) or is stopped.
 TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   struct UncheckedForm : Form1 {
     using Form1::Form1;
@@ -127,7 +129,8 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   ASSERT_EQ(int(dialogs->messages.size()), messages + 1);
   // At least the 13 lessons no timetable holds, all of them listed.
   const QStringList lines = dialogs->messages.back().text.split(u'\n');
-  static const QRegularExpression headline(QStringLiteral("^排课未完成：有 (\\d+) 节课排不下$"));
+  // The teacher's five classes are proven too many: 无法完成.
+  static const QRegularExpression headline(QStringLiteral("^无法完成：有 (\\d+) 节课排不下$"));
   const QRegularExpressionMatch m = headline.match(lines.front());
   ASSERT_TRUE(m.hasMatch()) << lines.front().toStdString();
   EXPECT_GE(m.captured(1).toInt(), 13);
@@ -162,4 +165,57 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   f.showSchool(school);
   EXPECT_EQ(report->count(), 0);
   EXPECT_FALSE(report->isVisibleTo(window));
+}
+
+// After a run without time gives up, 继续尝试 gives it the time the user picks:
+// the window runs again with "停止排课", and ends complete, or with the fullest
+// timetable kept (one step of the history) and what is still missing.
+TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
+  struct UncheckedForm : Form1 {
+    using Form1::Form1;
+    bool runPreRunChecks() override { return true; }
+  };
+  struct Case {
+    const char* what;
+    std::unique_ptr<SchoolModel> school;
+    const char* seconds;
+    const char* end;  // the start of the last message
+  };
+  Case cases[] = {{"a tight school that time finishes", tightFeasibleSchool(95, 1), "60", "排课完成"},
+                  {"a school no run has finished", randomSchool(37), "1", "未在时限内完成：有 "}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* dialogs = scripted.get();
+    UncheckedForm f(dir.path(), std::move(scripted));
+    f.start();
+    f.show();
+    SchoolDocument school;
+    school.model = *c.school;
+    f.showSchool(school);
+    f.setSchedulerSeed(11);
+    dialogs->actionAnswers = {true, false};
+    dialogs->inputs = {QString::fromUtf8(c.seconds)};
+    f.pageButtonClick(6);
+    ASSERT_TRUE(waitForRunEnd(f, 30000));
+    ASSERT_GE(dialogs->messages.size(), 2u);
+    const QString first = dialogs->messages[dialogs->messages.size() - 2].text;
+    EXPECT_TRUE(first.startsWith(QStringLiteral("排课未完成：有 "))) << first.toStdString();
+    ASSERT_EQ(dialogs->inputPrompts.size(), 1);
+    EXPECT_EQ(dialogs->inputPrompts[0], QStringLiteral("继续尝试多少秒？（1 到 3600）"));
+    EXPECT_TRUE(dialogs->messages.back().text.startsWith(QString::fromUtf8(c.end))) << dialogs->messages.back().text.toStdString();
+    expectButtons(f, false);
+    expectGridShowsModel(f);
+    // What the continued run reached is the school's timetable.
+    int lessons = 0;
+    for (int k = 0; k < f.model().classCount; ++k)
+      for (int t = 0; t < kWeekSlots; ++t) lessons += f.model().slotSubject[t][k] != 0;
+    EXPECT_GT(lessons, 0);
+    const auto findings = timetableFindings(f.model());
+    for (const Finding& finding : findings) EXPECT_EQ(finding.kind, Finding::Kind::PeriodCount) << finding.text.toStdString();
+    if (std::string_view(c.end) == "排课完成") {
+      EXPECT_TRUE(findings.empty());
+    }
+  }
 }

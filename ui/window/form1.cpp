@@ -145,6 +145,13 @@ Form1::Form1(const QString& programFolder, std::unique_ptr<Dialogs> dialogs, QWi
     showRunReport();
   };
   run_->onOpenTimetable = [this] { openTimetableWindow(); };
+  // "继续尝试" after an unfinished run: the run shows as running again, with
+  // "停止排课" to end it.
+  run_->onContinue = [this] {
+    for (QWidget* panel : pagePanels()) panel->hide();
+    Picture7->show();
+    setButtonsForRun(true);
+  };
   Timer1 = run_->timer();
 
   // Every edit, undo and redo shows on the pages; the title's "*" and the

@@ -10,7 +10,10 @@ bool runPreRunChecks(const SchoolModel& m, const std::vector<TeacherRow>& teache
   const std::vector<PreRunMessage> messages = preRunMessages(m, teacherRows, teachingUnitCount(m));
   return walkPreRunMessages(messages, [&dialogs](const PreRunMessage& message) {
     if (!message.question) {
-      dialogs.message(message.text, MessageButtons::Ok);
+      // A proof that no timetable exists says so; the load checks' own
+      // messages (M1 to M4) stand as they are.
+      const bool proof = message.check >= PreRunCheck::ClassSlots;
+      dialogs.message(proof ? QStringLiteral("无法完成：") + message.text : message.text, MessageButtons::Ok);
       return PreRunAnswer::Yes;
     }
     switch (dialogs.message(message.text, MessageButtons::YesNoCancel, MessageIcon::Critical)) {

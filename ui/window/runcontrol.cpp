@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace kelvora {
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 QString unplacedHeadline(const SchedulerRun::Snapshot& s) {
   int total = 0;
   for (const auto& lesson : s.unplacedLessons) total += lesson.count;
+  if (s.state == SchedulerRun::State::TimedOut) return QStringLiteral("未在时限内完成：有 %1 节课未排").arg(total);
+  if (s.proven) return QStringLiteral("无法完成：有 %1 节课排不下").arg(total);
   return QStringLiteral("排课未完成：有 %1 节课排不下").arg(total);
 }
 }  // namespace
@@ -45,17 +49,40 @@ RunControl::~RunControl() {
   }
 }
 
-void RunControl::start() {
+void RunControl::start() { launch(false, 0); }
+
+void RunControl::continueFor(int seconds) {
+  launch(true, seconds);
+  if (onContinue) onContinue();
+}
+
+void RunControl::launch(bool persistent, int seconds) {
   clearReport();
   stop();
-  session_.beginGroup(QStringLiteral("电脑排课"));
+  session_.beginGroup(persistent ? QStringLiteral("继续尝试排课") : QStringLiteral("电脑排课"));
   auto input = std::make_shared<const SchedulerInput>(session_.model());
   run_ = std::make_unique<SchedulerRun>(input, seed_.value_or(SchedulerRun::clockSeed()));
+  run_->setPersistent(persistent);
+  timeLimitSeconds_ = persistent ? seconds : 0;
   snapshot_ = {};
   snapshotTaken_ = true;
   run_->start();
   master_.showRunStatus(QStringLiteral("正在排课……"));
   timer_->start();
+}
+
+void RunControl::offerToContinue(const QString& text) {
+  if (!dialogs_.messageWithAction(text, QStringLiteral("继续尝试"))) return;
+  const auto answer = dialogs_.input(QStringLiteral("继续尝试多少秒？（1 到 3600）"),
+                                     QString::number(kDefaultContinueSeconds), QStringLiteral("继续尝试"));
+  if (!answer) return;
+  bool ok = false;
+  const int seconds = answer->trimmed().toInt(&ok);
+  if (!ok || seconds < 1 || seconds > 3600) {
+    dialogs_.message(QStringLiteral("“%1”不是 1 到 3600 之间的秒数，请重新点“电脑排课”后再试。").arg(*answer));
+    return;
+  }
+  continueFor(seconds);
 }
 
 void RunControl::applySnapshot() {
@@ -75,7 +102,10 @@ void RunControl::showProgress() {
   const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
   switch (s.state) {
     case SchedulerRun::State::Running:
-      if (s.phase == SchedulerRun::Phase::Repair)
+      if (timeLimitSeconds_ > 0)
+        master_.showRunStatus(QStringLiteral("继续尝试：还有 %1 节课未排，已用 %2 秒，共 %3 秒")
+                                  .arg(s.unplaced).arg(seconds).arg(timeLimitSeconds_));
+      else if (s.phase == SchedulerRun::Phase::Repair)
         master_.showRunStatus(QStringLiteral("正在调整：还有 %1 节课未排，已用 %2 秒").arg(s.unplaced).arg(seconds));
       else
         master_.showRunStatus(QStringLiteral("正在排课：第 %1 次尝试，已用 %2 秒").arg(s.attempts).arg(seconds));
@@ -88,6 +118,7 @@ void RunControl::showProgress() {
         master_.showRunStatus(QStringLiteral("排课完成：共尝试 %1 次，用时 %2 秒").arg(s.attempts).arg(seconds));
       break;
     case SchedulerRun::State::Incomplete:
+    case SchedulerRun::State::TimedOut:
       master_.showRunStatus(unplacedHeadline(s) + QStringLiteral("，用时 %1 秒").arg(seconds));
       break;
     case SchedulerRun::State::Failed:
@@ -104,6 +135,7 @@ void RunControl::poll() {
     timer_->stop();
     return;
   }
+  if (timeLimitSeconds_ > 0 && snapshot_.elapsed >= std::chrono::seconds(timeLimitSeconds_)) run_->timeUp();
   applySnapshot();
   showProgress();
   const SchedulerRun::State state = snapshot_.state;
@@ -113,17 +145,23 @@ void RunControl::poll() {
   applySnapshot();
   const QString message = snapshot_.result.message;
   const QString missing = unplacedText(snapshot_);
+  const bool proven = snapshot_.proven;
   finishRun();
   clearReport();
-  if (state == SchedulerRun::State::Incomplete) keepReport();
+  const bool unfinished = state == SchedulerRun::State::Incomplete || state == SchedulerRun::State::TimedOut;
+  if (unfinished) keepReport();
   if (state == SchedulerRun::State::Completed) {
     if (onFinished) onFinished();
     if (dialogs_.messageWithAction(QStringLiteral("排课完成"), QStringLiteral("查看与调整课表")) && onOpenTimetable)
       onOpenTimetable();
-  } else if (state == SchedulerRun::State::Incomplete) {
-    // The repair placed all it could; what is left cannot fit, and why.
+  } else if (unfinished) {
+    // The fullest timetable found stays, to be finished by hand; what is
+    // missing, and why. Unless no timetable can hold it, more time may help.
     if (onFinished) onFinished();
-    dialogs_.message(missing);
+    if (proven)
+      dialogs_.message(missing);
+    else
+      offerToContinue(missing);
   } else if (state == SchedulerRun::State::Failed) {
     // Only "停止排课" stays enabled until the user presses it.
     dialogs_.message(message);
@@ -142,6 +180,7 @@ void RunControl::stop() {
 
 void RunControl::finishRun() {
   run_.reset();
+  timeLimitSeconds_ = 0;
   session_.endGroup();
 }
 

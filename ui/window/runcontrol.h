@@ -32,6 +32,11 @@ class RunControl : public QObject {
   void setSeed(std::optional<std::uint64_t> seed) { seed_ = seed; }
   // A new run over the school as it stands (a run still going is stopped).
   void start();
+  // "继续尝试": a run that keeps searching for `seconds` (or until complete
+  // or proven impossible) over the school as it stands.
+  void continueFor(int seconds);
+  // What continueFor() offers first, in seconds.
+  static constexpr int kDefaultContinueSeconds = 60;
   // Ends a run still going, keeping and showing what it reached.
   void stop();
   // "停止排课": stops; when a repair was cut short, returns the text saying
@@ -58,9 +63,14 @@ class RunControl : public QObject {
   std::function<void()> onFinished;
   // The completion message's "查看与调整课表" button.
   std::function<void()> onOpenTimetable;
+  // A continued run has started: the window shows the run as running.
+  std::function<void()> onContinue;
 
  private:
   void applySnapshot();
+  void launch(bool persistent, int seconds);
+  // After an end that is not proven: offers 继续尝试 with the time to give.
+  void offerToContinue(const QString& text);
   // The run is over: its step goes into the history.
   void finishRun();
   void showProgress();
@@ -73,14 +83,16 @@ class RunControl : public QObject {
   SchedulerRun::Snapshot snapshot_;
   bool snapshotTaken_ = false;
   std::optional<std::uint64_t> seed_;
+  int timeLimitSeconds_ = 0;  // the continued run's time; 0: none
   QString reportHeadline_;
   std::vector<UnplacedLesson> reportLessons_;
 
   void keepReport();
 };
 
-// What is still missing at the end of an unfinished repair: the headline, then
-// one line a class and subject.
+// What is still missing at the end of an unfinished run: the headline (排课未完成,
+// 无法完成 when proven, 未在时限内完成 when the time ran out), then one line a
+// class and subject.
 QString unplacedText(const SchedulerRun::Snapshot& snapshot);
 
 }  // namespace kelvora
