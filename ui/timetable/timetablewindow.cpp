@@ -135,13 +135,17 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   auto* improveButton = new QPushButton(QStringLiteral("优化课表…"), this);  // its week comes back as one step
   improveButton->setObjectName(QStringLiteral("improveButton"));
   connect(improveButton, &QPushButton::clicked, this, [this] { ImproveDialog(session_, dialogs_, this).exec(); });
-  top->addWidget(improveButton);
   top->addStretch(1);
-  top->addWidget(notice_);
-  top->addWidget(printWeekButton);
-  top->addWidget(printClassesButton);
-  top->addWidget(printTeachersButton);
-  top->addWidget(picturesButton);
+  // What is done with the week shown: a second row, so the window fits a
+  // 1024-pixel screen.
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(improveButton);
+  actions->addWidget(notice_);
+  actions->addStretch(1);
+  actions->addWidget(printWeekButton);
+  actions->addWidget(printClassesButton);
+  actions->addWidget(printTeachersButton);
+  actions->addWidget(picturesButton);
   connect(picturesButton, &QPushButton::clicked, this, [this] {
     const bool teachers = view_ == View::Teacher;
     exportWeekPictures(dialogs_, model_, headingSource ? headingSource() : PrintHeading{}, confirmHeading,
@@ -150,6 +154,7 @@ TimetableWindow::TimetableWindow(SchoolSession& session, Dialogs& dialogs, QWidg
   });
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(actions);
   layout->addWidget(week_, 1);
   layout->addWidget(status_);
   layout->addWidget(runTitle_);
