@@ -86,6 +86,10 @@ void ClassPlanPage::showClassList() {
 
 void ClassPlanPage::refreshNames() {
   auto& m = model();
+  // Subject 10 is the class meeting, under whatever name the school gives it.
+  const QString meeting = subjectText(m, 10);
+  fromClassMeeting->setText(QStringLiteral("%1教师即班主任").arg(meeting));
+  fromClassMeeting->setToolTip(QStringLiteral("没有班主任的班级，以该班的%1教师为班主任").arg(meeting));
   for (int i = 0; i < kCurriculumSchemes && i < Combo5->count(); ++i)
     Combo5->setItemText(i, m.curriculumSchemes[i].name);
   const int teachers = std::clamp(m.teacherCount, 0, kMaxTeachers);
@@ -175,7 +179,8 @@ void ClassPlanPage::Combo10_Click(int p) {
 void ClassPlanPage::headTeachersFromClassMeeting() {
   constexpr int kClassMeeting = 10;  // 班会
   int filled = 0;
-  session().edit(QStringLiteral("班会教师即班主任"), [&filled](SchoolDocument& doc) {
+  const QString meeting = subjectText(model(), kClassMeeting);
+  session().edit(QStringLiteral("%1教师即班主任").arg(meeting), [&filled](SchoolDocument& doc) {
     SchoolModel& m = doc.model;
     for (int c = 0; c < std::clamp(m.classCount, 0, kMaxClasses); ++c)
       if (m.classInfo[c].headTeacher == 0 && m.assignment[kClassMeeting][c] != 0) {
@@ -183,8 +188,8 @@ void ClassPlanPage::headTeachersFromClassMeeting() {
         ++filled;
       }
   });
-  dialogs().message(filled > 0 ? QStringLiteral("已为 %1 个班级设定班主任（该班的班会教师）。").arg(filled)
-                               : QStringLiteral("没有可设定的班级：没有班主任的班级都还没有班会教师。"));
+  dialogs().message(filled > 0 ? QStringLiteral("已为 %1 个班级设定班主任（该班的%2教师）。").arg(filled).arg(meeting)
+                               : QStringLiteral("没有可设定的班级：没有班主任的班级都还没有%1教师。").arg(meeting));
 }
 
 }  // namespace kelvora
