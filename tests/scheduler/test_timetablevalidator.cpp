@@ -86,11 +86,15 @@ TEST(TimetableValidator, SoundTimetablePasses) {
   EXPECT_EQ(timetableProblems(*model), QStringList());
 }
 
+// Each rule broken by one lesson moved. 每日尽可能不重复 is kept "where
+// possible": a second lesson on a day while another day has none is a note
+// of its own, and the timetable has no problem.
 TEST(TimetableValidator, EachBrokenRuleIsFound) {
   struct Move {
     const char* rule;
     int classIndex, from, to;
     const char* found;
+    bool note = false;
   };
   const Move moves[] = {
       {"morning only", 0, 3, 5, "星期一下午第二节：不在排课规则允许的时段"},
@@ -102,6 +106,8 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
       {"never three a day, rule 5 too", 0, 15, 0, "数学 星期一：一天有 3 节"},
       {"rule 5: apart in one half-day", 0, 1, 0, "数学 星期一：违反“每半日不能重复”"},
       {"rule 5: a second double period", 0, 8, 23, "数学 星期四：违反“每半日不能重复”"},
+      {"rule 4: a second before every day has one", 0, 10, 0, "初一<1> 语文 星期一：一天有 2 节（每日尽可能不重复，仅提示）", true},
+      {"rule 4, other half-day", 0, 8, 26, "初一<1> 数学 星期四：一天有 2 节（每日尽可能不重复，仅提示）", true},
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.rule);
@@ -111,31 +117,11 @@ TEST(TimetableValidator, EachBrokenRuleIsFound) {
     std::swap(model->slotSubject[move.from][c], model->slotSubject[move.to][c]);
     std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
     const QStringList problems = timetableProblems(*model);
-    EXPECT_TRUE(problems.join(u'|').contains(QString::fromUtf8(move.found))) << problems.join(u'|').toStdString();
-  }
-}
-
-// 每日尽可能不重复 is kept "where possible": a second lesson on a day while
-// another day has none is a note, not a problem.
-TEST(TimetableValidator, ASecondLessonOnADayIsANoteUnderRuleFour) {
-  struct Move {
-    const char* rule;
-    int classIndex, from, to;
-    const char* found;
-  };
-  const Move moves[] = {
-      {"rule 4: a second before every day has one", 0, 10, 0, "初一<1> 语文 星期一：一天有 2 节（每日尽可能不重复，仅提示）"},
-      {"rule 4, other half-day", 0, 8, 26, "初一<1> 数学 星期四：一天有 2 节（每日尽可能不重复，仅提示）"},
-  };
-  for (const Move& move : moves) {
-    SCOPED_TRACE(move.rule);
-    auto model = soundSchool();
-    const int c = move.classIndex;
-    ASSERT_EQ(model->slotSubject[move.to][c], 0);
-    std::swap(model->slotSubject[move.from][c], model->slotSubject[move.to][c]);
-    std::swap(model->slotTeacher[move.from][c], model->slotTeacher[move.to][c]);
-    EXPECT_EQ(timetableProblems(*model), QStringList());
-    EXPECT_TRUE(timetableNotes(*model).contains(QString::fromUtf8(move.found))) << timetableNotes(*model).join(u'|').toStdString();
+    const QStringList found = move.note ? timetableNotes(*model) : problems;
+    if (move.note) {
+      EXPECT_EQ(problems, QStringList());
+    }
+    EXPECT_TRUE(found.join(u'|').contains(QString::fromUtf8(move.found))) << found.join(u'|').toStdString();
   }
 }
 
