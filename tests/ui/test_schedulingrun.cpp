@@ -195,7 +195,8 @@ TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
     school.model = *c.school;
     f.showSchool(school);
     f.setSchedulerSeed(11);
-    dialogs->actionAnswers = {true, false};
+    dialogs->choices = {0, 2};  // 继续尝试, then 确定 if it ends unfinished again
+    dialogs->actionAnswers = {false};
     dialogs->inputs = {QString::fromUtf8(c.seconds)};
     f.pageButtonClick(6);
     ASSERT_TRUE(waitForRunEnd(f, 30000));
@@ -218,4 +219,37 @@ TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
       EXPECT_TRUE(findings.empty());
     }
   }
+}
+
+// An unfinished run keeps its fullest week; 手工补排 opens the timetable
+// window on it, where the tray lists every lesson still missing.
+TEST(SchedulingRun, AnUnfinishedRunOpensTheTrayOnManualFinish) {
+  struct UncheckedForm : Form1 {
+    using Form1::Form1;
+    bool runPreRunChecks() override { return true; }
+  };
+  QTemporaryDir dir;
+  auto scripted = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs* dialogs = scripted.get();
+  UncheckedForm f(dir.path(), std::move(scripted));
+  f.start();
+  f.show();
+  SchoolDocument school;
+  school.model = *randomSchool(37);
+  f.showSchool(school);
+  f.setSchedulerSeed(11);
+  dialogs->choices = {1};  // 手工补排
+  f.pageButtonClick(6);
+  ASSERT_TRUE(waitForRunEnd(f, 30000));
+  ASSERT_FALSE(dialogs->choiceButtons.empty());
+  EXPECT_EQ(dialogs->choiceButtons.back(),
+            (QStringList{QStringLiteral("继续尝试"), QStringLiteral("手工补排"), QStringLiteral("确定")}));
+  TimetableWindow* window = f.timetableWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  int missing = 0;
+  for (const MissingLesson& lesson : window->missing()) missing += lesson.count;
+  EXPECT_GT(missing, 0);
+  EXPECT_TRUE(dialogs->messages.back().text.contains(QStringLiteral("有 %1 节课排不下").arg(missing)))
+      << dialogs->messages.back().text.toStdString();
 }

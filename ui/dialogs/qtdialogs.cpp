@@ -21,6 +21,13 @@
 
 namespace kelvora {
 
+namespace {
+// A message of more lines runs off the screen in a message box: it gets a
+// window of its own, resizable, its first line as the headline above the
+// rest, which scrolls.
+constexpr int kLongMessageLines = 15;
+}  // namespace
+
 QWidget* QtDialogs::owner() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow()) return active;
@@ -32,9 +39,8 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
   // A long list (lessons that did not fit, say) would run off the screen: a
   // window of its own, resizable, its first line as the headline above the
   // rest, which scrolls.
-  constexpr int kLongMessageLines = 15;
   if (buttons == MessageButtons::Ok && text.count(u'\n') >= kLongMessageLines) {
-    showLongMessage(text, title);
+    showLongMessage(text, title, {QStringLiteral("确定")});
     return MessageAnswer::Ok;
   }
   QMessageBox box(owner());
@@ -66,7 +72,7 @@ MessageAnswer QtDialogs::message(const QString& text, MessageButtons buttons, Me
   }
 }
 
-void QtDialogs::showLongMessage(const QString& text, const QString& title) {
+int QtDialogs::showLongMessage(const QString& text, const QString& title, const QStringList& buttonTexts) {
   QDialog dialog(owner());
   dialog.setObjectName(QStringLiteral("longMessage"));
   dialog.setWindowTitle(title);
@@ -84,14 +90,21 @@ void QtDialogs::showLongMessage(const QString& text, const QString& title) {
   details->setReadOnly(true);
   details->setLineWrapMode(QPlainTextEdit::NoWrap);
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  ok->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  int chosen = -1;
+  for (int i = 0; i < buttonTexts.size(); ++i) {
+    QPushButton* button = buttons->addButton(buttonTexts[i], QDialogButtonBox::ActionRole);
+    if (i == 0) button->setDefault(true);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, i] {
+      chosen = i;
+      dialog.accept();
+    });
+  }
   layout->addWidget(headline);
   layout->addWidget(details, 1);
   layout->addWidget(buttons);
   dialog.resize(720, 460);
   dialog.exec();
+  return chosen;
 }
 
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& defaultText,
@@ -142,6 +155,7 @@ bool QtDialogs::showFolder(const QString& path) {
 }
 
 bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& title) {
+  if (text.count(u'\n') >= kLongMessageLines) return showLongMessage(text, title, {action, QStringLiteral("确定")}) == 0;
   QMessageBox box(owner());
   box.setWindowTitle(title);
   box.setText(text);
@@ -153,6 +167,7 @@ bool QtDialogs::messageWithAction(const QString& text, const QString& action, co
 }
 
 int QtDialogs::choose(const QString& text, const QStringList& buttons, const QString& title) {
+  if (text.count(u'\n') >= kLongMessageLines) return showLongMessage(text, title, buttons);
   QMessageBox box(owner());
   box.setWindowTitle(title);
   box.setText(text);

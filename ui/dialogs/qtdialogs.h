@@ -24,7 +24,8 @@ class QtDialogs : public Dialogs {
 
  private:
   // A message of many lines: the headline, the rest in a scrolling box, 确定.
-  void showLongMessage(const QString& text, const QString& title);
+  // The button pressed, by its place in `buttons`; -1 when the window was closed.
+  int showLongMessage(const QString& text, const QString& title, const QStringList& buttons);
 
   // The window a question belongs to: the one the user is working in (the
   // timetable window, a dialog of its own), so answering it does not bring

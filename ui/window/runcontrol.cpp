@@ -71,8 +71,19 @@ void RunControl::launch(bool persistent, int seconds) {
   timer_->start();
 }
 
-void RunControl::offerToContinue(const QString& text) {
-  if (!dialogs_.messageWithAction(text, QStringLiteral("继续尝试"))) return;
+void RunControl::offerToContinue(const QString& text, bool proven) {
+  // The fullest timetable stays: it can be finished by hand in the timetable
+  // window, whose tray lists what is missing; unless no timetable can hold
+  // it all, more time may help too.
+  QStringList buttons;
+  if (!proven) buttons << QStringLiteral("继续尝试");
+  buttons << QStringLiteral("手工补排") << QStringLiteral("确定");
+  const int choice = dialogs_.choose(text, buttons);
+  if (choice == buttons.indexOf(QStringLiteral("手工补排"))) {
+    if (onOpenTimetable) onOpenTimetable();
+    return;
+  }
+  if (proven || choice != 0) return;
   const auto answer = dialogs_.input(QStringLiteral("继续尝试多少秒？（1 到 3600）"),
                                      QString::number(kDefaultContinueSeconds), QStringLiteral("继续尝试"));
   if (!answer) return;
@@ -158,10 +169,7 @@ void RunControl::poll() {
     // The fullest timetable found stays, to be finished by hand; what is
     // missing, and why. Unless no timetable can hold it, more time may help.
     if (onFinished) onFinished();
-    if (proven)
-      dialogs_.message(missing);
-    else
-      offerToContinue(missing);
+    offerToContinue(missing, proven);
   } else if (state == SchedulerRun::State::Failed) {
     // Only "停止排课" stays enabled until the user presses it.
     dialogs_.message(message);

@@ -69,8 +69,9 @@ class RunControl : public QObject {
  private:
   void applySnapshot();
   void launch(bool persistent, int seconds);
-  // After an end that is not proven: offers 继续尝试 with the time to give.
-  void offerToContinue(const QString& text);
+  // After an unfinished end: 手工补排 opens the timetable window on the kept
+  // week; unless the end is proven, 继续尝试 with the time to give.
+  void offerToContinue(const QString& text, bool proven);
   // The run is over: its step goes into the history.
   void finishRun();
   void showProgress();
