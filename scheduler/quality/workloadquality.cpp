@@ -17,6 +17,8 @@ Workload workloadWithQuality(const SchoolDocument& school) {
     const auto found = byTeacher.find(row.teacher);
     const TeacherQuality none{};
     const TeacherQuality& q = found != byTeacher.end() ? *found->second : none;
+    // 空堂 as 优化课表 counts it: within a half-day; the noon break is a column of its own.
+    row.idle = q.idle;
     const auto add = [&row](const QString& heading, int value) {
       row.extra.push_back({heading, QString::number(value), double(value)});
     };

@@ -146,6 +146,7 @@ TEST(TimetableQuality, WorkloadCarriesTheTeachersFigures) {
   const Workload workload = workloadWithQuality(school);
   const auto row = std::find_if(workload.rows.begin(), workload.rows.end(), [](const WorkloadRow& r) { return r.teacher == 1; });
   ASSERT_NE(row, workload.rows.end());
+  EXPECT_EQ(row->idle, 2);  // within a half-day; the noon break is its own column
   ASSERT_EQ(row->extra.size(), 4u);
   const std::pair<const char*, double> expected[] = {{"午间空堂", 2}, {"最长连上", 4}, {"每天课时差", 2}, {"进度不一致", 3}};  // the two classes differ Monday to Wednesday
   for (std::size_t i = 0; i < 4; ++i) {
