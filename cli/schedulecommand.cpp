@@ -55,9 +55,7 @@ const QString kScheduleUsage = QStringLiteral(
     "  2 bad input / 输入有误\n"
     "  3 未在时限内完成: the time limit ended the run / 超过时限而停止\n");
 
-QString seconds(std::chrono::milliseconds elapsed) {
-  return QString::number(double(elapsed.count()) / 1000.0, 'f', 1);
-}
+QString seconds(std::chrono::milliseconds elapsed) { return secondsText(elapsed); }
 
 // The checks before a run, with the teacher grid's rows taken from the model:
 // teachers in number order, each with the weekly periods the assignment gives

@@ -453,4 +453,9 @@ bool SchedulerRun::latest(Snapshot& into) const {
   return changed;
 }
 
+QString secondsText(std::chrono::milliseconds elapsed) {
+  const double seconds = double(elapsed.count()) / 1000.0;
+  return QString::number(seconds, 'f', elapsed.count() < 100 ? 3 : 1);
+}
+
 }  // namespace kelvora

@@ -227,4 +227,8 @@ class SchedulerRun {
   std::chrono::steady_clock::time_point endTime_{};
 };
 
+// A run's time in seconds as the messages give it: "12.3"; under a tenth of
+// a second to the millisecond ("0.004"), so a quick run does not read as no time.
+QString secondsText(std::chrono::milliseconds elapsed);
+
 }  // namespace kelvora

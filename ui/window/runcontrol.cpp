@@ -110,7 +110,7 @@ void RunControl::applySnapshot() {
 
 void RunControl::showProgress() {
   const auto& s = snapshot_;
-  const QString seconds = QString::number(double(s.elapsed.count()) / 1000.0, 'f', 1);
+  const QString seconds = secondsText(s.elapsed);
   switch (s.state) {
     case SchedulerRun::State::Running:
       if (timeLimitSeconds_ > 0)
