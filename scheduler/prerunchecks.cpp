@@ -1,7 +1,9 @@
 #include "prerunchecks.h"
 
 #include "countingproofs.h"
+#include "lpproof.h"
 #include "matchingproofs.h"
+#include "repairplan.h"
 
 #include "ruletable.h"
 #include "schedulerinput.h"
@@ -211,7 +213,9 @@ std::vector<PreRunMessage> preRunMessages(const SchoolModel& model,
   for (const auto& proof : {slotShortage(input), presetClash(input), SchoolConstraints(model).proof(input)})
     if (proof) return refuse(proof->check, proof->text);
   if (const auto proof = countingProof(input)) return refuse(proof->check, proof->text);
-  if (const auto proof = matchingProof(input)) return refuse(proof->check, proof->text);
+  const RepairPlan plan(input);
+  if (const auto proof = matchingProof(input, plan)) return refuse(proof->check, proof->text);
+  if (const auto proof = lpProof(input, plan)) return refuse(proof->check, proof->text);
   return out;
 }
 

@@ -47,11 +47,12 @@ struct TeacherRow {
 // lessons in the week than the limit times its teaching slots; DailyCap and
 // TeacherHalfDay, the counting proofs of countingproofs.h; ClassMatching,
 // TeacherMatching, VenueMatching and JointMatching, the matching proofs of
-// matchingproofs.h.
+// matchingproofs.h; JointProgramme, the whole week as one linear programme
+// of lpproof.h.
 enum class PreRunCheck {
   M1, M2, M3, M4, Q1, Q2, Q3, Q4,
   ClassSlots, HalfDaySlots, PresetClash, PresetAtUnavailableSlot, TeacherSlots, VenueSlots, DailyCap, TeacherHalfDay,
-  ClassMatching, TeacherMatching, VenueMatching, JointMatching
+  ClassMatching, TeacherMatching, VenueMatching, JointMatching, JointProgramme
 };
 
 struct PreRunMessage {

@@ -1,7 +1,10 @@
 // The checks before a run: week capacity, teacher loads, and which questions
 // and refusals the user meets in which order.
+#include "lpproof.h"
 #include "matchingproofs.h"
 #include "prerunchecks.h"
+#include "repairplan.h"
+#include "schedulerinput.h"
 #include "schoolfixtures.h"
 #include "schoolmodel.h"
 #include "teachingunits.h"
@@ -340,6 +343,21 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     for (int t = 0; t < 5 * kPeriodsPerDay; ++t)
       if (!hasSlot(open, t)) setPreset(m, c, t, kSubjectNA);
   };
+  // 一<1> taught at `open`: 语文 by 张伟 and 数学 by 李强, one each; 二<1>
+  // has 张伟's 语文 and 三<1> 李强's 数学, at Monday's first period only.
+  const auto twoTeachers = [&](SchoolModel& m, SlotSet open) {
+    std::array<int, kGrades> counts{};
+    counts[1] = counts[2] = counts[3] = 1;
+    setClassCounts(m, counts);
+    m.teachers[2].name = QStringLiteral("李强");
+    m.curriculumSchemes[0].periods[1][subject::Chinese] = m.curriculumSchemes[0].periods[1][subject::Maths] = 1;
+    m.curriculumSchemes[0].periods[2][subject::Chinese] = m.curriculumSchemes[0].periods[3][subject::Maths] = 1;
+    m.assignment[subject::Chinese][0] = m.assignment[subject::Chinese][1] = 1;
+    m.assignment[subject::Maths][0] = m.assignment[subject::Maths][2] = 2;
+    onlyAt(m, 0, open);
+    onlyAt(m, 1, 0b1);
+    onlyAt(m, 2, 0b1);
+  };
   struct Case {
     const char* what;
     std::function<void(SchoolModel&)> change;
@@ -410,6 +428,17 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
          onlyAt(m, 0, 0b1111);
          onlyAt(m, 1, 0b1111);
        },
+       std::nullopt, {}},
+      // 一<1> has two slots for 张伟's 语文 and 李强's 数学; 二<1> and 三<1>
+      // hold their one lesson of each teacher at the first slot, so both of
+      // 一<1>'s lessons need the second. Each class, teacher and teacher's
+      // classes alone find room; only all of them together do not.
+      {"two teachers each needed elsewhere at one of a class's two slots",
+       [&](SchoolModel& m) { twoTeachers(m, 0b11); },
+       PreRunCheck::JointProgramme,
+       QStringLiteral("合并计算：教师张伟、教师李强，一<1>的可排时段合起来容纳不下这些课，全校尚需排 4 节，最多只能排 3 节"
+                      "，请减少课时、放宽场地限制或教师不排课时间，或修改排课规则、预设")},
+      {"two teachers each needed elsewhere, a class with three slots", [&](SchoolModel& m) { twoTeachers(m, 0b111); },
        std::nullopt, {}},
       {"20 morning lessons, 18 free mornings", [&](SchoolModel& m) { mornings(m, 10); }, PreRunCheck::HalfDaySlots,
        QStringLiteral("一<1>只能排在上午的课（语文、数学）有 20 节，但上午只剩 18 个可排时段，请修改排课规则、教学计划或预设")},
@@ -532,6 +561,24 @@ TEST(PreRunChecks, ProofsThatTheSchoolCannotBeScheduled) {
     EXPECT_EQ(messages[0].check, *c.check);
     EXPECT_FALSE(messages[0].question);
     EXPECT_EQ(messages[0].text, c.text);
+  }
+}
+
+// The whole week as one programme refuses nothing that has a timetable: the
+// dense schools (the 78-class one also with teachers' afternoons off, meetings
+// and a 体育 venue of a quarter of the classes) and the largest school.
+TEST(PreRunChecks, TheWholeWeekProgrammeRefusesNoSchoolWithATimetable) {
+  using namespace kelvora::test;
+  std::vector<std::pair<const char*, std::unique_ptr<SchoolModel>>> schools;
+  schools.emplace_back("Junior24", buildDenseSchool(DenseSchool::Junior24));
+  schools.emplace_back("Junior78", buildDenseSchool(DenseSchool::Junior78));
+  schools.emplace_back("constrained Junior78", buildConstrainedDenseSchool(DenseSchool::Junior78));
+  schools.emplace_back("XL", buildSchool(SchoolSize::XL));
+  for (const auto& [name, model] : schools) {
+    SCOPED_TRACE(name);
+    const SchedulerInput input(*model);
+    const auto refusal = lpProof(input, RepairPlan(input));
+    EXPECT_FALSE(refusal.has_value()) << refusal->text.toStdString();
   }
 }
 
