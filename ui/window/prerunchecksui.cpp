@@ -4,10 +4,15 @@
 #include "prerunchecks.h"
 #include "teachingunits.h"
 
+#include <QApplication>
+
 namespace kelvora {
 
 bool runPreRunChecks(const SchoolModel& m, const std::vector<TeacherRow>& teacherRows, Dialogs& dialogs) {
+  // The proofs over a large school take a few seconds: the pointer says so.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::vector<PreRunMessage> messages = preRunMessages(m, teacherRows, teachingUnitCount(m));
+  QApplication::restoreOverrideCursor();
   return walkPreRunMessages(messages, [&dialogs](const PreRunMessage& message) {
     if (!message.question) {
       // A proof that no timetable exists says so; the load checks' own
