@@ -37,6 +37,28 @@ void expectButtons(Form1& f, bool running) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(f.Command1[i]->isEnabled(), running ? i == 8 : i != 8) << i;
 }
 
+// A main window whose checks before a run let everything through, so a run
+// reaches the ends the checks would refuse; shown, with `school` open.
+struct UncheckedForm : Form1 {
+  using Form1::Form1;
+  bool runPreRunChecks() override { return true; }
+};
+struct UncheckedWindow {
+  explicit UncheckedWindow(const SchoolModel& school) {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    form = std::make_unique<UncheckedForm>(dir.path(), std::move(scripted));
+    form->start();
+    form->show();
+    SchoolDocument document;
+    document.model = school;
+    form->showSchool(document);
+  }
+  QTemporaryDir dir;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<UncheckedForm> form;
+};
+
 }  // namespace
 
 TEST(SchedulingRun, ShippedSchoolCompletes) {
@@ -93,22 +115,13 @@ TEST(SchedulingRun, FailureLeavesOnlyStopEnabledUntilStopOrAnotherSchool) {
 // 初三 one lesson over its week. The checks would refuse it; here they are
 // passed by, and the run ends proven (无法完成) or is stopped.
 TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
-  struct UncheckedForm : Form1 {
-    using Form1::Form1;
-    bool runPreRunChecks() override { return true; }
-  };
-  QTemporaryDir dir;
-  auto scripted = std::make_unique<ScriptedDialogs>();
-  ScriptedDialogs* dialogs = scripted.get();
-  UncheckedForm f(dir.path(), std::move(scripted));
-  f.start();
-  f.show();
-  SchoolDocument school;
-  school.model = *buildDenseSchool(DenseSchool::Junior24);
-  const int teacher = school.model.assignment[subject::Chinese][0];
-  for (int c = 0; c < 5; ++c) school.model.assignment[subject::Chinese][c] = std::uint8_t(teacher);
-  school.model.curriculumSchemes[0].periods[9][subject::Music] = 3;
-  f.showSchool(school);
+  auto school = buildDenseSchool(DenseSchool::Junior24);
+  const int teacher = school->assignment[subject::Chinese][0];
+  for (int c = 0; c < 5; ++c) school->assignment[subject::Chinese][c] = std::uint8_t(teacher);
+  school->curriculumSchemes[0].periods[9][subject::Music] = 3;
+  UncheckedWindow w(*school);
+  Form1& f = *w.form;
+  ScriptedDialogs* dialogs = w.dialogs;
   f.setSchedulerSeed(8);
   f.pageButtonClick(6);
   expectButtons(f, true);
@@ -162,7 +175,9 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
   for (int t = 0; t < kWeekSlots; ++t) placed += f.model().slotSubject[t][1] != 0;
   EXPECT_GT(placed, 30);
   // Another school: the list was not its own.
-  f.showSchool(school);
+  SchoolDocument another;
+  another.model = *school;
+  f.showSchool(another);
   EXPECT_EQ(report->count(), 0);
   EXPECT_FALSE(report->isVisibleTo(window));
 }
@@ -171,10 +186,6 @@ TEST(SchedulingRun, StopDuringTheRepairKeepsTheBestStateAndListsWhatIsMissing) {
 // the window runs again with "停止排课", and ends complete, or with the fullest
 // timetable kept (one step of the history) and what is still missing.
 TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
-  struct UncheckedForm : Form1 {
-    using Form1::Form1;
-    bool runPreRunChecks() override { return true; }
-  };
   struct Case {
     const char* what;
     std::unique_ptr<SchoolModel> school;
@@ -185,15 +196,9 @@ TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
                   {"a school no run has finished", randomSchool(37), "1", "未在时限内完成：有 "}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QTemporaryDir dir;
-    auto scripted = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs* dialogs = scripted.get();
-    UncheckedForm f(dir.path(), std::move(scripted));
-    f.start();
-    f.show();
-    SchoolDocument school;
-    school.model = *c.school;
-    f.showSchool(school);
+    UncheckedWindow w(*c.school);
+    Form1& f = *w.form;
+    ScriptedDialogs* dialogs = w.dialogs;
     f.setSchedulerSeed(11);
     dialogs->choices = {0, 2};  // 继续尝试, then 确定 if it ends unfinished again
     dialogs->actionAnswers = {false};
@@ -224,19 +229,9 @@ TEST(SchedulingRun, ContinueGivesAnUnfinishedRunTimeAndKeepsWhatItReached) {
 // An unfinished run keeps its fullest week; 手工补排 opens the timetable
 // window on it, where the tray lists every lesson still missing.
 TEST(SchedulingRun, AnUnfinishedRunOpensTheTrayOnManualFinish) {
-  struct UncheckedForm : Form1 {
-    using Form1::Form1;
-    bool runPreRunChecks() override { return true; }
-  };
-  QTemporaryDir dir;
-  auto scripted = std::make_unique<ScriptedDialogs>();
-  ScriptedDialogs* dialogs = scripted.get();
-  UncheckedForm f(dir.path(), std::move(scripted));
-  f.start();
-  f.show();
-  SchoolDocument school;
-  school.model = *randomSchool(37);
-  f.showSchool(school);
+  UncheckedWindow w(*randomSchool(37));
+  Form1& f = *w.form;
+  ScriptedDialogs* dialogs = w.dialogs;
   f.setSchedulerSeed(11);
   dialogs->choices = {1};  // 手工补排
   f.pageButtonClick(6);
