@@ -213,8 +213,6 @@ unsigned SchoolSession::endGroup() {
   const std::unique_ptr<Group> group = std::move(group_);
   SchoolStep step(group->name, 0, group->before, document_);
   const unsigned parts = step.parts();
-  if (group->name == runGroupName() && (parts & PartMaster) != 0 && document_.hasTimetable)
-    runTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("本次电脑排课后的课表"));
   if (step.isEdit()) {
     mayMerge_ = false;
     push(std::move(step));
@@ -246,7 +244,9 @@ bool SchoolSession::step(bool back) {
   return true;
 }
 
-QString SchoolSession::runGroupName() { return QStringLiteral("电脑排课"); }
+void SchoolSession::markRunTimetable() {
+  if (document_.hasTimetable) runTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("本次电脑排课后的课表"));
+}
 
 void SchoolSession::markSaved() {
   savedTimetable_ = TimetableBaseline::of(document_.model, QStringLiteral("打开或上次保存时的课表"));

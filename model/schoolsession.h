@@ -125,8 +125,8 @@ class SchoolSession : public QObject {
   // compares the week with.
   const TimetableBaseline& savedTimetable() const { return savedTimetable_; }
   const std::optional<TimetableBaseline>& runTimetable() const { return runTimetable_; }
-  // The name of the group a run makes: its end marks the run's timetable.
-  static QString runGroupName();
+  // A run (or its 继续尝试) has ended with the timetable it reached.
+  void markRunTimetable();
 
   // Grows with every edit, undo and redo: what a recovery copy compares.
   quint64 revision() const { return revision_; }

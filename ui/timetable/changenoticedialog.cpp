@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvora {
 
 namespace {
@@ -133,7 +135,13 @@ bool ChangeNoticeDialog::compareWithFile(const QString& path) {
     return false;
   }
   const SchoolModel& now = session_.model();
-  if (loaded.document->model.classCount != now.classCount || loaded.document->model.classInfo != now.classInfo) {
+  // Lessons are compared class by class: the classes must be the same ones
+  // (a new head teacher or scheme does not matter).
+  const SchoolModel& then = loaded.document->model;
+  const bool sameClasses = then.classCount == now.classCount &&
+                           std::equal(then.classInfo.begin(), then.classInfo.begin() + std::clamp(now.classCount, 0, kClassRecords),
+                                      now.classInfo.begin(), [](const ClassRecord& a, const ClassRecord& b) { return a.code == b.code; });
+  if (!sameClasses) {
     dialogs_.message(QStringLiteral("文件 %1 的班级与当前学校不同，无法逐节比较。").arg(QFileInfo(path).fileName()));
     return false;
   }

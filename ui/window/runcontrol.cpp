@@ -189,7 +189,7 @@ void RunControl::stop() {
 void RunControl::finishRun() {
   run_.reset();
   timeLimitSeconds_ = 0;
-  session_.endGroup();
+  if ((session_.endGroup() & PartMaster) != 0) session_.markRunTimetable();
 }
 
 QString RunControl::stopByUser() {
